@@ -1,0 +1,122 @@
+#include "commands.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+
+#include "data/connection_setting.h"
+#include "data/module1.h"
+#include "data/odbc.h"
+#include "data/password_hash.h"
+#include "data/paths.h"
+#include "data/schema.h"
+#include "data/text.h"
+#include "terminal.h"
+
+namespace velmora::admin {
+
+namespace fs = std::filesystem;
+using namespace velmora::data;
+
+namespace {
+
+// The embedded default: a SQLite file beside its data source in the user's data
+// folder. Timeout bounds a write blocked by another connection (the driver waits
+// about twice the value, in milliseconds) instead of its 200 s default.
+void createEmbeddedDataSource(const fs::path& dsn) {
+  fs::create_directories(dsn.parent_path());
+  fs::permissions(dsn.parent_path(), fs::perms::owner_all, fs::perm_options::replace);
+  fs::path database = dsn.parent_path() / "studentinfo.db";
+  std::ofstream out(dsn);
+  out << "[ODBC]\nDRIVER=SQLite3\nDATABASE=" << database.string() << "\nTimeout=2500\n";
+  if (!out.flush()) throw std::runtime_error("无法写入数据源文件 " + dsn.string());
+  std::cout << "已创建嵌入式数据库：" << database.string() << '\n';
+}
+
+void addFirstUser() {
+  std::string message;
+  auto users = RunSql("select * from user_Info ", {}, message);
+  if (!users) throw std::runtime_error(message);
+  if (users->RecordCount() > 0) return;
+
+  std::cout << "user_Info 中还没有用户，请输入第一个登录用户。\n";
+  std::string name(TrimBlanks(ReadLine("用户名：", false)));
+  if (name.empty()) throw std::runtime_error("用户名不能为空");
+  std::string password(TrimBlanks(ReadLine("密码：", true)));
+  if (InputIsTerminal() && std::string(TrimBlanks(ReadLine("再输入一次密码：", true))) != password)
+    throw std::runtime_error("两次输入的密码不一致");
+
+  users->AddNew();
+  users->Fields(0).SetValue(name);
+  users->Fields(1).SetValue(HashPassword(password));
+  users->Update();
+  users->Close();
+  std::cout << "已添加用户 " << name << "（密码以散列保存）\n";
+}
+
+// One row per line, tab-separated; tabs, line breaks and backslashes inside a
+// value are escaped so that every row stays on one line.
+std::string escaped(const std::string& value) {
+  std::string out;
+  for (char c : value) {
+    if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\\')
+      out += "\\\\";
+    else
+      out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+int Init() {
+  ConnectionValues values = LoadConnectionValues();
+  fs::path dsn = ResolveFileDsn(values.fileDsn);
+  if (!fs::exists(dsn)) {
+    if (dsn != DataFolder() / kDefaultFileDsn)
+      throw std::runtime_error("找不到数据源文件 " + dsn.string());
+    createEmbeddedDataSource(dsn);
+  }
+  {
+    odbc::Connection connection(ConnectionSetting(values));
+    CreateSchema(connection);
+  }
+  addFirstUser();
+  std::cout << "数据源文件：" << dsn.string() << "\n初始化完成。\n";
+  return 0;
+}
+
+int Sql(const std::string& statement, const std::vector<std::string>& values) {
+  std::string message;
+  auto records = RunSql(statement, values, message);
+  if (message.starts_with("查询错误: ")) {
+    std::cerr << message << '\n';
+    return 1;
+  }
+  std::cout << message << '\n';
+  if (records) {
+    for (records->MoveFirst(); !records->Eof(); records->MoveNext()) {
+      for (std::size_t i = 0; i < records->FieldCount(); ++i)
+        std::cout << (i ? "\t" : "") << escaped(records->Fields(i).Value().value_or(""));
+      std::cout << '\n';
+    }
+  }
+  return 0;
+}
+
+int Check() {
+  odbc::Connection connection(ConnectionSetting());
+  auto problems = CheckSchema(connection);
+  for (const auto& problem : problems) std::cerr << problem << '\n';
+  if (!problems.empty()) return 1;
+  std::cout << "六个表都在，列的顺序正确。\n";
+  return 0;
+}
+
+}  // namespace velmora::admin

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace velmora::admin {
+
+// Each command prints its result and returns the exit code; failures throw
+// std::exception with a one-line description.
+int Init();
+int Sql(const std::string& statement, const std::vector<std::string>& values);
+int Check();
+
+}  // namespace velmora::admin

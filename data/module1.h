@@ -1,0 +1,27 @@
+#pragma once
+
+// The one gateway between the forms and the database.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "connection_setting.h"
+#include "record_set.h"
+
+namespace velmora::data {
+
+// Runs one statement on a fresh connection. A statement whose first word (split
+// at U+0020, upper-cased) occurs in "INSERT,DELETE,UPDATE" — an empty first word
+// does — runs untrimmed as a command and gives no record set; any other opens,
+// trimmed of blanks, as a query and gives its record set. `params` are bound to
+// the placeholders in order. `message` is overwritten with
+//   "<first word> query successful", "查询到N 条记录 " or "查询错误: <description>".
+// Never throws: every failure ends in the "查询错误: " message and no record set.
+std::unique_ptr<RecordSet> RunSql(const std::string& statement,
+                                  const std::vector<std::string>& params, std::string& message);
+
+// True when the text holds something besides blanks (U+0020).
+bool IsFilled(const std::string& text);
+
+}  // namespace velmora::data

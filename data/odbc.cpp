@@ -1,0 +1,192 @@
+#include "odbc.h"
+
+#include <mutex>
+
+namespace velmora::data::odbc {
+
+namespace {
+
+// Gathers every diagnostic record; the driver's text is kept, without the line
+// break that some drivers end it with.
+DbError diagnosticsOf(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view what) {
+  std::string message;
+  std::string firstState;
+  long firstNative = 0;
+  for (SQLSMALLINT record = 1;; ++record) {
+    SQLCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLCHAR text[SQL_MAX_MESSAGE_LENGTH * 2] = {};
+    SQLSMALLINT length = 0;
+    SQLRETURN rc = SQLGetDiagRec(handleType, handle, record, state, &native, text,
+                                 static_cast<SQLSMALLINT>(sizeof text), &length);
+    if (!SQL_SUCCEEDED(rc)) break;
+    std::string line(reinterpret_cast<const char*>(text));
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
+      line.pop_back();
+    if (record == 1) {
+      firstState = reinterpret_cast<const char*>(state);
+      firstNative = native;
+    }
+    if (!message.empty()) message += '\n';
+    message += line;
+  }
+  if (message.empty()) message = std::string(what) + " failed";
+  if (firstState.empty()) firstState = "HY000";
+  return DbError(DbError::categoryOf(firstState), firstState, firstNative, message);
+}
+
+}  // namespace
+
+void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, std::string_view what) {
+  if (SQL_SUCCEEDED(rc)) return;
+  if (rc == SQL_INVALID_HANDLE) throw DbError::usage(std::string(what) + ": invalid handle");
+  throw diagnosticsOf(handleType, handle, what);
+}
+
+std::shared_ptr<Environment> Environment::shared() {
+  static std::once_flag once;
+  static std::shared_ptr<Environment> environment;
+  std::call_once(once, [] { environment = std::make_shared<Environment>(); });
+  return environment;
+}
+
+Environment::Environment() {
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle_)))
+    throw DbError::usage("cannot allocate the ODBC environment");
+  SQLRETURN rc =
+      SQLSetEnvAttr(handle_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  if (!SQL_SUCCEEDED(rc)) {
+    SQLFreeHandle(SQL_HANDLE_ENV, handle_);
+    throw DbError::usage("cannot select ODBC 3 behaviour");
+  }
+}
+
+Environment::~Environment() { SQLFreeHandle(SQL_HANDLE_ENV, handle_); }
+
+Connection::Connection(const std::string& connectionString) : environment_(Environment::shared()) {
+  check(SQLAllocHandle(SQL_HANDLE_DBC, environment_->handle(), &handle_), SQL_HANDLE_ENV,
+        environment_->handle(), "SQLAllocHandle");
+  try {
+    SQLCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    check(SQLDriverConnect(handle_, nullptr,
+                           reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectionString.c_str())),
+                           SQL_NTS, out, sizeof out, &outLength, SQL_DRIVER_NOPROMPT),
+          SQL_HANDLE_DBC, handle_, "SQLDriverConnect");
+    connected_ = true;
+    SQLCHAR name[128] = {};
+    SQLSMALLINT nameLength = 0;
+    check(SQLGetInfo(handle_, SQL_DBMS_NAME, name, sizeof name, &nameLength), SQL_HANDLE_DBC,
+          handle_, "SQLGetInfo");
+    dbmsName_ = reinterpret_cast<const char*>(name);
+  } catch (...) {
+    if (connected_) SQLDisconnect(handle_);
+    SQLFreeHandle(SQL_HANDLE_DBC, handle_);
+    throw;
+  }
+}
+
+Connection::~Connection() {
+  if (connected_) SQLDisconnect(handle_);
+  SQLFreeHandle(SQL_HANDLE_DBC, handle_);
+}
+
+void Connection::setAutoCommit(bool on) {
+  auto value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+  check(SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0),
+        SQL_HANDLE_DBC, handle_, "SQLSetConnectAttr");
+}
+
+void Connection::endTransaction(bool commit) {
+  check(SQLEndTran(SQL_HANDLE_DBC, handle_, commit ? SQL_COMMIT : SQL_ROLLBACK), SQL_HANDLE_DBC,
+        handle_, "SQLEndTran");
+}
+
+void Connection::execute(const std::string& sql) {
+  Statement statement(*this);
+  statement.execute(sql, {});
+}
+
+Statement::Statement(Connection& connection) {
+  check(SQLAllocHandle(SQL_HANDLE_STMT, connection.handle(), &handle_), SQL_HANDLE_DBC,
+        connection.handle(), "SQLAllocHandle");
+}
+
+Statement::~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, handle_); }
+
+bool Statement::execute(const std::string& sql,
+                        const std::vector<std::optional<std::string>>& values) {
+  indicators_.assign(values.size(), 0);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const auto& value = values[i];
+    indicators_[i] = value ? static_cast<SQLLEN>(value->size()) : SQL_NULL_DATA;
+    SQLULEN columnSize = value && !value->empty() ? value->size() : 1;
+    check(SQLBindParameter(handle_, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
+                           SQL_VARCHAR, columnSize, 0,
+                           value ? const_cast<char*>(value->data()) : nullptr,
+                           value ? static_cast<SQLLEN>(value->size()) : 0, &indicators_[i]),
+          SQL_HANDLE_STMT, handle_, "SQLBindParameter");
+  }
+  SQLRETURN rc = SQLExecDirect(handle_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
+                               static_cast<SQLINTEGER>(sql.size()));
+  if (rc == SQL_NO_DATA) return false;
+  check(rc, SQL_HANDLE_STMT, handle_, "SQLExecDirect");
+  return true;
+}
+
+SQLLEN Statement::rowCount() {
+  SQLLEN count = 0;
+  check(SQLRowCount(handle_, &count), SQL_HANDLE_STMT, handle_, "SQLRowCount");
+  return count;
+}
+
+SQLSMALLINT Statement::columnCount() {
+  SQLSMALLINT count = 0;
+  check(SQLNumResultCols(handle_, &count), SQL_HANDLE_STMT, handle_, "SQLNumResultCols");
+  return count;
+}
+
+std::string Statement::columnText(SQLUSMALLINT column, SQLUSMALLINT field) {
+  SQLCHAR text[512] = {};
+  SQLSMALLINT length = 0;
+  check(SQLColAttribute(handle_, column, field, text, sizeof text, &length, nullptr),
+        SQL_HANDLE_STMT, handle_, "SQLColAttribute");
+  return reinterpret_cast<const char*>(text);
+}
+
+bool Statement::fetch() {
+  SQLRETURN rc = SQLFetch(handle_);
+  if (rc == SQL_NO_DATA) return false;
+  check(rc, SQL_HANDLE_STMT, handle_, "SQLFetch");
+  return true;
+}
+
+bool Statement::getText(SQLUSMALLINT column, std::string& out) {
+  if (out.size() < 64) out.resize(64);
+  SQLLEN indicator = 0;
+  std::size_t have = 0;
+  for (;;) {
+    // Each call writes at most size-1 bytes and a terminator; the indicator
+    // tells what was left before the call (or SQL_NO_TOTAL).
+    auto room = static_cast<SQLLEN>(out.size() - have);
+    SQLRETURN rc = SQLGetData(handle_, column, SQL_C_CHAR, out.data() + have, room, &indicator);
+    if (rc == SQL_NO_DATA) break;
+    check(rc, SQL_HANDLE_STMT, handle_, "SQLGetData");
+    if (indicator == SQL_NULL_DATA) return false;
+    if (indicator != SQL_NO_TOTAL && indicator < room) {
+      have += static_cast<std::size_t>(indicator);
+      break;
+    }
+    have += static_cast<std::size_t>(room - 1);
+    std::size_t needed = indicator == SQL_NO_TOTAL
+                             ? out.size() * 2
+                             : have + static_cast<std::size_t>(indicator - (room - 1)) + 1;
+    out.resize(needed);
+  }
+  out.resize(have);
+  return true;
+}
+
+void Statement::closeCursor() { SQLFreeStmt(handle_, SQL_CLOSE); }
+
+}  // namespace velmora::data::odbc

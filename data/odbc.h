@@ -1,0 +1,98 @@
+#pragma once
+
+// Thin RAII wrappers over the ODBC C API. Every call goes through the ANSI entry
+// points with UTF-8 SQL_C_CHAR data: unixODBC's wide connect ignores FileDSN, and
+// under the "C" locale that Qt leaves in place the drivers' wide conversions break.
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db_error.h"
+
+namespace velmora::data::odbc {
+
+// Throws DbError carrying every diagnostic record of `handle` unless `rc` is a
+// success. SQL_NO_DATA is not a success here; callers that expect it test first.
+void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, std::string_view what);
+
+class Environment {
+ public:
+  // The process-wide environment; connections share it, nothing else is shared.
+  static std::shared_ptr<Environment> shared();
+
+  Environment();
+  ~Environment();
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+
+  SQLHENV handle() const { return handle_; }
+
+ private:
+  SQLHENV handle_ = SQL_NULL_HENV;
+};
+
+class Connection {
+ public:
+  // Connects with SQLDriverConnect. Throws DbError (category Connection) on failure.
+  explicit Connection(const std::string& connectionString);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  SQLHDBC handle() const { return handle_; }
+
+  // "SQLite", "PostgreSQL", …, as the driver reports SQL_DBMS_NAME.
+  const std::string& dbmsName() const { return dbmsName_; }
+
+  void setAutoCommit(bool on);
+  void endTransaction(bool commit);
+
+  // Runs a statement with no parameters and drops its rows; for schema work.
+  void execute(const std::string& sql);
+
+ private:
+  std::shared_ptr<Environment> environment_;
+  SQLHDBC handle_ = SQL_NULL_HDBC;
+  bool connected_ = false;
+  std::string dbmsName_;
+};
+
+class Statement {
+ public:
+  explicit Statement(Connection& connection);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  SQLHSTMT handle() const { return handle_; }
+
+  // Binds every value as UTF-8 text (std::nullopt as NULL) and executes. The
+  // values must outlive the call. Returns false when the statement touched no
+  // row (SQL_NO_DATA), true otherwise; throws DbError on failure.
+  bool execute(const std::string& sql, const std::vector<std::optional<std::string>>& values);
+
+  SQLLEN rowCount();
+  SQLSMALLINT columnCount();
+  std::string columnText(SQLUSMALLINT column, SQLUSMALLINT field);
+
+  // Advances to the next row; false at the end.
+  bool fetch();
+
+  // Reads column `column` (1-based) of the current row as text into `out`,
+  // reusing its storage. Returns false for NULL.
+  bool getText(SQLUSMALLINT column, std::string& out);
+
+  void closeCursor();
+
+ private:
+  SQLHSTMT handle_ = SQL_NULL_HSTMT;
+  std::vector<SQLLEN> indicators_;
+};
+
+}  // namespace velmora::data::odbc

@@ -1,0 +1,99 @@
+#include "schema.h"
+
+#include <algorithm>
+
+#include "odbc.h"
+#include "record_set.h"
+
+namespace velmora::data {
+
+namespace {
+
+// Non-unique indexes on the columns the forms look rows up by. The forms enforce
+// uniqueness themselves, and a plan may hold the same course twice.
+struct IndexDefinition {
+  const char* name;
+  const char* table;
+  const char* columns;
+};
+
+const IndexDefinition kIndexes[] = {
+    {"user_info_user_id", "user_Info", "user_ID"},
+    {"student_info_student_id", "student_Info", "student_ID"},
+    {"student_info_class_no", "student_Info", "class_No"},
+    {"class_info_class_no", "class_Info", "class_No"},
+    {"course_info_course_no", "course_Info", "course_No"},
+    {"gradecourse_info_grade", "gradecourse_Info", "grade"},
+    {"result_info_key", "result_Info", "exam_No, student_ID, course_Name"},
+};
+
+bool sameName(std::string a, std::string b) {
+  auto lower = [](std::string& s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  };
+  lower(a);
+  lower(b);
+  return a == b;
+}
+
+}  // namespace
+
+const std::vector<TableDefinition>& Tables() {
+  static const std::vector<TableDefinition> tables = {
+      {"user_Info", {"user_ID", "user_PWD"}},
+      {"student_Info",
+       {"student_ID", "student_Name", "student_Sex", "born_Date", "class_No", "tele_Number",
+        "ru_Date", "address", "comment"}},
+      {"class_Info", {"class_No", "Grade", "director", "classroom"}},
+      {"course_Info", {"course_No", "course_Name", "course_Type", "course_Des"}},
+      {"gradecourse_Info", {"grade", "course_Name"}},
+      {"result_Info",
+       {"exam_No", "student_ID", "student_Name", "class_No", "course_Name", "result"}},
+  };
+  return tables;
+}
+
+void CreateSchema(odbc::Connection& connection) {
+  for (const auto& table : Tables()) {
+    std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + table.name + " (";
+    for (std::size_t i = 0; i < table.columns.size(); ++i)
+      sql += std::string(i ? ", " : "") + table.columns[i] + " TEXT";
+    connection.execute(sql + ")");
+  }
+  for (const auto& index : kIndexes)
+    connection.execute(std::string("CREATE INDEX IF NOT EXISTS ") + index.name + " ON " +
+                       index.table + " (" + index.columns + ")");
+}
+
+std::vector<std::string> CheckSchema(odbc::Connection& connection) {
+  std::vector<std::string> problems;
+  // The record set only reads here; it shares the caller's connection without owning it.
+  std::shared_ptr<odbc::Connection> borrowed(&connection, [](odbc::Connection*) {});
+  for (const auto& table : Tables()) {
+    std::string found;
+    bool matches = false;
+    try {
+      auto records = RecordSet::Open(
+          borrowed, std::string("select * from ") + table.name + " where 1 = 0", {});
+      matches = records->FieldCount() == table.columns.size();
+      for (std::size_t i = 0; i < records->FieldCount(); ++i) {
+        const std::string& name = records->Fields(i).Name();
+        found += (i ? ", " : "") + name;
+        if (matches && !sameName(name, table.columns[i])) matches = false;
+      }
+    } catch (const DbError& error) {
+      problems.push_back(std::string(table.name) + ": " + error.what());
+      continue;
+    }
+    if (!matches) {
+      std::string expected;
+      for (std::size_t i = 0; i < table.columns.size(); ++i)
+        expected += std::string(i ? ", " : "") + table.columns[i];
+      problems.push_back(std::string(table.name) + ": columns are (" + found + "), expected (" +
+                         expected + ")");
+    }
+  }
+  return problems;
+}
+
+}  // namespace velmora::data

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace velmora::data {
+
+namespace odbc {
+class Connection;
+}
+
+// The six tables with their columns in the order the forms rely on: they read
+// and write columns by position.
+struct TableDefinition {
+  const char* name;
+  std::vector<const char*> columns;
+};
+
+const std::vector<TableDefinition>& Tables();
+
+// Creates whatever table or index is missing. Every column is text, the two
+// dates of student_Info included (as yyyy-mm-dd), so every value reads back
+// byte for byte on either engine. Identifiers are unquoted, so letter case
+// does not matter. Throws DbError.
+void CreateSchema(odbc::Connection& connection);
+
+// One line per table that is missing or whose columns differ from the required
+// order; empty when all is well.
+std::vector<std::string> CheckSchema(odbc::Connection& connection);
+
+}  // namespace velmora::data
