@@ -1,0 +1,50 @@
+#include "message_box.h"
+
+#include <QMessageBox>
+#include <memory>
+
+namespace velmora {
+
+namespace {
+
+MessageBoxHandler& handler() {
+  static MessageBoxHandler current;
+  return current;
+}
+
+bool show(QWidget* parent, const MessageBoxRequest& request) {
+  if (handler()) return handler()(request);
+  std::unique_ptr<QMessageBox> box(BuildMessageBox(parent, request));
+  return box->exec() == QMessageBox::Ok;
+}
+
+}  // namespace
+
+QMessageBox* BuildMessageBox(QWidget* parent, const MessageBoxRequest& request) {
+  auto* box = new QMessageBox(parent);
+  box->setIcon(request.icon == MessageBoxRequest::Icon::Exclamation ? QMessageBox::Warning
+                                                                    : QMessageBox::NoIcon);
+  box->setWindowTitle(request.caption);
+  box->setText(request.text);
+  if (request.buttons == MessageBoxRequest::Buttons::Ok) {
+    box->setStandardButtons(QMessageBox::Ok);
+  } else {
+    box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    box->setDefaultButton(QMessageBox::Ok);
+  }
+  return box;
+}
+
+void WarningBox(QWidget* parent, const QString& text, const QString& caption) {
+  show(parent,
+       {MessageBoxRequest::Icon::Exclamation, MessageBoxRequest::Buttons::Ok, caption, text});
+}
+
+bool ConfirmBox(QWidget* parent, const QString& text, const QString& caption) {
+  return show(parent,
+              {MessageBoxRequest::Icon::None, MessageBoxRequest::Buttons::OkCancel, caption, text});
+}
+
+void SetMessageBoxHandler(MessageBoxHandler handler_) { handler() = std::move(handler_); }
+
+}  // namespace velmora

@@ -1,0 +1,53 @@
+#pragma once
+
+// What GUI tests share: every message box recorded and answered, and typing that
+// works for Chinese text too.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "forms/common/message_box.h"
+
+class QWidget;
+
+namespace velmora::test {
+
+struct RecordedBox {
+  MessageBoxRequest::Icon icon;
+  MessageBoxRequest::Buttons buttons;
+  QString caption;
+  QString text;
+};
+
+// While it lives, message boxes are not shown but recorded; each is answered
+// with the next queued answer (true = OK), or OK when none is queued.
+class MessageBoxRecorder {
+ public:
+  MessageBoxRecorder();
+  ~MessageBoxRecorder();
+  MessageBoxRecorder(const MessageBoxRecorder&) = delete;
+  MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
+
+  void answerNext(bool ok) { answers_.append(ok); }
+  const QList<RecordedBox>& boxes() const { return boxes_; }
+  // The texts of the boxes shown so far, in order.
+  QStringList texts() const;
+  // Forgets the boxes recorded so far.
+  void clear() { boxes_.clear(); }
+
+ private:
+  QList<RecordedBox> boxes_;
+  QList<bool> answers_;
+};
+
+// Gives `widget` the focus and types `text` into it as key events carrying the
+// text (QTest::keyClicks aborts on Chinese). Replaces nothing: select first to
+// overwrite.
+void TypeText(QWidget* widget, const QString& text);
+
+// Selects everything in a line edit or an editable combo box and types `text`
+// over it.
+void ReplaceText(QWidget* widget, const QString& text);
+
+}  // namespace velmora::test

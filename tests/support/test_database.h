@@ -1,0 +1,59 @@
+#pragma once
+
+// A fresh database for one test, on the engine named by VELMORA_TEST_ENGINE
+// ("sqlite" or "postgresql"). SQLite: a new file in a temp folder. PostgreSQL: a
+// new schema on the server named by VELMORA_TEST_PG_HOST, _PORT, _USER,
+// _PASSWORD and _DATABASE, reached through its own file data source whose
+// ConnSettings select the schema. Either way the six tables are created, the
+// connection setting (VELMORA_FILEDSN, _UID, _PWD) and the XDG folders point at
+// it while the object lives, and everything is removed afterwards. A missing or
+// unknown engine, or an unreachable server, throws: it never skips.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora::test {
+
+enum class Engine { SQLite, PostgreSQL };
+
+Engine EngineUnderTest();
+const char* EngineName(Engine engine);
+
+using Row = std::vector<std::optional<std::string>>;
+
+class TestDatabase {
+ public:
+  TestDatabase();
+  ~TestDatabase();
+  TestDatabase(const TestDatabase&) = delete;
+  TestDatabase& operator=(const TestDatabase&) = delete;
+
+  Engine engine() const { return engine_; }
+  const std::filesystem::path& folder() const { return folder_; }
+  const std::filesystem::path& dsnPath() const { return dsn_; }
+
+  // A connection string for a connection of the test's own, apart from RunSql.
+  std::string connectionString() const;
+
+  // Runs a statement on a connection of its own; for setting up and checking.
+  void execute(const std::string& sql, const std::vector<std::string>& params = {}) const;
+  std::vector<Row> rows(const std::string& sql, const std::vector<std::string>& params = {}) const;
+
+  // Creates a login that can reach the test's tables with the given password
+  // (PostgreSQL); SQLite has no logins and ignores the password.
+  void createLogin(const std::string& user, const std::string& password) const;
+
+  // Points VELMORA_FILEDSN at a data source that cannot be reached.
+  void breakConnection() const;
+
+ private:
+  Engine engine_;
+  std::filesystem::path folder_;
+  std::filesystem::path dsn_;
+  std::string schema_;
+  mutable std::vector<std::string> logins_;
+};
+
+}  // namespace velmora::test
