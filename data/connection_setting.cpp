@@ -42,7 +42,7 @@ void readConfigFile(ConnectionValues& values) {
     std::size_t equals = text.find('=');
     if (equals == std::string_view::npos) continue;
     std::string_view key = TrimBlanks(text.substr(0, equals));
-    std::string value(text.substr(equals + 1));
+    std::string value(TrimBlanks(text.substr(equals + 1)));
     if (sameKey(key, "FileDSN"))
       values.fileDsn = value;
     else if (sameKey(key, "UID"))

@@ -7,7 +7,8 @@ namespace velmora::data {
 
 // The three values of the connection setting. Each comes from the environment
 // variable VELMORA_FILEDSN, VELMORA_UID or VELMORA_PWD when that is set, else from
-// the key FileDSN, UID or PWD of the configuration file ConnectionConfigFile().
+// the key FileDSN, UID or PWD of the configuration file ConnectionConfigFile()
+// ("key=value" lines, keys in any letter case, blanks around both dropped).
 // FileDSN defaults to "studentinfo.dsn"; user and password have no built-in value.
 struct ConnectionValues {
   std::string fileDsn;

@@ -41,7 +41,7 @@ std::unique_ptr<RecordSet> RunSql(const std::string& statement,
     auto connection = std::make_shared<odbc::Connection>(ConnectionSetting(values));
     if (words.empty()) throw DbError::usage("语句为空");
     std::string firstWord(words.front());
-    if (kCommandWords.find(upperCased(firstWord)) != std::string_view::npos) {
+    if (IsCommandWord(firstWord)) {
       odbc::Statement command(*connection);
       std::vector<std::optional<std::string>> bound(params.begin(), params.end());
       command.execute(statement, bound);
@@ -54,6 +54,10 @@ std::unique_ptr<RecordSet> RunSql(const std::string& statement,
     message = "查询错误: " + withoutSecret(error.what(), password);
   }
   return result;
+}
+
+bool IsCommandWord(std::string_view firstWord) {
+  return kCommandWords.find(upperCased(firstWord)) != std::string_view::npos;
 }
 
 bool IsFilled(const std::string& text) { return !TrimBlanks(text).empty(); }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "connection_setting.h"
@@ -20,6 +21,11 @@ namespace velmora::data {
 // Never throws: every failure ends in the "查询错误: " message and no record set.
 std::unique_ptr<RecordSet> RunSql(const std::string& statement,
                                   const std::vector<std::string>& params, std::string& message);
+
+// Whether a statement with this first word runs as a command: the word,
+// upper-cased, occurs in "INSERT,DELETE,UPDATE" (so DEL, ATE, T,D and the empty
+// word do).
+bool IsCommandWord(std::string_view firstWord);
 
 // True when the text holds something besides blanks (U+0020).
 bool IsFilled(const std::string& text);

@@ -273,6 +273,11 @@ void RecordSet::AddNew() {
 
 void RecordSet::Update() {
   if (pending_ == Pending::None) return;
+  // Stored or refused, nothing stays pending: the rows hold what the database has.
+  struct Discard {
+    RecordSet* records;
+    ~Discard() { records->discardPending(); }
+  } discard{this};
   if (table_.empty()) throw DbError::usage("此记录集不能修改：它不只来自一个表");
   std::vector<std::optional<std::string>> params = pendingValues_;
   if (pending_ == Pending::Add) {
@@ -302,7 +307,6 @@ void RecordSet::Update() {
     remember(row);
     rows_[row] = storeRow(pendingValues_);
   }
-  discardPending();
 }
 
 void RecordSet::Delete() {

@@ -47,7 +47,8 @@ class Field {
 // Writes use optimistic locking: Update and Delete find the row by every value this
 // record set read (NULL-aware) and touch exactly one such row. A row changed or
 // deleted by someone else meanwhile is refused with DbError::Category::Conflict.
-// A write that fails leaves the database and the record set as they were.
+// A write that fails leaves the database and the record set as they were; the
+// values set for it are dropped either way.
 //
 // Moves and bookmarks never throw. A move discards values set but not yet stored.
 // Deleted rows are skipped by moves and not counted; the position stays on a

@@ -1,1 +1,152 @@
+#include "data/module1.h"
+
 #include <gtest/gtest.h>
+
+#include "tests/support/test_database.h"
+
+namespace velmora::data {
+namespace {
+
+using test::Engine;
+using test::TestDatabase;
+
+// The one place where the engines' texts differ.
+struct EngineTexts {
+  Engine engine;
+  const char* missingTableError;
+};
+constexpr EngineTexts kEngineTexts[] = {
+    {Engine::SQLite, "查询错误: [SQLite]no such table: nosuch (1)"},
+    {Engine::PostgreSQL, "查询错误: ERROR: relation \"nosuch\" does not exist"},
+};
+const EngineTexts& textsFor(Engine engine) {
+  for (const auto& texts : kEngineTexts)
+    if (texts.engine == engine) return texts;
+  throw std::logic_error("no texts for engine");
+}
+
+class RunSqlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* user : {"anna", "bob", "carl"})
+      db.execute("insert into user_Info values (?, ?)", {user, "pw"});
+  }
+  TestDatabase db;
+  std::string message = "left over";
+};
+
+TEST_F(RunSqlTest, QueryIsTrimmedAndCountsItsRows) {
+  auto records = RunSql("select * from user_Info ", {}, message);
+  ASSERT_TRUE(records) << message;
+  EXPECT_EQ(message, "查询到3 条记录 ");
+  EXPECT_EQ(records->RecordCount(), 3u);
+  EXPECT_EQ(records->Fields(0).Value(), "anna");
+}
+
+TEST_F(RunSqlTest, QueryWithoutRowsIsOpenAtEof) {
+  auto records = RunSql("select * from user_Info where user_ID = ?", {"nobody"}, message);
+  ASSERT_TRUE(records) << message;
+  EXPECT_TRUE(records->Eof());
+  EXPECT_TRUE(records->Bof());
+  EXPECT_EQ(message, "查询到0 条记录 ");
+}
+
+TEST_F(RunSqlTest, CommandRunsUntrimmedAndNamesItsFirstWord) {
+  auto records = RunSql("delete  from user_Info where user_ID = ?", {"bob"}, message);
+  EXPECT_FALSE(records);
+  EXPECT_EQ(message, "delete query successful");
+  EXPECT_EQ(db.rows("select user_ID from user_Info").size(), 2u);
+}
+
+TEST_F(RunSqlTest, LeadingBlankMakesACommand) {
+  auto records = RunSql(" select * from user_Info", {}, message);
+  EXPECT_FALSE(records);
+  EXPECT_EQ(message, " query successful");
+}
+
+TEST_F(RunSqlTest, ZeroRowCommandIsStillASuccess) {
+  EXPECT_FALSE(
+      RunSql("UPDATE user_Info SET user_PWD = ? WHERE user_ID = ?", {"x", "nobody"}, message));
+  EXPECT_EQ(message, "UPDATE query successful");
+}
+
+TEST_F(RunSqlTest, CommandBindsItsValuesVerbatim) {
+  const std::string tricky = "初中一年级 '; DROP TABLE class_Info; --\"{}%2B+";
+  RunSql("insert into class_Info values (?, ?, ?, ?)", {"1", tricky, " 张 三 ", ""}, message);
+  ASSERT_EQ(message, "insert query successful");
+  auto rows = db.rows("select * from class_Info");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], (test::Row{"1", tricky, " 张 三 ", ""}));
+}
+
+TEST_F(RunSqlTest, FailuresGiveNoRecordSetAndTheDatabaseText) {
+  EXPECT_FALSE(RunSql("select * from nosuch", {}, message));
+  EXPECT_TRUE(message.starts_with(textsFor(db.engine()).missingTableError)) << message;
+
+  message = "left over";
+  EXPECT_FALSE(RunSql("", {}, message));
+  EXPECT_EQ(message, "查询错误: 语句为空");
+
+  message = "left over";
+  EXPECT_FALSE(RunSql("delete from nosuch", {}, message));
+  EXPECT_TRUE(message.starts_with(textsFor(db.engine()).missingTableError)) << message;
+}
+
+TEST_F(RunSqlTest, UnreachableDataSourceIsReportedWithoutThePassword) {
+  db.breakConnection();
+  setenv("VELMORA_PWD", "Geheim;{pw}", 1);
+  EXPECT_FALSE(RunSql("select * from user_Info ", {}, message));
+  ASSERT_TRUE(message.starts_with("查询错误: ")) << message;
+  EXPECT_GT(message.size(), std::string("查询错误: ").size());
+  EXPECT_EQ(message.find("Geheim"), std::string::npos) << message;
+}
+
+TEST_F(RunSqlTest, MissingDataSourceFileIsAClearError) {
+  setenv("VELMORA_FILEDSN", (db.folder() / "absent.dsn").c_str(), 1);
+  EXPECT_FALSE(RunSql("select * from user_Info ", {}, message));
+  EXPECT_NE(message.find("找不到数据源文件"), std::string::npos) << message;
+  EXPECT_FALSE(std::filesystem::exists(db.folder() / "absent.dsn"));
+}
+
+TEST_F(RunSqlTest, ColumnNamesIgnoreLetterCase) {
+  db.execute("insert into student_Info (student_ID, class_No) values ('7', '301')");
+  auto records = RunSql("select * from student_Info where class_NO = ?", {"301"}, message);
+  ASSERT_TRUE(records) << message;
+  ASSERT_EQ(records->RecordCount(), 1u);
+  EXPECT_EQ(records->Fields("CLASS_no").Value(), "301");
+  EXPECT_EQ(records->Fields("class_No").Name(), records->Fields(4).Name());
+}
+
+TEST_F(RunSqlTest, PasswordWithKeywordCharactersReachesTheServerIntact) {
+  const std::string password = "p;w{d}%41+ 'x\"=";
+  db.createLogin("velmora_tricky", password);
+  if (db.engine() == Engine::PostgreSQL) {
+    setenv("VELMORA_UID", "velmora_tricky", 1);
+    setenv("VELMORA_PWD", password.c_str(), 1);
+  }
+  auto records = RunSql("select * from user_Info ", {}, message);
+  EXPECT_TRUE(records) << message;
+  EXPECT_EQ(message, "查询到3 条记录 ");
+}
+
+TEST(CommandWords, AreFoundAsSubstrings) {
+  struct Case {
+    const char* word;
+    bool command;
+  };
+  const Case cases[] = {{"insert", true},   {"Update", true},  {"DEL", true},
+                        {"ATE", true},      {"T,D", true},     {"", true},
+                        {"select", false},  {"SELECT", false}, {"create", false},
+                        {"UPDATES", false}, {"DELETE,", true}, {"insert;", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsCommandWord(c.word), c.command) << '"' << c.word << '"';
+}
+
+TEST(IsFilledTest, OnlyBlanksAreEmpty) {
+  EXPECT_FALSE(IsFilled(""));
+  EXPECT_FALSE(IsFilled("   "));
+  EXPECT_TRUE(IsFilled(" a "));
+  EXPECT_TRUE(IsFilled("\t"));
+}
+
+}  // namespace
+}  // namespace velmora::data

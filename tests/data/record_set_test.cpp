@@ -1,1 +1,282 @@
+#include "data/record_set.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "data/module1.h"
+#include "data/odbc.h"
+#include "tests/support/test_database.h"
+
+namespace velmora::data {
+namespace {
+
+using test::Engine;
+using test::Row;
+using test::TestDatabase;
+
+class RecordSetTest : public ::testing::Test {
+ protected:
+  void addClasses(std::initializer_list<const char*> numbers) {
+    for (const char* number : numbers)
+      db.execute("insert into class_Info values (?, ?, ?, ?)", {number, "初中一年级", "王", "101"});
+  }
+
+  std::unique_ptr<RecordSet> open(const std::string& sql,
+                                  const std::vector<std::string>& params = {}) {
+    std::string message;
+    auto records = RunSql(sql, params, message);
+    if (!records) throw std::runtime_error(message);
+    return records;
+  }
+
+  // A record set on a connection of its own, as a second user would have.
+  std::unique_ptr<RecordSet> openElsewhere(const std::string& sql) {
+    return RecordSet::Open(std::make_shared<odbc::Connection>(db.connectionString()), sql, {});
+  }
+
+  static std::string key(RecordSet& records) { return records.Fields(0).Value().value_or("NULL"); }
+
+  TestDatabase db;
+};
+
+TEST_F(RecordSetTest, MovesSetTheFlagsAtBothEnds) {
+  addClasses({"1", "2", "3"});
+  auto records = open("select * from class_Info ");
+  EXPECT_FALSE(records->Eof());
+  EXPECT_FALSE(records->Bof());
+  EXPECT_EQ(records->RecordCount(), 3u);
+
+  std::vector<std::string> forward;
+  for (records->MoveFirst(); !records->Eof(); records->MoveNext()) forward.push_back(key(*records));
+  EXPECT_EQ(forward, (std::vector<std::string>{"1", "2", "3"}));
+
+  records->MoveLast();
+  EXPECT_EQ(key(*records), "3");
+  records->MovePrevious();
+  records->MovePrevious();
+  EXPECT_EQ(key(*records), "1");
+  records->MovePrevious();
+  EXPECT_TRUE(records->Bof());
+  EXPECT_FALSE(records->Eof());
+  records->MoveLast();  // the browsers' wrap-around
+  EXPECT_EQ(key(*records), "3");
+  records->MoveNext();
+  EXPECT_TRUE(records->Eof());
+  records->MoveFirst();
+  EXPECT_EQ(key(*records), "1");
+}
+
+TEST_F(RecordSetTest, EmptyResultIsAtBothEndsAndMovesAreHarmless) {
+  auto records = open("select * from class_Info ");
+  EXPECT_TRUE(records->Eof());
+  EXPECT_TRUE(records->Bof());
+  records->MoveFirst();
+  records->MoveNext();
+  records->MovePrevious();
+  records->MoveLast();
+  EXPECT_TRUE(records->Eof());
+  EXPECT_THROW(records->Bookmark(), DbError);
+  EXPECT_THROW(records->Fields(0).Value(), DbError);
+  EXPECT_THROW(records->Fields(4), DbError);
+  EXPECT_THROW(records->Fields("nosuch"), DbError);
+}
+
+TEST_F(RecordSetTest, BookmarkReturnsToItsRow) {
+  addClasses({"1", "2", "3"});
+  auto records = open("select * from class_Info ");
+  records->MoveNext();
+  RecordBookmark second = records->Bookmark();
+  records->MoveLast();
+  records->SetBookmark(second);
+  EXPECT_EQ(key(*records), "2");
+}
+
+TEST_F(RecordSetTest, ReadsNullApartFromEmptyText) {
+  db.execute("insert into class_Info (class_No, Grade) values ('1', '')");
+  auto records = open("select * from class_Info ");
+  EXPECT_EQ(records->Fields(1).Value(), std::optional<std::string>(""));
+  EXPECT_EQ(records->Fields(2).Value(), std::nullopt);
+}
+
+TEST_F(RecordSetTest, RowsAddedElsewhereAfterOpeningAreNotSeen) {
+  addClasses({"1"});
+  auto records = open("select * from class_Info ");
+  addClasses({"2"});
+  EXPECT_EQ(records->RecordCount(), 1u);
+  records->MoveNext();
+  EXPECT_TRUE(records->Eof());
+}
+
+TEST_F(RecordSetTest, AddNewStoresTextVerbatimAndBecomesCurrent) {
+  addClasses({"1"});
+  auto records = open("select * from class_Info ");
+  const Row row{"2", "高中三年级", "O'Brien \"老师\"; --", "  a;b{c}%20\n二楼  "};
+  records->AddNew();
+  for (std::size_t i = 0; i < row.size(); ++i) records->Fields(i).SetValue(*row[i]);
+  records->Update();
+  EXPECT_EQ(records->RecordCount(), 2u);
+  EXPECT_EQ(key(*records), "2");
+  EXPECT_EQ(records->Fields("CLASSROOM").Value(), row[3]);
+  EXPECT_EQ(db.rows("select * from class_Info where class_No = '2'"), std::vector<Row>{row});
+  records->MoveNext();
+  EXPECT_TRUE(records->Eof());
+}
+
+TEST_F(RecordSetTest, UpdateChangesTheCurrentRowInPlace) {
+  addClasses({"1", "2"});
+  auto records = open("select * from class_Info ");
+  records->MoveNext();
+  records->Fields("director").SetValue("李");
+  records->Update();
+  EXPECT_EQ(records->Fields(2).Value(), "李");
+  EXPECT_EQ(db.rows("select director from class_Info order by class_No"),
+            (std::vector<Row>{{"王"}, {"李"}}));
+}
+
+TEST_F(RecordSetTest, DeleteRemovesAtOnceAndKeepsThePosition) {
+  addClasses({"1", "2", "3"});
+  auto records = open("select * from class_Info ");
+  records->MoveNext();
+  RecordBookmark deleted = records->Bookmark();
+  records->Delete();
+  EXPECT_EQ(db.rows("select class_No from class_Info order by class_No"),
+            (std::vector<Row>{{"1"}, {"3"}}));
+  EXPECT_EQ(records->RecordCount(), 2u);
+  EXPECT_THROW(records->SetBookmark(deleted), DbError);
+  records->MoveNext();
+  EXPECT_EQ(key(*records), "3");
+  records->MovePrevious();
+  EXPECT_EQ(key(*records), "1");
+}
+
+TEST_F(RecordSetTest, DeletingTheOnlyRowLeavesAnEmptySet) {
+  addClasses({"1"});
+  auto records = open("select * from class_Info ");
+  records->Delete();
+  EXPECT_TRUE(records->Eof());
+  EXPECT_TRUE(records->Bof());
+  EXPECT_EQ(records->RecordCount(), 0u);
+  EXPECT_TRUE(db.rows("select * from class_Info").empty());
+}
+
+TEST_F(RecordSetTest, IdenticalRowsLoseOrChangeOnlyOne) {
+  for (int i = 0; i < 3; ++i)
+    db.execute("insert into gradecourse_Info values (?, ?)", {"初中一年级", "语文"});
+  auto records = open("select * from gradecourse_Info where grade = ?", {"初中一年级"});
+  records->Delete();
+  EXPECT_EQ(db.rows("select * from gradecourse_Info").size(), 2u);
+  records->MoveNext();
+  records->Fields(1).SetValue("数学");
+  records->Update();
+  EXPECT_EQ(db.rows("select course_Name from gradecourse_Info order by course_Name"),
+            (std::vector<Row>{{"数学"}, {"语文"}}));
+}
+
+TEST_F(RecordSetTest, NullAwareMatchFindsRowsWithNulls) {
+  db.execute("insert into class_Info (class_No) values ('1')");
+  auto records = open("select * from class_Info ");
+  records->Fields(1).SetValue("初中二年级");
+  records->Update();
+  EXPECT_EQ(db.rows("select Grade, director from class_Info"),
+            (std::vector<Row>{{"初中二年级", std::nullopt}}));
+  records->Delete();
+  EXPECT_TRUE(db.rows("select * from class_Info").empty());
+}
+
+TEST_F(RecordSetTest, ConflictingWritesAreRefusedAndLoseNothing) {
+  addClasses({"1"});
+  auto mine = open("select * from class_Info ");
+  auto theirs = openElsewhere("select * from class_Info");
+
+  theirs->Fields(2).SetValue("赵");
+  theirs->Update();
+
+  mine->Fields(2).SetValue("钱");
+  try {
+    mine->Update();
+    FAIL() << "a stale update went through";
+  } catch (const DbError& error) {
+    EXPECT_EQ(error.category(), DbError::Category::Conflict);
+  }
+  EXPECT_EQ(mine->Fields(2).Value(), "王");  // what this record set read, not its refused edit
+  EXPECT_THROW(mine->Delete(), DbError);
+  EXPECT_EQ(mine->RecordCount(), 1u);
+  EXPECT_EQ(db.rows("select director from class_Info"), std::vector<Row>{{"赵"}});
+
+  theirs->Delete();
+  auto again = open("select * from class_Info ");
+  EXPECT_EQ(again->RecordCount(), 0u);
+  EXPECT_THROW(mine->Delete(), DbError);
+}
+
+TEST_F(RecordSetTest, FailedInsertLeavesBothSidesAsTheyWere) {
+  db.execute("create table checked (a TEXT CHECK (a <> 'bad'))");
+  db.execute("insert into checked values ('good')");
+  auto records = open("select * from checked");
+  records->AddNew();
+  records->Fields(0).SetValue("bad");
+  EXPECT_THROW(records->Update(), DbError);
+  EXPECT_EQ(records->RecordCount(), 1u);
+  EXPECT_EQ(db.rows("select a from checked"), std::vector<Row>{{"good"}});
+}
+
+TEST_F(RecordSetTest, TransactionRollsBackTheDatabaseAndTheRecordSet) {
+  db.execute("create table checked (a TEXT CHECK (a <> 'bad'))");
+  db.execute("insert into checked values ('one')");
+  db.execute("insert into checked values ('two')");
+  auto records = open("select * from checked");
+  {
+    Transaction transaction(*records);
+    records->Delete();
+    records->AddNew();
+    records->Fields(0).SetValue("bad");
+    EXPECT_THROW(records->Update(), DbError);
+  }
+  EXPECT_EQ(records->RecordCount(), 2u);
+  EXPECT_EQ(key(*records), "one");
+  EXPECT_EQ(db.rows("select a from checked order by a").size(), 2u);
+
+  {
+    Transaction transaction(*records);
+    records->Delete();
+    records->AddNew();
+    records->Fields(0).SetValue("three");
+    records->Update();
+    transaction.Commit();
+  }
+  EXPECT_EQ(key(*records), "three");
+  EXPECT_EQ(db.rows("select a from checked order by a"), (std::vector<Row>{{"three"}, {"two"}}));
+  // Back in autocommit: a later write is stored without a transaction.
+  records->Fields(0).SetValue("four");
+  records->Update();
+  EXPECT_EQ(db.rows("select a from checked order by a"), (std::vector<Row>{{"four"}, {"two"}}));
+}
+
+TEST_F(RecordSetTest, WriteBlockedByAnotherConnectionFailsWithinSeconds) {
+  addClasses({"1"});
+  auto records = open("select * from class_Info ");
+  odbc::Connection other(db.connectionString());
+  other.setAutoCommit(false);
+  odbc::Statement(other).execute("update class_Info set director = 'x'", {});
+
+  auto start = std::chrono::steady_clock::now();
+  records->Fields(2).SetValue("y");
+  EXPECT_THROW(records->Update(), DbError);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  other.endTransaction(false);
+  EXPECT_EQ(records->Fields(2).Value(), "王");
+}
+
+TEST_F(RecordSetTest, ClosedRecordSetRefusesUse) {
+  addClasses({"1"});
+  auto records = open("select * from class_Info ");
+  records->Close();
+  EXPECT_FALSE(records->IsOpen());
+  EXPECT_TRUE(records->Eof());
+  EXPECT_THROW(records->Fields(0), DbError);
+  EXPECT_THROW(records->AddNew(), DbError);
+}
+
+}  // namespace
+}  // namespace velmora::data
