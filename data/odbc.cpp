@@ -1,5 +1,6 @@
 #include "odbc.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace velmora::data::odbc {
@@ -161,15 +162,15 @@ bool Statement::fetch() {
   return true;
 }
 
-bool Statement::getText(SQLUSMALLINT column, std::string& out) {
-  if (out.size() < 64) out.resize(64);
+bool Statement::appendText(SQLUSMALLINT column, std::vector<char>& buffer, std::size_t& used) {
+  std::size_t have = used;
+  if (buffer.size() < have + 64) buffer.resize(std::max(buffer.size() * 2, have + 64));
   SQLLEN indicator = 0;
-  std::size_t have = 0;
   for (;;) {
-    // Each call writes at most size-1 bytes and a terminator; the indicator
+    // Each call writes at most room-1 bytes and a terminator; the indicator
     // tells what was left before the call (or SQL_NO_TOTAL).
-    auto room = static_cast<SQLLEN>(out.size() - have);
-    SQLRETURN rc = SQLGetData(handle_, column, SQL_C_CHAR, out.data() + have, room, &indicator);
+    auto room = static_cast<SQLLEN>(buffer.size() - have);
+    SQLRETURN rc = SQLGetData(handle_, column, SQL_C_CHAR, buffer.data() + have, room, &indicator);
     if (rc == SQL_NO_DATA) break;
     check(rc, SQL_HANDLE_STMT, handle_, "SQLGetData");
     if (indicator == SQL_NULL_DATA) return false;
@@ -179,11 +180,11 @@ bool Statement::getText(SQLUSMALLINT column, std::string& out) {
     }
     have += static_cast<std::size_t>(room - 1);
     std::size_t needed = indicator == SQL_NO_TOTAL
-                             ? out.size() * 2
+                             ? buffer.size() * 2
                              : have + static_cast<std::size_t>(indicator - (room - 1)) + 1;
-    out.resize(needed);
+    buffer.resize(std::max(needed, buffer.size()));
   }
-  out.resize(have);
+  used = have;
   return true;
 }
 

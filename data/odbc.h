@@ -84,9 +84,10 @@ class Statement {
   // Advances to the next row; false at the end.
   bool fetch();
 
-  // Reads column `column` (1-based) of the current row as text into `out`,
-  // reusing its storage. Returns false for NULL.
-  bool getText(SQLUSMALLINT column, std::string& out);
+  // Appends column `column` (1-based) of the current row as text to the first
+  // `used` bytes of `buffer`, growing it as needed, and advances `used`.
+  // Returns false for NULL, leaving `used` as it was.
+  bool appendText(SQLUSMALLINT column, std::vector<char>& buffer, std::size_t& used);
 
   void closeCursor();
 

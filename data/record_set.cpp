@@ -74,17 +74,16 @@ std::unique_ptr<RecordSet> RecordSet::Open(std::shared_ptr<odbc::Connection> con
   }
 
   if (columnCount > 0) {
-    std::vector<std::optional<std::string>> row(static_cast<std::size_t>(columnCount));
-    std::string scratch;
+    // One row's texts end to end, and where each ends (top bit: NULL).
+    std::vector<char> text(1024);
+    std::vector<std::uint32_t> marks(static_cast<std::size_t>(columnCount));
     while (statement.fetch()) {
+      std::size_t used = 0;
       for (SQLUSMALLINT i = 1; i <= columnCount; ++i) {
-        auto& value = row[i - 1];
-        if (statement.getText(i, scratch))
-          value = scratch;
-        else
-          value.reset();
+        bool present = statement.appendText(i, text, used);
+        marks[i - 1] = static_cast<std::uint32_t>(used) | (present ? 0 : kNullBit);
       }
-      records->rows_.push_back(records->storeRow(row));
+      records->rows_.push_back(records->storeBlob(marks, {text.data(), used}));
     }
   }
   statement.closeCursor();
@@ -95,12 +94,19 @@ std::unique_ptr<RecordSet> RecordSet::Open(std::shared_ptr<odbc::Connection> con
 }
 
 const char* RecordSet::storeRow(const std::vector<std::optional<std::string>>& values) {
-  std::size_t header = values.size() * sizeof(std::uint32_t);
-  std::size_t size = header;
-  for (const auto& value : values)
-    if (value) size += value->size();
-  size = (size + 3) & ~std::size_t{3};  // keep every blob's header aligned
+  std::string text;
+  std::vector<std::uint32_t> marks;
+  marks.reserve(values.size());
+  for (const auto& value : values) {
+    if (value) text += *value;
+    marks.push_back(static_cast<std::uint32_t>(text.size()) | (value ? 0 : kNullBit));
+  }
+  return storeBlob(marks, text);
+}
 
+const char* RecordSet::storeBlob(const std::vector<std::uint32_t>& marks, std::string_view text) {
+  std::size_t header = marks.size() * sizeof(std::uint32_t);
+  std::size_t size = (header + text.size() + 3) & ~std::size_t{3};  // keeps headers aligned
   if (chunks_.empty() || chunkUsed_ + size > chunkSize_) {
     chunkSize_ = std::max(kChunkSize, size);
     chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunkSize_));
@@ -109,20 +115,8 @@ const char* RecordSet::storeRow(const std::vector<std::optional<std::string>>& v
   }
   char* blob = chunks_.back().get() + chunkUsed_;
   chunkUsed_ += size;
-
-  std::uint32_t end = 0;
-  char* text = blob + header;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    std::uint32_t mark = end;
-    if (values[i]) {
-      std::memcpy(text + end, values[i]->data(), values[i]->size());
-      end += static_cast<std::uint32_t>(values[i]->size());
-      mark = end;
-    } else {
-      mark |= kNullBit;
-    }
-    std::memcpy(blob + i * sizeof(std::uint32_t), &mark, sizeof mark);
-  }
+  std::memcpy(blob, marks.data(), header);
+  std::memcpy(blob + header, text.data(), text.size());
   return blob;
 }
 

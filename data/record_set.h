@@ -124,6 +124,7 @@ class RecordSet {
   explicit RecordSet(std::shared_ptr<odbc::Connection> connection);
 
   const char* storeRow(const std::vector<std::optional<std::string>>& values);
+  const char* storeBlob(const std::vector<std::uint32_t>& marks, std::string_view text);
   std::optional<std::string> cell(std::size_t row, std::size_t column) const;
   std::vector<std::optional<std::string>> rowValues(std::size_t row) const;
   std::size_t currentRow() const;

@@ -48,8 +48,13 @@ void writeFile(const fs::path& path, const std::string& text) {
 std::string uniqueName() {
   static std::atomic<int> counter{0};
   std::random_device random;
-  return "t" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" +
-         std::to_string(random() % 100000);
+  std::string name = "t";
+  name += std::to_string(getpid());
+  name += '_';
+  name += std::to_string(counter++);
+  name += '_';
+  name += std::to_string(random() % 100000);
+  return name;
 }
 
 // psqlODBC decodes %XX in ConnSettings, which lets one value carry two statements.
