@@ -18,7 +18,9 @@ void ensureSodium() {
 std::string HashPassword(std::string_view password) {
   ensureSodium();
   char hash[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+  // An empty view may carry a null pointer, which libsodium must not be given.
+  if (crypto_pwhash_str(hash, password.empty() ? "" : password.data(), password.size(),
+                        crypto_pwhash_OPSLIMIT_INTERACTIVE,
                         crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
     throw std::runtime_error("密码散列失败：内存不足");
   return hash;
@@ -31,7 +33,8 @@ bool IsPasswordHash(std::string_view stored) {
 bool VerifyPassword(std::string_view hash, std::string_view password) {
   ensureSodium();
   std::string terminated(hash);
-  return crypto_pwhash_str_verify(terminated.c_str(), password.data(), password.size()) == 0;
+  return crypto_pwhash_str_verify(terminated.c_str(), password.empty() ? "" : password.data(),
+                                  password.size()) == 0;
 }
 
 }  // namespace velmora::data

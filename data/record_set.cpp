@@ -256,7 +256,7 @@ void RecordSet::writeOne(const std::string& sql,
   odbc::Statement statement(*connection_);
   if (!statement.execute(sql, params) || statement.rowCount() != 1)
     throw DbError(DbError::Category::Conflict, "01001", 0,
-                  "该记录已被其他用户修改或删除，操作未执行。请重新打开窗体后再试。");
+                  "该记录已被其他用户修改或删除，操作未执行。");
 }
 
 void RecordSet::AddNew() {

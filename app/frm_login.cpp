@@ -1,0 +1,186 @@
+#include "app/frm_login.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <exception>
+#include <optional>
+
+#include "data/module1.h"
+#include "data/password_hash.h"
+#include "data/text.h"
+#include "forms/common/message_box.h"
+#include "forms/common/session.h"
+#include "forms/common/text.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr Qt::WindowFlags kFixedDialog = Qt::Dialog | Qt::CustomizeWindowHint |
+                                         Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                         Qt::MSWindowsFixedSizeDialogHint;
+
+QFont captionFont(QFont font) {
+  font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体")});
+  font.setPointSizeF(10.8);
+  font.setBold(true);
+  return font;
+}
+
+QLabel* titleLabel(QWidget* parent) {
+  auto* label = new QLabel(QStringLiteral("Velmora"), parent);
+  label->setObjectName(QStringLiteral("Label1"));
+  label->setAlignment(Qt::AlignCenter);
+  QFont font = label->font();
+  font.setPointSize(22);
+  font.setBold(true);
+  label->setFont(font);
+  // Qt has no role for the active title bar; the selection colour is its nearest kin.
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, palette.color(QPalette::Active, QPalette::Highlight));
+  label->setPalette(palette);
+  return label;
+}
+
+QLineEdit* textBox(const QString& name, QWidget* parent) {
+  auto* box = new QLineEdit(parent);
+  box->setObjectName(name);
+  return box;
+}
+
+QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
+  auto* result = new QPushButton(caption, parent);
+  result->setObjectName(name);
+  result->setFont(captionFont(result->font()));
+  return result;
+}
+
+// A label that names its box for screen readers.
+QLabel* labelFor(const QString& name, const QString& caption, QLineEdit* buddy, QWidget* parent) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(name);
+  label->setFont(captionFont(label->font()));
+  label->setBuddy(buddy);
+  return label;
+}
+
+// Replaces a password that another tool stored in the clear by its hash, through the
+// record set it was read from. Throws DbError or std::runtime_error.
+void storeAsHash(data::RecordSet& users, const std::string& password) {
+  users.Fields(1).SetValue(data::HashPassword(password));
+  users.Update();
+}
+
+}  // namespace
+
+frmLogin::frmLogin(QWidget* parent)
+    : QDialog(parent, kFixedDialog),
+      txtUserName_(textBox(QStringLiteral("txtUserName"), this)),
+      txtPassword_(textBox(QStringLiteral("txtPassword"), this)),
+      cmdOK_(button(QStringLiteral("cmdOK"), QStringLiteral("确定"), this)),
+      cmdCancel_(button(QStringLiteral("cmdCancel"), QStringLiteral("取消"), this)) {
+  setObjectName(QStringLiteral("frmLogin"));
+  setWindowTitle(QStringLiteral("登录"));
+  txtPassword_->setEchoMode(QLineEdit::Password);
+  txtPassword_->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // '*'
+  cmdOK_->setDefault(true);
+
+  auto* fields = new QGridLayout;
+  fields->addWidget(
+      labelFor(QStringLiteral("lblLabels_0"), QStringLiteral("用户名"), txtUserName_, this), 0, 0);
+  fields->addWidget(txtUserName_, 0, 1);
+  fields->addWidget(
+      labelFor(QStringLiteral("lblLabels_1"), QStringLiteral("用户密码"), txtPassword_, this), 1,
+      0);
+  fields->addWidget(txtPassword_, 1, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(cmdOK_);
+  buttons->addWidget(cmdCancel_);
+  buttons->addStretch();
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addWidget(titleLabel(this));
+  layout->addLayout(fields);
+  layout->addLayout(buttons);
+
+  connect(cmdOK_, &QPushButton::clicked, this, &frmLogin::onOkClicked);
+  connect(cmdCancel_, &QPushButton::clicked, this, &frmLogin::onCancelClicked);
+}
+
+void frmLogin::reject() { cmdCancel_->click(); }
+
+void frmLogin::onOkClicked() {
+  CurrentUserName().clear();
+  checkLogin();
+  ++attemptCount_;
+  if (attemptCount_ == 3) hide();
+}
+
+void frmLogin::onCancelClicked() {
+  loginOK_ = false;
+  hide();
+}
+
+// One check of the entered name and password; each outcome but success ends in its
+// warning box. A lookup that cannot be made shows RunSql's message, which never holds a
+// password, and the press counts like any other.
+void frmLogin::checkLogin() {
+  if (!IsFilled(txtUserName_->text())) {
+    WarningBox(this, QStringLiteral("没有这个用户，请重新输入用户名！"));
+    txtUserName_->setFocus();
+    return;
+  }
+  std::string message;
+  auto users = data::RunSql("select * from user_Info where user_ID = ?",
+                            {txtUserName_->text().toStdString()}, message);
+  if (!users) {
+    WarningBox(this, QString::fromStdString(message));
+    return;
+  }
+  if (users->Eof()) {
+    WarningBox(this, QStringLiteral("没有这个用户，请重新输入用户名!"));
+    txtUserName_->setFocus();
+    return;
+  }
+
+  bool matches = false;
+  try {
+    matches = passwordMatches(*users, TrimBlanks(txtPassword_->text()).toStdString());
+  } catch (const std::exception& error) {
+    // The rewrite of a password stored in the clear failed (a database write or
+    // libsodium), or user_Info lacks its password column: no login without it.
+    WarningBox(this, QString::fromStdString(error.what()));
+    return;
+  }
+  if (!matches) {
+    WarningBox(this, QStringLiteral("输入密码不正确，请重新输入！"));
+    txtPassword_->setFocus();
+    txtPassword_->clear();
+    return;
+  }
+  loginOK_ = true;
+  users->Close();
+  hide();
+  CurrentUserName() = TrimBlanks(txtUserName_->text());
+}
+
+// `entry` is already trimmed. NULL matches nothing; a hash is verified; a password
+// stored in the clear is compared trimmed and exactly, and rewritten as a hash when it
+// matches.
+bool frmLogin::passwordMatches(data::RecordSet& users, const std::string& entry) {
+  const std::optional<std::string> stored = users.Fields(1).Value();
+  if (!stored) return false;
+  if (data::IsPasswordHash(*stored)) return data::VerifyPassword(*stored, entry);
+  if (data::TrimBlanks(*stored) != entry) return false;
+  storeAsHash(users, entry);
+  return true;
+}
+
+}  // namespace velmora

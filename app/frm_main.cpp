@@ -1,0 +1,149 @@
+#include "app/frm_main.h"
+
+#include <QCloseEvent>
+#include <QDate>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTime>
+
+#include "app/placement_settings.h"
+#include "forms/common/message_box.h"
+
+namespace velmora {
+
+namespace {
+
+struct MenuItem {
+  const char* name;
+  const char* caption;
+  const char* form;  // the task form the item shows; nullptr for the items below
+};
+
+struct Menu {
+  const char* name;
+  const char* caption;
+  std::vector<MenuItem> items;
+};
+
+// 退出系统 has a handler of its own; 使用说明 and 有关 do nothing.
+const std::vector<Menu>& menus() {
+  static const std::vector<Menu> table = {
+      {"sysMenu",
+       "系统",
+       {{"adduserMenu", "添加用户", "frmAdduser"},
+        {"modifypwdMenu", "修改密码", "frmModifyuserinfo"},
+        {"exitMenu", "退出系统", nullptr}}},
+      {"sinfoMenu",
+       "学籍管理",
+       {{"addsinfoMenu", "添加学籍信息", "frmAddsinfo"},
+        {"modifysinfo_Menu", "修改学籍信息", "frmModifysinfo"},
+        {"inquiresinfoMenu", "查询学籍信息", "frmInquiresinfo"}}},
+      {"classinfoMenu",
+       "班级管理",
+       {{"addcinfoMenu", "添加班级信息", "frmAddclassinfo"},
+        {"modifycinfoMenu", "修改班级信息", "frmModifyclassinfo"}}},
+      {"coursesetMenu",
+       "课程设置",
+       {{"addcourseMenu", "添加课程信息", "frmAddcourseinfo"},
+        {"modifycourseMenu", "修改课程信息", "frmModifycourseinfo"},
+        {"gradecourseMenu", "设置年级课程", "frmSetcourseinfo"}}},
+      {"resultMenu",
+       "成绩管理",
+       {{"addresultMenu", "添加成绩信息", "frmAddresult"},
+        {"modifyresultMenu", "修改成绩信息", "frmModifyresult"},
+        {"inquireresultMenu", "查询成绩信息", "frmInquireresult"}}},
+      {"helpMenu", "帮助", {{"howtoMenu", "使用说明", nullptr}, {"about", "有关", nullptr}}},
+  };
+  return table;
+}
+
+QLabel* statusPanel(const char* name, QWidget* parent) {
+  auto* panel = new QLabel(parent);
+  panel->setObjectName(QLatin1String(name));
+  return panel;
+}
+
+}  // namespace
+
+frmMain::frmMain(std::vector<TaskForm> forms, std::function<void()> endProgram, QWidget* parent)
+    : QMainWindow(parent),
+      workspace_(new QMdiArea(this)),
+      forms_(std::move(forms), *workspace_, *this),
+      endProgram_(std::move(endProgram)) {
+  setObjectName(QStringLiteral("frmMain"));
+  setWindowTitle(QStringLiteral("Velmora"));
+  workspace_->setBackground(palette().brush(QPalette::Dark));
+  setCentralWidget(workspace_);
+  buildMenus();
+  buildStatusBar();
+  restorePlacement();
+}
+
+void frmMain::buildMenus() {
+  for (const Menu& entry : menus()) {
+    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(entry.caption));
+    menu->setObjectName(QLatin1String(entry.name));
+    for (const MenuItem& item : entry.items) {
+      QAction* action = menu->addAction(QString::fromUtf8(item.caption));
+      action->setObjectName(QLatin1String(item.name));
+      if (item.form)
+        connect(action, &QAction::triggered, this,
+                [this, form = QString::fromUtf8(item.form)] { forms_.show(form); });
+    }
+  }
+  // Connected after the show above, so the text is set once 添加用户's form is shown.
+  connect(findChild<QAction*>(QStringLiteral("adduserMenu")), &QAction::triggered, this,
+          &frmMain::onAddUserTriggered);
+  connect(findChild<QAction*>(QStringLiteral("exitMenu")), &QAction::triggered, this,
+          &frmMain::onExitTriggered);
+}
+
+void frmMain::buildStatusBar() {
+  auto* bar = new QStatusBar(this);
+  bar->setObjectName(QStringLiteral("sbStatusBar"));
+  statusText_ = statusPanel("sbStatusBar_1", bar);
+  statusText_->setText(QStringLiteral("Status"));
+  date_ = statusPanel("sbStatusBar_2", bar);
+  time_ = statusPanel("sbStatusBar_3", bar);
+  bar->addWidget(statusText_, 1);
+  bar->addPermanentWidget(date_);
+  bar->addPermanentWidget(time_);
+  setStatusBar(bar);
+
+  showClock();
+  connect(&clock_, &QTimer::timeout, this, &frmMain::showClock);
+  clock_.start(1000);
+}
+
+void frmMain::restorePlacement() {
+  const QRect normal = ToPixels(LoadMainPlacement(), *screen());
+  move(normal.topLeft());
+  resize(normal.size());
+  setWindowState(Qt::WindowMaximized);
+}
+
+void frmMain::showClock() {
+  const QLocale locale;
+  date_->setText(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
+  time_->setText(locale.toString(QTime::currentTime(), QLocale::ShortFormat));
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+  if (!forms_.closeAll()) {
+    event->ignore();
+    return;
+  }
+  // Frame position and window size: what move() and resize() take back on the next start.
+  if (!isMinimized() && !SaveMainPlacement(FromPixels(QRect(pos(), size()), *screen())))
+    WarningBox(this, QStringLiteral("窗口的位置和大小未能保存到 %1").arg(MainPlacementStore()));
+  event->accept();
+}
+
+void frmMain::onAddUserTriggered() { statusText_->setText(QStringLiteral("添加用户")); }
+
+void frmMain::onExitTriggered() { endProgram_(); }
+
+}  // namespace velmora

@@ -1,0 +1,100 @@
+#include "frm_addclassinfo.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "class_fields.h"
+#include "data/module1.h"
+#include "forms/common/checks.h"
+#include "forms/common/controls.h"
+#include "forms/common/fixed_lists.h"
+#include "forms/common/message_box.h"
+#include "forms/common/text.h"
+
+namespace velmora {
+
+namespace {
+
+// Walks the record set from where it stands to its end.
+bool holdsClassNo(data::RecordSet& classes, const QString& classNo) {
+  for (; !classes.Eof(); classes.MoveNext()) {
+    const auto stored = classes.Fields(0).Value().value_or(std::string());
+    if (TrimBlanks(QString::fromStdString(stored)) == classNo) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+frmAddclassinfo::frmAddclassinfo(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("frmAddclassinfo"));
+  setWindowTitle(QStringLiteral("添加班级信息"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setFont(FieldFont());
+
+  fields = new ClassFields(this);
+  Command1 = new QPushButton(QStringLiteral("确认添加"), this);
+  Command1->setObjectName(QStringLiteral("Command1"));
+  Command2 = new QPushButton(QStringLiteral("取消添加"), this);
+  Command2->setObjectName(QStringLiteral("Command2"));
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(Command1);
+  buttons->addWidget(Command2);
+  buttons->addStretch();
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(fields);
+  column->addLayout(buttons);
+
+  connect(Command1, &QPushButton::clicked, this, &frmAddclassinfo::onCommand1Clicked);
+  connect(Command2, &QPushButton::clicked, this, &frmAddclassinfo::onCommand2Clicked);
+
+  fields->comboGrade->addItems(Grades());
+  // Filling the list selected its first grade; the grade starts unchosen.
+  fields->comboGrade->setCurrentIndex(-1);
+}
+
+void frmAddclassinfo::onCommand1Clicked() {
+  const bool valid = RunChecks(
+      this, {
+                RequireFilled(fields->txtClassno, QStringLiteral("请输入班号！")),
+                RequireFilled(fields->comboGrade, QStringLiteral("请选择年级！")),
+                RequireFilled(fields->txtDirector, QStringLiteral("请输入班主任姓名！")),
+                RequireFilled(fields->txtClassroom, QStringLiteral("请输入教室房间号！")),
+                RequireNumber(fields->txtClassno, QStringLiteral("请输入数字！"), nullptr),
+            });
+  if (!valid) return;
+
+  const QString classNo = TrimBlanks(fields->txtClassno->text());
+  std::string message;
+  auto classes = data::RunSql("select * from class_Info ", {}, message);
+  if (!classes) {
+    WarningBox(this, QString::fromStdString(message));
+    return;
+  }
+  if (holdsClassNo(*classes, classNo)) {
+    WarningBox(this, QStringLiteral("班号已经存在，请重新输入班号！"));
+    return;
+  }
+  try {
+    classes->AddNew();
+    classes->Fields(0).SetValue(classNo.toStdString());
+    classes->Fields(1).SetValue(TrimBlanks(fields->comboGrade->currentText()).toStdString());
+    classes->Fields(2).SetValue(TrimBlanks(fields->txtDirector->text()).toStdString());
+    classes->Fields(3).SetValue(TrimBlanks(fields->txtClassroom->text()).toStdString());
+    classes->Update();
+  } catch (const data::DbError& error) {
+    WarningBox(this, QString::fromUtf8(error.what()));
+    return;
+  }
+  classes->Close();
+  WarningBox(this, QStringLiteral("添加班级信息成功！"), QStringLiteral("添加班级信息"));
+}
+
+void frmAddclassinfo::onCommand2Clicked() { close(); }
+
+}  // namespace velmora

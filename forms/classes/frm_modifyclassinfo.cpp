@@ -1,0 +1,58 @@
+#include "frm_modifyclassinfo.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "class_fields.h"
+#include "forms/common/fixed_lists.h"
+
+namespace velmora {
+
+frmModifyclassinfo::frmModifyclassinfo(QWidget* parent)
+    : KeyedRecordBrowser({QStringLiteral("修改班级信息"), QStringLiteral("查看班级信息"),
+                          "select * from class_Info "},
+                         {QStringLiteral("请先修改班级信息"), QStringLiteral("修改班级信息成功！"),
+                          QStringLiteral("警告")},
+                         parent) {
+  setObjectName(QStringLiteral("frmModifyclassinfo"));
+  fields = new ClassFields(this);
+  setFields(fields,
+            {fields->txtClassno, fields->comboGrade, fields->txtDirector, fields->txtClassroom});
+  load();
+}
+
+void frmModifyclassinfo::viewData() {
+  fields->txtClassno->setText(fieldText(0));
+  fields->comboGrade->setEditText(fieldText(1));
+  fields->txtDirector->setText(fieldText(2));
+  fields->txtClassroom->setText(fieldText(3));
+}
+
+void frmModifyclassinfo::editHook() {
+  // Adding to an empty list would select its first grade over the grade on show.
+  const QString shown = fields->comboGrade->currentText();
+  fields->comboGrade->addItems(Grades());
+  fields->comboGrade->setEditText(shown);
+}
+
+std::vector<Check> frmModifyclassinfo::checks() {
+  return {
+      RequireFilled(fields->txtClassno, QStringLiteral("请输入班号！")),
+      RequireNumber(fields->txtClassno, QStringLiteral("请输入数字！"), nullptr),
+      RequireFilled(fields->comboGrade, QStringLiteral("请选择年级！")),
+      RequireFilled(fields->txtDirector, QStringLiteral("请输入班主任姓名！")),
+      RequireFilled(fields->txtClassroom, QStringLiteral("请输入教室号码！")),
+  };
+}
+
+KeyedRecordBrowser::DuplicateKey frmModifyclassinfo::duplicateKey() {
+  return {0, fields->txtClassno, "select * from class_Info where class_No = ?",
+          QStringLiteral("班号重复，请重新输入！")};
+}
+
+std::vector<QString> frmModifyclassinfo::newRecord() {
+  return {fields->txtClassno->text(), fields->comboGrade->currentText(),
+          fields->txtDirector->text(), fields->txtClassroom->text()};
+}
+
+}  // namespace velmora

@@ -1,0 +1,35 @@
+#pragma once
+
+// Input checks that run field by field in a fixed order: the first one that fails
+// is reported and ends the handler.
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+namespace velmora {
+
+struct Check {
+  // Runs the test when the check's turn comes; true when the input is refused.
+  std::function<bool()> fails;
+  QString message;
+  // Receives the focus after the message; nullptr leaves the focus where it is.
+  QWidget* focus = nullptr;
+};
+
+// Runs the checks in order. The first that fails shows its message in the warning
+// box and moves the focus; the rest do not run. True when none failed.
+bool RunChecks(QWidget* parent, const std::vector<Check>& checks);
+
+// Fails when the control's text is blank; the focus then goes into the control.
+Check RequireFilled(QLineEdit* control, const QString& message);
+Check RequireFilled(QComboBox* control, const QString& message);
+
+// Fails when the control's text, trimmed of blanks, is not a number.
+Check RequireNumber(QLineEdit* control, const QString& message, QWidget* focus);
+
+}  // namespace velmora

@@ -1,0 +1,50 @@
+#include "controls.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace velmora {
+
+QFont FieldFont() {
+  QFont font(QStringLiteral("宋体"));
+  font.setPointSizeF(10.8);
+  font.setBold(true);
+  return font;
+}
+
+QFont ButtonFont() {
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPointSizeF(12);
+  return font;
+}
+
+QLabel* NewLabel(const QString& objectName, const QString& caption, QWidget* parent) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(objectName);
+  return label;
+}
+
+QLineEdit* NewLineEdit(const QString& objectName, QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(objectName);
+  return edit;
+}
+
+QComboBox* NewTypedComboBox(const QString& objectName, QWidget* parent) {
+  auto* combo = new QComboBox(parent);
+  combo->setObjectName(objectName);
+  combo->setEditable(true);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  combo->setCompleter(nullptr);
+  return combo;
+}
+
+void PlaceField(QGridLayout* grid, int row, int column, QLabel* label, QWidget* field) {
+  label->setBuddy(field);
+  grid->addWidget(label, row, 2 * column);
+  grid->addWidget(field, row, 2 * column + 1);
+}
+
+}  // namespace velmora

@@ -1,0 +1,34 @@
+#pragma once
+
+// Building the controls that the forms share: their fonts, the drop-down combo
+// box that takes typed text, and label-and-field pairs in a grid.
+
+#include <QFont>
+#include <QString>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace velmora {
+
+// "宋体", 10.8 point, bold: labels, fields and frame captions.
+QFont FieldFont();
+
+// "MS Sans Serif", 12 point: the record browsers' push buttons.
+QFont ButtonFont();
+
+QLabel* NewLabel(const QString& objectName, const QString& caption, QWidget* parent);
+QLineEdit* NewLineEdit(const QString& objectName, QWidget* parent);
+
+// A drop-down combo box whose text may also be typed, and is kept as typed: no
+// inline completion from the list, and Return does not add the text to the list.
+QComboBox* NewTypedComboBox(const QString& objectName, QWidget* parent);
+
+// Puts `label` and, to its right, `field` into pair `column` (0 = left) of `row`;
+// the label becomes the field's buddy so that assistive tools find the field by it.
+void PlaceField(QGridLayout* grid, int row, int column, QLabel* label, QWidget* field);
+
+}  // namespace velmora

@@ -1,0 +1,10 @@
+#include "session.h"
+
+namespace velmora {
+
+QString& CurrentUserName() {
+  static QString name;
+  return name;
+}
+
+}  // namespace velmora

@@ -1,0 +1,425 @@
+// The login dialog pressed as a user would, and the start-up around it.
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "app/app_main.h"
+#include "app/frm_login.h"
+#include "data/password_hash.h"
+#include "data/text.h"
+#include "tests/support/gui.h"
+#include "tests/support/test_database.h"
+
+namespace velmora {
+namespace {
+
+const QString kBlankName = QStringLiteral("没有这个用户，请重新输入用户名！");
+const QString kUnknownName = QStringLiteral("没有这个用户，请重新输入用户名!");
+const QString kWrongPassword = QStringLiteral("输入密码不正确，请重新输入！");
+// RunSql's message on failure; the description after it is the engine's.
+const QString kQueryError = QStringLiteral("查询错误: ");
+
+enum StoredAs { Plain, Hashed, Null };
+
+// One case of the presses table: the one user row stored, the name and password typed
+// before each press of 确定, then what the user sees and what the database holds.
+struct PressCase {
+  QString storedName = QStringLiteral("admin");
+  QString storedPassword = QStringLiteral("secret");
+  StoredAs storedAs = Hashed;
+  bool unreachable = false;  // the database cannot be reached
+  QStringList names{};
+  QStringList passwords{};
+  QStringList boxes{};     // the warning boxes' texts, in order
+  QString focus{};         // the control that has the focus at the end; empty: not checked
+  QString passwordLeft{};  // what the password box holds at the end
+  bool loginOK = false;
+  int attempts = 1;
+  QString currentUser{};
+  bool rehashed = false;  // the stored password is now the hash of the last entry, trimmed
+};
+
+// Writes the one user row of a case; returns the stored password as written.
+std::optional<std::string> addUser(const test::TestDatabase& db, const QString& name,
+                                   const QString& password, StoredAs storedAs) {
+  const std::string user = name.toStdString();
+  if (storedAs == Null) {
+    db.execute("insert into user_Info (user_ID) values (?)", {user});
+    return std::nullopt;
+  }
+  const std::string stored =
+      storedAs == Hashed ? data::HashPassword(password.toStdString()) : password.toStdString();
+  db.execute("insert into user_Info values (?, ?)", {user, stored});
+  return stored;
+}
+
+std::optional<std::string> passwordOf(const test::TestDatabase& db, const QString& name) {
+  return db.rows("select user_PWD from user_Info where user_ID = ?", {name.toStdString()})
+      .at(0)
+      .at(0);
+}
+
+template <class Widget>
+Widget* control(QWidget& form, const char* name) {
+  return form.findChild<Widget*>(QLatin1String(name));
+}
+
+void login(frmLogin& dialog, const QString& name, const QString& password) {
+  test::ReplaceText(control<QLineEdit>(dialog, "txtUserName"), name);
+  test::ReplaceText(control<QLineEdit>(dialog, "txtPassword"), password);
+  QTest::mouseClick(control<QPushButton>(dialog, "cmdOK"), Qt::LeftButton);
+}
+
+// Runs `steps` on the login dialog once AppMain has shown it, from inside its modal loop.
+void whenLoginShown(std::function<void(frmLogin&)> steps) {
+  QTimer::singleShot(0, [steps = std::move(steps)] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<frmLogin*>(window);
+      if (!dialog || !dialog->isVisible()) continue;
+      QVERIFY(dialog->isModal());
+      steps(*dialog);
+      return;
+    }
+    QFAIL("AppMain showed no login dialog");
+  });
+}
+
+bool anyWindowShown() {
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  return std::any_of(windows.begin(), windows.end(),
+                     [](const QWidget* window) { return window->isVisible(); });
+}
+
+}  // namespace
+}  // namespace velmora
+
+Q_DECLARE_METATYPE(velmora::PressCase)
+
+namespace velmora {
+
+class LoginTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void dialogOpensEmpty();
+  void presses_data();
+  void presses();
+  void enterPressesOk();
+  void programEndsWithoutLogin_data();
+  void programEndsWithoutLogin();
+  void loginOpensMainWindow();
+
+ private:
+  // The main window's placement store, away from the user's own.
+  std::unique_ptr<QTemporaryDir> settings_;
+};
+
+void LoginTest::init() {
+  settings_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(settings_->isValid());
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_->path());
+  CurrentUserName().clear();
+}
+
+void LoginTest::cleanup() { settings_.reset(); }
+
+void LoginTest::dialogOpensEmpty() {
+  frmLogin dialog;
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+  QCOMPARE(dialog.windowTitle(), QStringLiteral("登录"));
+  QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+  QCOMPARE(dialog.loginOK(), false);
+  QCOMPARE(dialog.attemptCount(), 0);
+  auto* userName = control<QLineEdit>(dialog, "txtUserName");
+  auto* password = control<QLineEdit>(dialog, "txtPassword");
+  QVERIFY(userName && password);
+  QVERIFY(userName->text().isEmpty());
+  QVERIFY(password->text().isEmpty());
+  QCOMPARE(QApplication::focusWidget(), userName);
+  QCOMPARE(password->echoMode(), QLineEdit::Password);
+  QCOMPARE(password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password),
+           int('*'));
+
+  auto* title = control<QLabel>(dialog, "Label1");
+  QVERIFY(title);
+  QCOMPARE(title->text(), QStringLiteral("Velmora"));
+  QCOMPARE(title->font().pointSize(), 22);
+  QVERIFY(title->font().bold());
+
+  // Screen readers find each box by its label and each button by its caption.
+  const auto accessibleName = [](QWidget* widget) {
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+  };
+  QCOMPARE(accessibleName(userName), QStringLiteral("用户名"));
+  QCOMPARE(accessibleName(password), QStringLiteral("用户密码"));
+  auto* ok = control<QPushButton>(dialog, "cmdOK");
+  auto* cancel = control<QPushButton>(dialog, "cmdCancel");
+  QVERIFY(ok && cancel);
+  QCOMPARE(accessibleName(ok), QStringLiteral("确定"));
+  QCOMPARE(accessibleName(cancel), QStringLiteral("取消"));
+  QVERIFY(ok->isDefault());
+  QVERIFY(ok->x() < cancel->x());
+  for (QWidget* widget : {static_cast<QWidget*>(ok), static_cast<QWidget*>(cancel),
+                          static_cast<QWidget*>(control<QLabel>(dialog, "lblLabels_0")),
+                          static_cast<QWidget*>(control<QLabel>(dialog, "lblLabels_1"))}) {
+    QVERIFY(widget->font().bold());
+    QCOMPARE(widget->font().pointSizeF(), 10.8);
+  }
+}
+
+void LoginTest::presses_data() {
+  QTest::addColumn<PressCase>("given");
+  const auto row = [](const char* tag, PressCase given) { QTest::newRow(tag) << given; };
+  const QString admin = QStringLiteral("admin");
+  const QString secret = QStringLiteral("secret");
+
+  row("blank-name-makes-no-lookup", {.unreachable = true,
+                                     .names = {"   "},
+                                     .passwords = {secret},
+                                     .boxes = {kBlankName},
+                                     .focus = "txtUserName",
+                                     .passwordLeft = secret});
+  row("unknown-name", {.names = {"nobody"},
+                       .passwords = {secret},
+                       .boxes = {kUnknownName},
+                       .focus = "txtUserName",
+                       .passwordLeft = secret});
+  row("name-with-leading-blank-not-found", {.names = {" admin"},
+                                            .passwords = {secret},
+                                            .boxes = {kUnknownName},
+                                            .focus = "txtUserName",
+                                            .passwordLeft = secret});
+  row("name-case-counts", {.names = {"ADMIN"},
+                           .passwords = {secret},
+                           .boxes = {kUnknownName},
+                           .focus = "txtUserName",
+                           .passwordLeft = secret});
+  row("wrong-password", {.names = {admin},
+                         .passwords = {"wrong"},
+                         .boxes = {kWrongPassword},
+                         .focus = "txtPassword",
+                         .passwordLeft = ""});
+  row("password-case-counts", {.storedAs = Plain,
+                               .names = {admin},
+                               .passwords = {"Secret"},
+                               .boxes = {kWrongPassword},
+                               .focus = "txtPassword",
+                               .passwordLeft = ""});
+  row("typed-password-trimmed", {.names = {admin},
+                                 .passwords = {"  secret  "},
+                                 .passwordLeft = "  secret  ",
+                                 .loginOK = true,
+                                 .currentUser = admin});
+  row("stored-plain-password-trimmed-and-rehashed", {.storedPassword = "  secret ",
+                                                     .storedAs = Plain,
+                                                     .names = {admin},
+                                                     .passwords = {secret},
+                                                     .passwordLeft = secret,
+                                                     .loginOK = true,
+                                                     .currentUser = admin,
+                                                     .rehashed = true});
+  row("tab-is-not-a-blank", {.storedPassword = "secret\t",
+                             .storedAs = Plain,
+                             .names = {admin},
+                             .passwords = {secret},
+                             .boxes = {kWrongPassword},
+                             .focus = "txtPassword",
+                             .passwordLeft = ""});
+  row("stored-empty-matches-blank-entry", {.storedPassword = "",
+                                           .storedAs = Plain,
+                                           .names = {admin},
+                                           .passwords = {"   "},
+                                           .passwordLeft = "   ",
+                                           .loginOK = true,
+                                           .currentUser = admin,
+                                           .rehashed = true});
+  row("hashed-empty-matches-empty-entry", {.storedPassword = "",
+                                           .names = {admin},
+                                           .passwords = {""},
+                                           .passwordLeft = "",
+                                           .loginOK = true,
+                                           .currentUser = admin});
+  row("null-password-matches-nothing", {.storedAs = Null,
+                                        .names = {admin},
+                                        .passwords = {""},
+                                        .boxes = {kWrongPassword},
+                                        .focus = "txtPassword",
+                                        .passwordLeft = ""});
+  row("current-user-trimmed", {.storedName = " admin ",
+                               .names = {" admin "},
+                               .passwords = {secret},
+                               .passwordLeft = secret,
+                               .loginOK = true,
+                               .currentUser = admin});
+  row("chinese-name-and-password", {.storedName = "张老师",
+                                    .storedPassword = "密码一",
+                                    .names = {"张老师"},
+                                    .passwords = {"密码一"},
+                                    .passwordLeft = "密码一",
+                                    .loginOK = true,
+                                    .currentUser = "张老师"});
+  row("third-failure-ends", {.names = {admin, "   ", "nobody"},
+                             .passwords = {"wrong", "", "x"},
+                             .boxes = {kWrongPassword, kBlankName, kUnknownName},
+                             .focus = "txtUserName",
+                             .passwordLeft = "x",
+                             .attempts = 3});
+  row("success-on-third-press", {.storedAs = Plain,
+                                 .names = {"nobody", admin, admin},
+                                 .passwords = {secret, "wrong", secret},
+                                 .boxes = {kUnknownName, kWrongPassword},
+                                 .passwordLeft = secret,
+                                 .loginOK = true,
+                                 .attempts = 3,
+                                 .currentUser = admin,
+                                 .rehashed = true});
+  row("failed-lookup-counts-as-press", {.unreachable = true,
+                                        .names = {admin},
+                                        .passwords = {secret},
+                                        .boxes = {kQueryError},
+                                        .passwordLeft = secret});
+}
+
+void LoginTest::presses() {
+  QFETCH(PressCase, given);
+
+  test::TestDatabase db;
+  const auto stored = addUser(db, given.storedName, given.storedPassword, given.storedAs);
+  if (given.unreachable) db.breakConnection();
+  CurrentUserName() = QStringLiteral("someone before");
+
+  test::MessageBoxRecorder recorder;
+  frmLogin dialog;
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowActive(&dialog));
+  for (qsizetype press = 0; press < given.names.size(); ++press)
+    login(dialog, given.names[press], given.passwords[press]);
+
+  QCOMPARE(recorder.boxes().size(), given.boxes.size());
+  for (qsizetype i = 0; i < given.boxes.size(); ++i) {
+    const test::RecordedBox& box = recorder.boxes()[i];
+    if (given.boxes[i] == kQueryError) {
+      QVERIFY2(box.text.startsWith(kQueryError), qPrintable(box.text));
+      QVERIFY(!box.text.contains(given.passwords[i]));
+    } else {
+      QCOMPARE(box.text, given.boxes[i]);
+    }
+    QCOMPARE(box.icon, MessageBoxRequest::Icon::Exclamation);
+    QCOMPARE(box.buttons, MessageBoxRequest::Buttons::Ok);
+    QCOMPARE(box.caption, QStringLiteral("警告"));
+  }
+  QCOMPARE(dialog.loginOK(), given.loginOK);
+  QCOMPARE(dialog.attemptCount(), given.attempts);
+  // Hidden after a success and after the third press, whatever its outcome.
+  QCOMPARE(dialog.isHidden(), given.loginOK || given.attempts == 3);
+  QCOMPARE(CurrentUserName(), given.currentUser);
+  if (!given.focus.isEmpty()) QCOMPARE(dialog.focusWidget()->objectName(), given.focus);
+  QCOMPARE(control<QLineEdit>(dialog, "txtUserName")->text(), given.names.last());
+  QCOMPARE(control<QLineEdit>(dialog, "txtPassword")->text(), given.passwordLeft);
+
+  if (given.unreachable) return;
+  const auto after = passwordOf(db, given.storedName);
+  if (given.rehashed) {
+    const std::string entry = given.passwords.last().toStdString();
+    QVERIFY(after && data::IsPasswordHash(*after));
+    QVERIFY(data::VerifyPassword(*after, std::string(data::TrimBlanks(entry))));
+  } else {
+    QCOMPARE(after, stored);
+  }
+}
+
+void LoginTest::enterPressesOk() {
+  test::TestDatabase db;
+  test::MessageBoxRecorder recorder;
+  frmLogin dialog;
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowActive(&dialog));
+  test::TypeText(control<QLineEdit>(dialog, "txtUserName"), QStringLiteral("nobody"));
+  test::TypeText(control<QLineEdit>(dialog, "txtPassword"), QStringLiteral("x"));
+  QTest::keyClick(control<QLineEdit>(dialog, "txtPassword"), Qt::Key_Return);
+  QCOMPARE(recorder.texts(), QStringList{kUnknownName});
+  QCOMPARE(dialog.attemptCount(), 1);
+}
+
+void LoginTest::programEndsWithoutLogin_data() {
+  QTest::addColumn<std::function<void(frmLogin&)>>("steps");
+  QTest::addColumn<int>("boxes");
+
+  QTest::newRow("cancel-button") << std::function<void(frmLogin&)>([](frmLogin& dialog) {
+    QTest::mouseClick(control<QPushButton>(dialog, "cmdCancel"), Qt::LeftButton);
+  }) << 0;
+  QTest::newRow("escape-key") << std::function<void(frmLogin&)>([](frmLogin& dialog) {
+    QTest::keyClick(control<QLineEdit>(dialog, "txtUserName"), Qt::Key_Escape);
+  }) << 0;
+  QTest::newRow("dialog-closed") << std::function<void(frmLogin&)>([](frmLogin& dialog) {
+    dialog.close();
+  }) << 0;
+  QTest::newRow("cancel-after-a-failure") << std::function<void(frmLogin&)>([](frmLogin& dialog) {
+    login(dialog, QStringLiteral("admin"), QStringLiteral("wrong"));
+    QTest::mouseClick(control<QPushButton>(dialog, "cmdCancel"), Qt::LeftButton);
+  }) << 1;
+  QTest::newRow("three-failed-presses") << std::function<void(frmLogin&)>([](frmLogin& dialog) {
+    for (int press = 0; press < 3; ++press)
+      login(dialog, QStringLiteral("admin"), QStringLiteral("wrong"));
+  }) << 3;
+}
+
+void LoginTest::programEndsWithoutLogin() {
+  QFETCH(std::function<void(frmLogin&)>, steps);
+  QFETCH(int, boxes);
+  test::TestDatabase db;
+  addUser(db, QStringLiteral("admin"), QStringLiteral("secret"), Hashed);
+  test::MessageBoxRecorder recorder;
+
+  whenLoginShown(steps);
+  std::unique_ptr<frmMain> mainWindow = AppMain();
+
+  QVERIFY(!mainWindow);
+  QCOMPARE(recorder.boxes().size(), boxes);
+  QVERIFY(!anyWindowShown());
+  QVERIFY(CurrentUserName().isEmpty());
+}
+
+void LoginTest::loginOpensMainWindow() {
+  test::TestDatabase db;
+  addUser(db, QStringLiteral("admin"), QStringLiteral("secret"), Hashed);
+  test::MessageBoxRecorder recorder;
+
+  whenLoginShown([](frmLogin& dialog) {
+    login(dialog, QStringLiteral("admin"), QStringLiteral("wrong"));
+    login(dialog, QStringLiteral("nobody"), QStringLiteral("secret"));
+    login(dialog, QStringLiteral("admin"), QStringLiteral("secret"));
+  });
+  std::unique_ptr<frmMain> mainWindow = AppMain();
+
+  QVERIFY(mainWindow);
+  QCOMPARE(recorder.texts(), (QStringList{kWrongPassword, kUnknownName}));
+  QCOMPARE(CurrentUserName(), QStringLiteral("admin"));
+  QVERIFY(mainWindow->isVisible());
+  QVERIFY(mainWindow->isMaximized());
+  QCOMPARE(mainWindow->windowTitle(), QStringLiteral("Velmora"));
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  QVERIFY(std::none_of(windows.begin(), windows.end(), [](const QWidget* window) {
+    return qobject_cast<const frmLogin*>(window);
+  }));
+}
+
+}  // namespace velmora
+
+QTEST_MAIN(velmora::LoginTest)
+#include "login_test.moc"

@@ -1,0 +1,466 @@
+// The main window: its menus and status bar, the task forms it shows, and its placement
+// kept between runs.
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTime>
+#include <memory>
+
+#include "app/frm_main.h"
+#include "app/task_forms.h"
+
+namespace velmora {
+namespace {
+
+// A task form that counts its load steps, holds a text, and can refuse to close.
+class TestForm : public QWidget {
+ public:
+  TestForm(const char* name, QWidget* parent) : QWidget(parent), text(new QLineEdit(this)) {
+    setObjectName(QLatin1String(name));
+    resize(240, 120);
+    ++loads;
+  }
+
+  static inline int loads = 0;
+  QLineEdit* text;
+  bool refuseClose = false;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override { event->setAccepted(!refuseClose); }
+};
+
+constexpr char kAdduser[] = "frmAdduser";
+constexpr char kAddsinfo[] = "frmAddsinfo";
+constexpr char kModifyclassinfo[] = "frmModifyclassinfo";
+
+template <const char* Name>
+QWidget* makeTestForm(QWidget* parent) {
+  return new TestForm(Name, parent);
+}
+
+// One form of each placement.
+std::vector<TaskForm> testForms() {
+  return {{kAdduser, Placement::CentredOnScreen, &makeTestForm<kAdduser>},
+          {kAddsinfo, Placement::MdiChild, &makeTestForm<kAddsinfo>},
+          {kModifyclassinfo, Placement::OwnWindow, &makeTestForm<kModifyclassinfo>}};
+}
+
+void noEnd() {}
+
+void choose(frmMain& window, const char* item) {
+  QAction* action = window.findChild<QAction*>(QLatin1String(item));
+  QVERIFY2(action, item);
+  action->trigger();
+}
+
+QList<TestForm*> loadedForms(const char* name) {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QList<TestForm*> forms;
+  for (QWidget* widget : QApplication::allWidgets())
+    if (auto* form = dynamic_cast<TestForm*>(widget); form && form->objectName() == name)
+      forms.append(form);
+  return forms;
+}
+
+QMdiArea* workspace(frmMain& window) { return qobject_cast<QMdiArea*>(window.centralWidget()); }
+
+QString statusText(frmMain& window) {
+  return window.findChild<QLabel*>(QStringLiteral("sbStatusBar_1"))->text();
+}
+
+const QStringList kKeys{"MainLeft", "MainTop", "MainWidth", "MainHeight"};
+
+// Absent keys are null QStrings.
+void writePlacement(const QStringList& values) {
+  QSettings settings(QStringLiteral("Velmora"), QStringLiteral("Velmora"));
+  settings.beginGroup(QStringLiteral("Settings"));
+  for (qsizetype i = 0; i < kKeys.size(); ++i)
+    if (!values[i].isNull()) settings.setValue(kKeys[i], values[i]);
+}
+
+QStringList readPlacement() {
+  QSettings settings(QStringLiteral("Velmora"), QStringLiteral("Velmora"));
+  settings.beginGroup(QStringLiteral("Settings"));
+  QStringList values;
+  for (const QString& key : kKeys) values.append(settings.value(key).toString());
+  return values;
+}
+
+// At 96 dots per inch one pixel is 15 units of 1/1440 inch.
+QStringList inUnits(const QRect& pixels) {
+  return {QString::number(pixels.x() * 15), QString::number(pixels.y() * 15),
+          QString::number(pixels.width() * 15), QString::number(pixels.height() * 15)};
+}
+
+const QStringList kEarlierPlacement{"100", "200", "300", "400"};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void menusAsTable();
+  void statusBarPanels();
+  void placementRestored_data();
+  void placementRestored();
+  void placementSavedOnClose_data();
+  void placementSavedOnClose();
+  void exitSavesNothing();
+  void closingClosesEveryForm();
+  void formRefusingCloseKeepsWindowOpen();
+  void formShownOnce_data();
+  void formShownOnce();
+  void formHiddenThenClosed_data();
+  void formHiddenThenClosed();
+  void addUserStatusTextStays();
+  void unbuiltFormsAndHelpDoNothing();
+
+ private:
+  std::unique_ptr<QTemporaryDir> settings_;
+};
+
+void MainWindowTest::init() {
+  settings_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(settings_->isValid());
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_->path());
+  TestForm::loads = 0;
+  QCOMPARE(QGuiApplication::primaryScreen()->logicalDotsPerInchX(), 96.0);
+  QCOMPARE(QGuiApplication::primaryScreen()->logicalDotsPerInchY(), 96.0);
+}
+
+void MainWindowTest::cleanup() {
+  QCOMPARE(loadedForms(kAdduser).size() + loadedForms(kAddsinfo).size() +
+               loadedForms(kModifyclassinfo).size(),
+           0);
+  settings_.reset();
+}
+
+void MainWindowTest::menusAsTable() {
+  struct Item {
+    const char* name;
+    const char* caption;
+  };
+  struct Menu {
+    const char* name;
+    const char* caption;
+    std::vector<Item> items;
+  };
+  const std::vector<Menu> expected = {
+      {"sysMenu",
+       "系统",
+       {{"adduserMenu", "添加用户"}, {"modifypwdMenu", "修改密码"}, {"exitMenu", "退出系统"}}},
+      {"sinfoMenu",
+       "学籍管理",
+       {{"addsinfoMenu", "添加学籍信息"},
+        {"modifysinfo_Menu", "修改学籍信息"},
+        {"inquiresinfoMenu", "查询学籍信息"}}},
+      {"classinfoMenu",
+       "班级管理",
+       {{"addcinfoMenu", "添加班级信息"}, {"modifycinfoMenu", "修改班级信息"}}},
+      {"coursesetMenu",
+       "课程设置",
+       {{"addcourseMenu", "添加课程信息"},
+        {"modifycourseMenu", "修改课程信息"},
+        {"gradecourseMenu", "设置年级课程"}}},
+      {"resultMenu",
+       "成绩管理",
+       {{"addresultMenu", "添加成绩信息"},
+        {"modifyresultMenu", "修改成绩信息"},
+        {"inquireresultMenu", "查询成绩信息"}}},
+      {"helpMenu", "帮助", {{"howtoMenu", "使用说明"}, {"about", "有关"}}},
+  };
+
+  frmMain window(testForms(), noEnd);
+  QCOMPARE(window.windowTitle(), QStringLiteral("Velmora"));
+  const QList<QAction*> menus = window.menuBar()->actions();
+  QCOMPARE(menus.size(), qsizetype(expected.size()));
+  for (std::size_t m = 0; m < expected.size(); ++m) {
+    QMenu* menu = menus[m]->menu();
+    QVERIFY(menu);
+    QCOMPARE(menu->objectName(), QLatin1String(expected[m].name));
+    QCOMPARE(menu->title(), QString::fromUtf8(expected[m].caption));
+    const QList<QAction*> items = menu->actions();
+    QCOMPARE(items.size(), qsizetype(expected[m].items.size()));
+    for (std::size_t i = 0; i < expected[m].items.size(); ++i) {
+      QCOMPARE(items[i]->objectName(), QLatin1String(expected[m].items[i].name));
+      QCOMPARE(items[i]->text(), QString::fromUtf8(expected[m].items[i].caption));
+    }
+  }
+}
+
+void MainWindowTest::statusBarPanels() {
+  const QDateTime before = QDateTime::currentDateTime();
+  frmMain window(testForms(), noEnd);
+  const QDateTime after = QDateTime::currentDateTime();
+
+  QCOMPARE(window.statusBar()->objectName(), QStringLiteral("sbStatusBar"));
+  QCOMPARE(statusText(window), QStringLiteral("Status"));
+  const QLocale locale;
+  const QString date = window.findChild<QLabel*>(QStringLiteral("sbStatusBar_2"))->text();
+  const QString time = window.findChild<QLabel*>(QStringLiteral("sbStatusBar_3"))->text();
+  // The clock may have ticked over between the two readings.
+  QVERIFY2(date == locale.toString(before.date(), QLocale::ShortFormat) ||
+               date == locale.toString(after.date(), QLocale::ShortFormat),
+           qPrintable(date));
+  QVERIFY2(time == locale.toString(before.time(), QLocale::ShortFormat) ||
+               time == locale.toString(after.time(), QLocale::ShortFormat),
+           qPrintable(time));
+}
+
+void MainWindowTest::placementRestored_data() {
+  QTest::addColumn<QStringList>("stored");
+  QTest::addColumn<QRect>("normal");
+
+  QTest::newRow("empty-store-gives-defaults")
+      << QStringList{QString(), QString(), QString(), QString()} << QRect(67, 67, 433, 433);
+  QTest::newRow("stored-values") << QStringList{"1440", "2880", "7200", "5760"}
+                                 << QRect(96, 192, 480, 384);
+  QTest::newRow("not-a-number-gives-default")
+      << QStringList{"1440", "abc", "", "7200x"} << QRect(96, 67, 433, 433);
+  QTest::newRow("exponent-form") << QStringList{"1.44e3", "2880", "7200", "5760"}
+                                 << QRect(96, 192, 480, 384);
+}
+
+void MainWindowTest::placementRestored() {
+  QFETCH(QStringList, stored);
+  QFETCH(QRect, normal);
+  writePlacement(stored);
+
+  frmMain window(testForms(), noEnd);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QVERIFY(window.isMaximized());
+  window.showNormal();
+  QTRY_COMPARE(QRect(window.pos(), window.size()), normal);
+}
+
+void MainWindowTest::placementSavedOnClose_data() {
+  QTest::addColumn<Qt::WindowState>("state");
+  QTest::newRow("normal") << Qt::WindowNoState;
+  QTest::newRow("maximised") << Qt::WindowMaximized;
+  QTest::newRow("minimised") << Qt::WindowMinimized;
+}
+
+void MainWindowTest::placementSavedOnClose() {
+  QFETCH(Qt::WindowState, state);
+  writePlacement(kEarlierPlacement);
+  const QRect normal(96, 192, 480, 384);
+  {
+    frmMain window(testForms(), noEnd);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.showNormal();
+    window.move(normal.topLeft());
+    window.resize(normal.size());
+    window.setWindowState(state);
+    QTRY_COMPARE(window.windowState(), state);
+    const QRect current(window.pos(), window.size());
+
+    QVERIFY(window.close());
+    QCOMPARE(readPlacement(), state == Qt::WindowMinimized ? kEarlierPlacement : inUnits(current));
+  }
+  if (state != Qt::WindowNoState) return;
+
+  // The next start takes the normal placement back.
+  frmMain next(testForms(), noEnd);
+  next.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&next));
+  next.showNormal();
+  QTRY_COMPARE(QRect(next.pos(), next.size()), normal);
+}
+
+void MainWindowTest::exitSavesNothing() {
+  writePlacement(kEarlierPlacement);
+  int ended = 0;
+  frmMain window(testForms(), [&ended] { ++ended; });
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  choose(window, "addsinfoMenu");
+
+  choose(window, "exitMenu");
+
+  QCOMPARE(ended, 1);
+  // No close step ran: the windows are as they were, the store too.
+  QVERIFY(window.isVisible());
+  QCOMPARE(loadedForms(kAddsinfo).size(), 1);
+  QCOMPARE(readPlacement(), kEarlierPlacement);
+  QVERIFY(window.close());
+}
+
+void MainWindowTest::closingClosesEveryForm() {
+  frmMain window(testForms(), noEnd);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  for (const char* item : {"adduserMenu", "addsinfoMenu", "modifycinfoMenu"}) choose(window, item);
+  loadedForms(kAdduser).at(0)->hide();  // as a form does after its task succeeded
+
+  QVERIFY(window.close());
+
+  QCOMPARE(loadedForms(kAdduser).size(), 0);
+  QCOMPARE(loadedForms(kAddsinfo).size(), 0);
+  QCOMPARE(loadedForms(kModifyclassinfo).size(), 0);
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  QVERIFY(std::none_of(windows.begin(), windows.end(),
+                       [](const QWidget* shown) { return shown->isVisible(); }));
+  QCOMPARE(readPlacement(), inUnits(QRect(window.pos(), window.size())));
+}
+
+void MainWindowTest::formRefusingCloseKeepsWindowOpen() {
+  writePlacement(kEarlierPlacement);
+  frmMain window(testForms(), noEnd);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  choose(window, "modifycinfoMenu");
+  TestForm* form = loadedForms(kModifyclassinfo).at(0);
+  form->refuseClose = true;
+
+  QVERIFY(!window.close());
+  QVERIFY(window.isVisible());
+  QVERIFY(form->isVisible());
+  QCOMPARE(readPlacement(), kEarlierPlacement);
+
+  form->refuseClose = false;
+  QVERIFY(window.close());
+}
+
+void MainWindowTest::formShownOnce_data() {
+  QTest::addColumn<QString>("item");
+  QTest::addColumn<QString>("form");
+  QTest::addColumn<Placement>("placement");
+  QTest::newRow("child-window") << "addsinfoMenu" << kAddsinfo << Placement::MdiChild;
+  QTest::newRow("own-window") << "modifycinfoMenu" << kModifyclassinfo << Placement::OwnWindow;
+  QTest::newRow("centred-on-screen") << "adduserMenu" << kAdduser << Placement::CentredOnScreen;
+}
+
+void MainWindowTest::formShownOnce() {
+  QFETCH(QString, item);
+  QFETCH(QString, form);
+  QFETCH(Placement, placement);
+  frmMain window(testForms(), noEnd);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+  choose(window, qPrintable(item));
+  choose(window, qPrintable(item));
+
+  QCOMPARE(TestForm::loads, 1);
+  const QList<TestForm*> forms = loadedForms(qPrintable(form));
+  QCOMPARE(forms.size(), 1);
+  TestForm* shown = forms[0];
+  QVERIFY(shown->isVisible());
+  const QList<QMdiSubWindow*> children = workspace(window)->subWindowList();
+  if (placement == Placement::MdiChild) {
+    QCOMPARE(children.size(), 1);
+    QCOMPARE(shown->parentWidget(), children[0]);
+    QCOMPARE(workspace(window)->activeSubWindow(), children[0]);
+  } else {
+    QVERIFY(children.isEmpty());
+    QVERIFY(shown->isWindow());
+    QCOMPARE(shown->parentWidget(), &window);
+  }
+  if (placement == Placement::CentredOnScreen) {
+    const QPoint offset =
+        shown->frameGeometry().center() - window.screen()->availableGeometry().center();
+    QVERIFY2(offset.manhattanLength() <= 4, qPrintable(QString::number(offset.manhattanLength())));
+  }
+  QVERIFY(window.close());
+}
+
+void MainWindowTest::formHiddenThenClosed_data() { formShownOnce_data(); }
+
+// Hidden, the form keeps what it held; closed, by the user or by itself, it is unloaded
+// and the next showing loads it afresh.
+void MainWindowTest::formHiddenThenClosed() {
+  QFETCH(QString, item);
+  QFETCH(QString, form);
+  QFETCH(Placement, placement);
+  frmMain window(testForms(), noEnd);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  choose(window, qPrintable(item));
+  TestForm* shown = loadedForms(qPrintable(form)).at(0);
+  shown->text->setText(QStringLiteral("kept"));
+
+  shown->hide();
+  if (placement == Placement::MdiChild)
+    QVERIFY(!workspace(window)->subWindowList().at(0)->isVisible());
+  choose(window, qPrintable(item));
+  QCOMPARE(TestForm::loads, 1);
+  QVERIFY(shown->isVisible());
+  QCOMPARE(shown->text->text(), QStringLiteral("kept"));
+
+  // The close box: of the child window's frame, or of the form's own window.
+  QWidget* closeBox = placement == Placement::MdiChild ? shown->parentWidget() : shown;
+  QVERIFY(closeBox->close());
+  QCOMPARE(loadedForms(qPrintable(form)).size(), 0);
+  QVERIFY(workspace(window)->subWindowList().isEmpty());
+
+  choose(window, qPrintable(item));
+  QCOMPARE(TestForm::loads, 2);
+  const QList<TestForm*> forms = loadedForms(qPrintable(form));
+  QCOMPARE(forms.size(), 1);
+  QVERIFY(forms[0]->text->text().isEmpty());
+
+  // A form that unloads itself leaves no empty frame behind.
+  QVERIFY(forms[0]->close());
+  QCOMPARE(loadedForms(qPrintable(form)).size(), 0);
+  QTRY_VERIFY(workspace(window)->subWindowList().isEmpty());
+  QVERIFY(window.close());
+}
+
+void MainWindowTest::addUserStatusTextStays() {
+  frmMain window(testForms(), noEnd);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+  choose(window, "adduserMenu");
+  choose(window, "adduserMenu");
+  QCOMPARE(loadedForms(kAdduser).size(), 1);
+  QCOMPARE(statusText(window), QStringLiteral("添加用户"));
+
+  choose(window, "addsinfoMenu");
+  loadedForms(kAdduser).at(0)->close();
+  QCOMPARE(statusText(window), QStringLiteral("添加用户"));
+  QVERIFY(window.close());
+}
+
+void MainWindowTest::unbuiltFormsAndHelpDoNothing() {
+  std::vector<TaskForm> unbuilt = TaskForms();
+  for (TaskForm& form : unbuilt) form.make = nullptr;
+  frmMain window(std::move(unbuilt), noEnd);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  const QWidgetList before = QApplication::allWidgets();
+
+  for (QAction* action : window.findChildren<QAction*>())
+    if (!action->menu() && action->objectName() != QLatin1String("exitMenu") &&
+        action->objectName() != QLatin1String("adduserMenu"))
+      action->trigger();
+  QCOMPARE(statusText(window), QStringLiteral("Status"));
+  choose(window, "adduserMenu");
+  QCOMPARE(statusText(window), QStringLiteral("添加用户"));
+
+  QVERIFY(workspace(window)->subWindowList().isEmpty());
+  QCOMPARE(QApplication::allWidgets().size(), before.size());
+}
+
+}  // namespace velmora
+
+QTEST_MAIN(velmora::MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,61 @@
+#pragma once
+
+// Driving a form as a user does, and reading back what the user sees and what
+// the database holds.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <string>
+
+#include "tests/support/test_database.h"
+
+namespace velmora::test {
+
+// The child control named `name`; the program stops when the form has none, since
+// no test can go on without it.
+template <class T = QWidget>
+T* Control(const QWidget* form, const QString& name) {
+  auto* control = form->findChild<T*>(name);
+  if (!control) qFatal("%s has no control %s", qPrintable(form->objectName()), qPrintable(name));
+  return control;
+}
+
+// Shows the form as the active window, so that the focus can be read. True once
+// it is active.
+bool ShowActive(QWidget* form);
+
+void Click(QWidget* form, const QString& buttonName);
+
+// Runs user steps in order: "name" clicks that button, "name=text" replaces the
+// text of that field.
+void Perform(QWidget* form, const QStringList& steps);
+
+// Replaces the texts of the named fields with the values of `joined`, which are
+// separated by "|".
+void ReplaceTexts(QWidget* form, const QStringList& names, const QString& joined);
+
+// The texts of the named line edits and combo boxes, joined by "|".
+QString Texts(const QWidget* form, const QStringList& names);
+
+// "name:on" or "name:off" for each named control, as the user sees it.
+QStringList EnabledStates(const QWidget* form, const QStringList& names);
+
+// The name of the control holding the focus, or "(none)".
+QString FocusName();
+
+// Every row of a query as its values joined by "|" (NULL as "<null>"), sorted.
+QStringList StoredRows(const TestDatabase& db, const std::string& sql);
+
+// Stores each row, its values given in column order.
+void StoreRows(const TestDatabase& db, const std::string& insert, const QList<QStringList>& rows);
+
+// From now on the database refuses to insert a class whose director is "REJECT",
+// with an error text holding "append refused".
+void RefuseClassInserts(const TestDatabase& db);
+
+// From now on the database refuses to delete a class whose director is "KEEP",
+// with an error text holding "delete refused".
+void RefuseClassDeletes(const TestDatabase& db);
+
+}  // namespace velmora::test
