@@ -12,6 +12,7 @@
 #include "data/module1.h"
 #include "data/password_hash.h"
 #include "data/text.h"
+#include "forms/common/controls.h"
 #include "forms/common/message_box.h"
 #include "forms/common/session.h"
 #include "forms/common/text.h"
@@ -23,13 +24,6 @@ namespace {
 constexpr Qt::WindowFlags kFixedDialog = Qt::Dialog | Qt::CustomizeWindowHint |
                                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                          Qt::MSWindowsFixedSizeDialogHint;
-
-QFont captionFont(QFont font) {
-  font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体")});
-  font.setPointSizeF(10.8);
-  font.setBold(true);
-  return font;
-}
 
 QLabel* titleLabel(QWidget* parent) {
   auto* label = new QLabel(QStringLiteral("Velmora"), parent);
@@ -46,26 +40,17 @@ QLabel* titleLabel(QWidget* parent) {
   return label;
 }
 
-QLineEdit* textBox(const QString& name, QWidget* parent) {
-  auto* box = new QLineEdit(parent);
-  box->setObjectName(name);
-  return box;
-}
-
 QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
   auto* result = new QPushButton(caption, parent);
   result->setObjectName(name);
-  result->setFont(captionFont(result->font()));
+  result->setFont(FieldFont());
   return result;
 }
 
-// A label that names its box for screen readers.
-QLabel* labelFor(const QString& name, const QString& caption, QLineEdit* buddy, QWidget* parent) {
-  auto* label = new QLabel(caption, parent);
-  label->setObjectName(name);
-  label->setFont(captionFont(label->font()));
-  label->setBuddy(buddy);
-  return label;
+QLabel* label(const QString& name, const QString& caption, QWidget* parent) {
+  QLabel* result = NewLabel(name, caption, parent);
+  result->setFont(FieldFont());
+  return result;
 }
 
 // Replaces a password that another tool stored in the clear by its hash, through the
@@ -79,8 +64,8 @@ void storeAsHash(data::RecordSet& users, const std::string& password) {
 
 frmLogin::frmLogin(QWidget* parent)
     : QDialog(parent, kFixedDialog),
-      txtUserName_(textBox(QStringLiteral("txtUserName"), this)),
-      txtPassword_(textBox(QStringLiteral("txtPassword"), this)),
+      txtUserName_(NewLineEdit(QStringLiteral("txtUserName"), this)),
+      txtPassword_(NewLineEdit(QStringLiteral("txtPassword"), this)),
       cmdOK_(button(QStringLiteral("cmdOK"), QStringLiteral("确定"), this)),
       cmdCancel_(button(QStringLiteral("cmdCancel"), QStringLiteral("取消"), this)) {
   setObjectName(QStringLiteral("frmLogin"));
@@ -90,13 +75,10 @@ frmLogin::frmLogin(QWidget* parent)
   cmdOK_->setDefault(true);
 
   auto* fields = new QGridLayout;
-  fields->addWidget(
-      labelFor(QStringLiteral("lblLabels_0"), QStringLiteral("用户名"), txtUserName_, this), 0, 0);
-  fields->addWidget(txtUserName_, 0, 1);
-  fields->addWidget(
-      labelFor(QStringLiteral("lblLabels_1"), QStringLiteral("用户密码"), txtPassword_, this), 1,
-      0);
-  fields->addWidget(txtPassword_, 1, 1);
+  PlaceField(fields, 0, 0, label(QStringLiteral("lblLabels_0"), QStringLiteral("用户名"), this),
+             txtUserName_);
+  PlaceField(fields, 1, 0, label(QStringLiteral("lblLabels_1"), QStringLiteral("用户密码"), this),
+             txtPassword_);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
