@@ -115,8 +115,8 @@ const char* RecordSet::storeBlob(const std::vector<std::uint32_t>& marks, std::s
   }
   char* blob = chunks_.back().get() + chunkUsed_;
   chunkUsed_ += size;
-  std::memcpy(blob, marks.data(), header);
-  std::memcpy(blob + header, text.data(), text.size());
+  if (header > 0) std::memcpy(blob, marks.data(), header);
+  if (!text.empty()) std::memcpy(blob + header, text.data(), text.size());
   return blob;
 }
 

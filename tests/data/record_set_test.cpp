@@ -123,6 +123,18 @@ TEST_F(RecordSetTest, AddNewStoresTextVerbatimAndBecomesCurrent) {
   EXPECT_TRUE(records->Eof());
 }
 
+TEST_F(RecordSetTest, LongMultiLineTextRoundTrips) {
+  std::string description;
+  for (int i = 0; description.size() < 100000; ++i)
+    description += "第" + std::to_string(i) + "课：函数与方程\r\n";
+  db.execute("insert into course_Info values ('1', '数学', '必修', ?)", {description});
+  auto records = open("select * from course_Info ");
+  EXPECT_EQ(records->Fields(3).Value(), description);
+  records->Fields(3).SetValue(description + "!");
+  records->Update();
+  EXPECT_EQ(db.rows("select course_Des from course_Info"), std::vector<Row>{{description + "!"}});
+}
+
 TEST_F(RecordSetTest, UpdateChangesTheCurrentRowInPlace) {
   addClasses({"1", "2"});
   auto records = open("select * from class_Info ");
