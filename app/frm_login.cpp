@@ -54,10 +54,15 @@ QLabel* label(const QString& name, const QString& caption, QWidget* parent) {
 }
 
 // Replaces a password that another tool stored in the clear by its hash, through the
-// record set it was read from. Throws DbError or std::runtime_error.
-void storeAsHash(data::RecordSet& users, const std::string& password) {
-  users.Fields(1).SetValue(data::HashPassword(password));
-  users.Update();
+// record set it was read from. The login stands either way; a failure is only reported.
+void storeAsHash(QWidget* parent, data::RecordSet& users, const std::string& password) {
+  try {
+    users.Fields(1).SetValue(data::HashPassword(password));
+    users.Update();
+  } catch (const std::exception& error) {
+    WarningBox(parent,
+               QStringLiteral("密码未能改存为散列：") + QString::fromStdString(error.what()));
+  }
 }
 
 }  // namespace
@@ -132,21 +137,21 @@ void frmLogin::checkLogin() {
     return;
   }
 
-  bool matches = false;
+  const std::string entry = TrimBlanks(txtPassword_->text()).toStdString();
+  std::optional<std::string> stored;
   try {
-    matches = passwordMatches(*users, TrimBlanks(txtPassword_->text()).toStdString());
-  } catch (const std::exception& error) {
-    // The rewrite of a password stored in the clear failed (a database write or
-    // libsodium), or user_Info lacks its password column: no login without it.
-    WarningBox(this, QString::fromStdString(error.what()));
+    stored = users->Fields(1).Value();
+  } catch (const data::DbError& error) {
+    WarningBox(this, QString::fromStdString(error.what()));  // user_Info lacks its password
     return;
   }
-  if (!matches) {
+  if (!passwordMatches(stored, entry)) {
     WarningBox(this, QStringLiteral("输入密码不正确，请重新输入！"));
     txtPassword_->setFocus();
     txtPassword_->clear();
     return;
   }
+  if (!data::IsPasswordHash(*stored)) storeAsHash(this, *users, entry);
   loginOK_ = true;
   users->Close();
   hide();
@@ -154,15 +159,11 @@ void frmLogin::checkLogin() {
 }
 
 // `entry` is already trimmed. NULL matches nothing; a hash is verified; a password
-// stored in the clear is compared trimmed and exactly, and rewritten as a hash when it
-// matches.
-bool frmLogin::passwordMatches(data::RecordSet& users, const std::string& entry) {
-  const std::optional<std::string> stored = users.Fields(1).Value();
+// stored in the clear is compared trimmed and exactly.
+bool frmLogin::passwordMatches(const std::optional<std::string>& stored, const std::string& entry) {
   if (!stored) return false;
   if (data::IsPasswordHash(*stored)) return data::VerifyPassword(*stored, entry);
-  if (data::TrimBlanks(*stored) != entry) return false;
-  storeAsHash(users, entry);
-  return true;
+  return data::TrimBlanks(*stored) == entry;
 }
 
 }  // namespace velmora

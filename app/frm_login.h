@@ -4,6 +4,7 @@
 // 确定 in all.
 
 #include <QDialog>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -35,7 +36,7 @@ class frmLogin : public QDialog {
   void onCancelClicked();
 
   void checkLogin();
-  bool passwordMatches(data::RecordSet& users, const std::string& entry);
+  static bool passwordMatches(const std::optional<std::string>& stored, const std::string& entry);
 
   bool loginOK_ = false;
   qint16 attemptCount_ = 0;

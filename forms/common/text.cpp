@@ -17,8 +17,9 @@ QString TrimBlanks(const QString& text) {
 bool IsFilled(const QString& text) { return data::IsFilled(text.toStdString()); }
 
 bool IsNumeric(const QString& text) {
-  static const QRegularExpression number(
-      QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+  // Anchored to the whole text: "$" alone would also let "12\n" pass.
+  static const QRegularExpression number(QRegularExpression::anchoredPattern(
+      QStringLiteral("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?")));
   return number.match(text).hasMatch();
 }
 

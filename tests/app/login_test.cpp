@@ -28,6 +28,8 @@ const QString kUnknownName = QStringLiteral("没有这个用户，请重新输�
 const QString kWrongPassword = QStringLiteral("输入密码不正确，请重新输入！");
 // RunSql's message on failure; the description after it is the engine's.
 const QString kQueryError = QStringLiteral("查询错误: ");
+// The database password while the database cannot be reached: no box may show it.
+constexpr char kConnectionPassword[] = "Geheim-4711";
 
 enum StoredAs { Plain, Hashed, Null };
 
@@ -118,6 +120,7 @@ class LoginTest : public QObject {
   void presses_data();
   void presses();
   void enterPressesOk();
+  void refusedRewriteStillLogsIn();
   void programEndsWithoutLogin_data();
   void programEndsWithoutLogin();
   void loginOpensMainWindow();
@@ -126,6 +129,30 @@ class LoginTest : public QObject {
   // The main window's placement store, away from the user's own.
   std::unique_ptr<QTemporaryDir> settings_;
 };
+
+// A password stored in the clear logs in by the trimmed comparison even when the
+// database refuses to store its hash; the user is told, and the row keeps its text.
+void LoginTest::refusedRewriteStillLogsIn() {
+  test::TestDatabase db;
+  addUser(db, QStringLiteral("admin"), QStringLiteral(" secret "), Plain);
+  db.refuse("UPDATE", "user_Info", "OLD.user_ID = 'admin'", "update refused");
+
+  test::MessageBoxRecorder recorder;
+  frmLogin dialog;
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowActive(&dialog));
+  login(dialog, QStringLiteral("admin"), QStringLiteral("secret"));
+
+  QVERIFY(dialog.loginOK());
+  QVERIFY(dialog.isHidden());
+  QCOMPARE(CurrentUserName(), QStringLiteral("admin"));
+  QCOMPARE(recorder.boxes().size(), 1);
+  QVERIFY2(recorder.boxes()[0].text.startsWith(QStringLiteral("密码未能改存为散列：")),
+           qPrintable(recorder.boxes()[0].text));
+  QVERIFY2(recorder.boxes()[0].text.contains(QStringLiteral("update refused")),
+           qPrintable(recorder.boxes()[0].text));
+  QCOMPARE(passwordOf(db, QStringLiteral("admin")), std::optional<std::string>(" secret "));
+}
 
 void LoginTest::init() {
   settings_ = std::make_unique<QTemporaryDir>();
@@ -300,7 +327,10 @@ void LoginTest::presses() {
 
   test::TestDatabase db;
   const auto stored = addUser(db, given.storedName, given.storedPassword, given.storedAs);
-  if (given.unreachable) db.breakConnection();
+  if (given.unreachable) {
+    db.breakConnection();
+    setenv("VELMORA_PWD", kConnectionPassword, 1);
+  }
   CurrentUserName() = QStringLiteral("someone before");
 
   test::MessageBoxRecorder recorder;
@@ -315,7 +345,7 @@ void LoginTest::presses() {
     const test::RecordedBox& box = recorder.boxes()[i];
     if (given.boxes[i] == kQueryError) {
       QVERIFY2(box.text.startsWith(kQueryError), qPrintable(box.text));
-      QVERIFY(!box.text.contains(given.passwords[i]));
+      QVERIFY(!box.text.contains(QLatin1String(kConnectionPassword)));
     } else {
       QCOMPARE(box.text, given.boxes[i]);
     }

@@ -88,48 +88,12 @@ void StoreRows(const TestDatabase& db, const std::string& insert, const QList<QS
   }
 }
 
-namespace {
-
-// Triggers that make the database refuse some writes of class_Info.
-struct Refusals {
-  Engine engine;
-  std::vector<std::string> inserts;
-  std::vector<std::string> deletes;
-};
-
-const Refusals kRefusals[] = {
-    {Engine::SQLite,
-     {"CREATE TRIGGER refuse_insert BEFORE INSERT ON class_Info WHEN NEW.director = 'REJECT' "
-      "BEGIN SELECT RAISE(ABORT, 'append refused'); END"},
-     {"CREATE TRIGGER refuse_delete BEFORE DELETE ON class_Info WHEN OLD.director = 'KEEP' "
-      "BEGIN SELECT RAISE(ABORT, 'delete refused'); END"}},
-    {Engine::PostgreSQL,
-     {"CREATE FUNCTION refuse_insert() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-      "IF NEW.director = 'REJECT' THEN RAISE EXCEPTION 'append refused'; END IF; "
-      "RETURN NEW; END $$",
-      "CREATE TRIGGER refuse_insert BEFORE INSERT ON class_Info FOR EACH ROW "
-      "EXECUTE FUNCTION refuse_insert()"},
-     {"CREATE FUNCTION refuse_delete() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-      "IF OLD.director = 'KEEP' THEN RAISE EXCEPTION 'delete refused'; END IF; "
-      "RETURN OLD; END $$",
-      "CREATE TRIGGER refuse_delete BEFORE DELETE ON class_Info FOR EACH ROW "
-      "EXECUTE FUNCTION refuse_delete()"}},
-};
-
-const Refusals& refusalsOf(Engine engine) {
-  for (const auto& refusals : kRefusals)
-    if (refusals.engine == engine) return refusals;
-  qFatal("no refusal triggers for %s", EngineName(engine));
-}
-
-}  // namespace
-
 void RefuseClassInserts(const TestDatabase& db) {
-  for (const auto& statement : refusalsOf(db.engine()).inserts) db.execute(statement);
+  db.refuse("INSERT", "class_Info", "NEW.director = 'REJECT'", "append refused");
 }
 
 void RefuseClassDeletes(const TestDatabase& db) {
-  for (const auto& statement : refusalsOf(db.engine()).deletes) db.execute(statement);
+  db.refuse("DELETE", "class_Info", "OLD.director = 'KEEP'", "delete refused");
 }
 
 }  // namespace velmora::test

@@ -388,10 +388,10 @@ class ClassBrowserTest : public QObject {
     QTest::newRow("letters-in-class-no-before-the-other-fields") << "1a|||"
                                                                  << "请输入数字！"
                                                                  << "updateCommand";
-    QTest::newRow("blank-grade") << "1| |王老师|101"
+    QTest::newRow("blank-grade-before-the-fields-after-it") << "1| ||"
                                  << "请选择年级！"
                                  << "comboGrade";
-    QTest::newRow("blank-director") << "1|初中一年级||101"
+    QTest::newRow("blank-director-before-the-classroom") << "1|初中一年级||"
                                     << "请输入班主任姓名！"
                                     << "txtDirector";
     QTest::newRow("blank-classroom") << "1|初中一年级|王老师|  "

@@ -163,6 +163,22 @@ void TestDatabase::createLogin(const std::string& user, const std::string& passw
   logins_.push_back(user);
 }
 
+void TestDatabase::refuse(const std::string& operation, const std::string& table,
+                          const std::string& condition, const std::string& message) const {
+  std::string name = "refuse_" + operation + "_" + table;
+  if (engine_ == Engine::SQLite) {
+    execute("CREATE TRIGGER " + name + " BEFORE " + operation + " ON " + table + " WHEN " +
+            condition + " BEGIN SELECT RAISE(ABORT, '" + message + "'); END");
+    return;
+  }
+  std::string row = operation == "DELETE" ? "OLD" : "NEW";
+  execute("CREATE FUNCTION " + name + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF " +
+          condition + " THEN RAISE EXCEPTION '" + message + "'; END IF; RETURN " + row +
+          "; END $$");
+  execute("CREATE TRIGGER " + name + " BEFORE " + operation + " ON " + table +
+          " FOR EACH ROW EXECUTE FUNCTION " + name + "()");
+}
+
 void TestDatabase::breakConnection() const {
   fs::path broken = folder_ / "broken.dsn";
   if (engine_ == Engine::SQLite)

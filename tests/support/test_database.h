@@ -45,6 +45,12 @@ class TestDatabase {
   // (PostgreSQL); SQLite has no logins and ignores the password.
   void createLogin(const std::string& user, const std::string& password) const;
 
+  // From now on the database refuses every `operation` ("INSERT", "UPDATE" or
+  // "DELETE") on `table` of a row for which `condition` holds (written with NEW or
+  // OLD), with an error text holding `message`.
+  void refuse(const std::string& operation, const std::string& table, const std::string& condition,
+              const std::string& message) const;
+
   // Points VELMORA_FILEDSN at a data source that cannot be reached.
   void breakConnection() const;
 
