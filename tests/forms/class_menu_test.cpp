@@ -16,19 +16,10 @@
 namespace velmora {
 namespace {
 
-class ClassMenuTest : public QObject {
+class ClassMenuTest : public test::FormTestCase {
   Q_OBJECT
 
  private slots:
-  void init() {
-    db = std::make_unique<test::TestDatabase>();
-    boxes = std::make_unique<test::MessageBoxRecorder>();
-  }
-  void cleanup() {
-    boxes.reset();
-    db.reset();
-  }
-
   void addFormOpensOnceInsideTheWorkspace() {
     frmMain window(TaskForms(), [] {});
     window.show();
@@ -64,9 +55,6 @@ class ClassMenuTest : public QObject {
     QVERIFY2(action, item);
     action->trigger();
   }
-
-  std::unique_ptr<test::TestDatabase> db;
-  std::unique_ptr<test::MessageBoxRecorder> boxes;
 };
 
 }  // namespace

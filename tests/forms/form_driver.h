@@ -3,14 +3,37 @@
 // Driving a form as a user does, and reading back what the user sees and what
 // the database holds.
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 #include <string>
 
+#include "tests/support/gui.h"
 #include "tests/support/test_database.h"
 
 namespace velmora::test {
+
+// A QtTest case each of whose test functions gets a fresh database and records the
+// message boxes it causes.
+class FormTestCase : public QObject {
+  Q_OBJECT
+
+ protected:
+  std::unique_ptr<TestDatabase> db;
+  std::unique_ptr<MessageBoxRecorder> boxes;
+
+ private slots:
+  void init() {
+    db = std::make_unique<TestDatabase>();
+    boxes = std::make_unique<MessageBoxRecorder>();
+  }
+  void cleanup() {
+    boxes.reset();
+    db.reset();
+  }
+};
 
 // The child control named `name`; the program stops when the form has none, since
 // no test can go on without it.

@@ -45,19 +45,10 @@ QStringList storedRows() {
 
 }  // namespace
 
-class AddClassTest : public QObject {
+class AddClassTest : public FormTestCase {
   Q_OBJECT
 
  private slots:
-  void init() {
-    db = std::make_unique<TestDatabase>();
-    boxes = std::make_unique<MessageBoxRecorder>();
-  }
-  void cleanup() {
-    boxes.reset();
-    db.reset();
-  }
-
   void loadOffersTheGradesWithNoneChosen() {
     auto form = open(false);
     QCOMPARE(form->objectName(), QStringLiteral("frmAddclassinfo"));
@@ -220,9 +211,6 @@ class AddClassTest : public QObject {
     if (!ShowActive(form.get())) qFatal("the form did not become active");
     return form;
   }
-
-  std::unique_ptr<TestDatabase> db;
-  std::unique_ptr<MessageBoxRecorder> boxes;
 };
 
 QTEST_MAIN(AddClassTest)

@@ -88,19 +88,10 @@ QStringList walkForward(QWidget* form, qsizetype count) {
 
 }  // namespace
 
-class ClassBrowserTest : public QObject {
+class ClassBrowserTest : public FormTestCase {
   Q_OBJECT
 
  private slots:
-  void init() {
-    db = std::make_unique<TestDatabase>();
-    boxes = std::make_unique<MessageBoxRecorder>();
-  }
-  void cleanup() {
-    boxes.reset();
-    db.reset();
-  }
-
   void loadShowsFirstRecordInBrowseMode() {
     auto form = open(3);
     QCOMPARE(form->objectName(), QStringLiteral("frmModifyclassinfo"));
@@ -389,11 +380,11 @@ class ClassBrowserTest : public QObject {
                                                                  << "请输入数字！"
                                                                  << "updateCommand";
     QTest::newRow("blank-grade-before-the-fields-after-it") << "1| ||"
-                                 << "请选择年级！"
-                                 << "comboGrade";
+                                                            << "请选择年级！"
+                                                            << "comboGrade";
     QTest::newRow("blank-director-before-the-classroom") << "1|初中一年级||"
-                                    << "请输入班主任姓名！"
-                                    << "txtDirector";
+                                                         << "请输入班主任姓名！"
+                                                         << "txtDirector";
     QTest::newRow("blank-classroom") << "1|初中一年级|王老师|  "
                                      << "请输入教室号码！"
                                      << "txtClassroom";
@@ -602,9 +593,6 @@ class ClassBrowserTest : public QObject {
     if (!ShowActive(form.get())) qFatal("the browser did not become active");
     return form;
   }
-
-  std::unique_ptr<TestDatabase> db;
-  std::unique_ptr<MessageBoxRecorder> boxes;
 };
 
 QTEST_MAIN(ClassBrowserTest)
