@@ -7,9 +7,10 @@
 #include <sql.h>
 #include <sqlext.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -22,27 +23,28 @@
 #include "data/odbc.h"
 #include "tests/support/test_database.h"
 
-// Counts what this process allocates through operator new: the record set's own
-// memory, not the driver's (which uses malloc).
+// While `counting`, tallies what this process allocates through operator new: the
+// record set's own memory, not the driver's (which uses malloc). Off while timing,
+// so that both loops run on the plain allocator. One thread only.
 namespace {
-std::atomic<std::size_t> liveBytes{0};
-std::atomic<std::size_t> peakBytes{0};
+bool counting = false;
+std::size_t liveBytes = 0;
+std::size_t peakBytes = 0;
+constexpr std::size_t kCounted = std::size_t{1} << 63;
 }  // namespace
 
 void* operator new(std::size_t size) {
   void* block = std::malloc(size + sizeof(std::max_align_t));
   if (!block) throw std::bad_alloc();
-  *static_cast<std::size_t*>(block) = size;
-  std::size_t now = liveBytes += size;
-  std::size_t peak = peakBytes.load();
-  while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
-  }
+  *static_cast<std::size_t*>(block) = counting ? size | kCounted : size;
+  if (counting) peakBytes = std::max(peakBytes, liveBytes += size);
   return static_cast<char*>(block) + sizeof(std::max_align_t);
 }
 void operator delete(void* pointer) noexcept {
   if (!pointer) return;
   char* block = static_cast<char*>(pointer) - sizeof(std::max_align_t);
-  liveBytes -= *reinterpret_cast<std::size_t*>(block);
+  std::size_t header = *reinterpret_cast<std::size_t*>(block);
+  if (header & kCounted) liveBytes -= header & ~kCounted;
   std::free(block);
 }
 void operator delete(void* pointer, std::size_t) noexcept { operator delete(pointer); }
@@ -57,7 +59,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kStudents = 100000;
 constexpr int kBatch = 500;
-constexpr int kRuns = 3;
+constexpr int kRuns = 9;  // the best of several runs evens out the noise of a busy machine
 
 std::vector<std::string> studentRow(int i) {
   std::string id = std::to_string(20000000 + i);
@@ -101,7 +103,8 @@ double bareLoop(const test::TestDatabase& db, std::size_t& bytesSeen) {
   data::odbc::Statement statement(connection);
   statement.execute("select * from student_Info", {});
   SQLSMALLINT columns = statement.columnCount();
-  char buffer[4096];
+  // Room for the longest value; the SQLite driver pads what it is given.
+  char buffer[256];
   bytesSeen = 0;
   while (SQLFetch(statement.handle()) == SQL_SUCCESS) {
     for (SQLUSMALLINT c = 1; c <= columns; ++c) {
@@ -113,16 +116,8 @@ double bareLoop(const test::TestDatabase& db, std::size_t& bytesSeen) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-struct RunSqlFigures {
-  double milliseconds;
-  std::size_t peakBytes;
-  std::size_t footprint;
-};
-
 // (b) RunSql, then a walk to EOF reading every field as the forms do.
-RunSqlFigures runSqlWalk() {
-  std::size_t before = liveBytes.load();
-  peakBytes = before;
+double runSqlWalk() {
   auto start = Clock::now();
   std::string message;
   auto records = data::RunSql("select * from student_Info", {}, message);
@@ -133,7 +128,54 @@ RunSqlFigures runSqlWalk() {
       seen += records->Fields(i).Value().value_or("").size();
   double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   if (records->RecordCount() != kStudents || seen == 0) throw std::runtime_error("wrong row count");
-  return {ms, peakBytes.load() - before, records->MemoryFootprint()};
+  return ms;
+}
+
+// Runs one timed read in a child process of its own, so that every read starts
+// from the same heap, as a form that loads once does; the heap left behind by one
+// read would otherwise speed up or slow down the next.
+template <class Read>
+double inFreshProcess(Read timedRead) {
+  int channel[2];
+  if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    close(channel[0]);
+    double ms = -1;
+    try {
+      ms = timedRead();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "velmora-bench: %s\n", error.what());
+    }
+    ssize_t written = write(channel[1], &ms, sizeof ms);
+    _exit(written == sizeof ms ? 0 : 1);
+  }
+  close(channel[1]);
+  double ms = -1;
+  ssize_t got = ::read(channel[0], &ms, sizeof ms);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (got != sizeof ms || ms < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("a timed read failed");
+  return ms;
+}
+
+struct MemoryFigures {
+  std::size_t peak;       // most held at once while RunSql opened the record set
+  std::size_t footprint;  // what the open record set keeps
+};
+
+MemoryFigures recordSetMemory() {
+  std::string message;
+  counting = true;
+  std::size_t before = liveBytes;
+  peakBytes = before;
+  auto records = data::RunSql("select * from student_Info", {}, message);
+  counting = false;
+  if (!records) throw std::runtime_error(message);
+  return {peakBytes - before, records->MemoryFootprint()};
 }
 
 void benchmark(const char* engine) {
@@ -142,14 +184,13 @@ void benchmark(const char* engine) {
   std::size_t rawBytes = fillStudents(db);
 
   double bare = 1e300, walk = 1e300;
-  std::size_t peak = 0, footprint = 0, bytesSeen = 0;
+  std::size_t bytesSeen = 0;
   for (int run = 0; run < kRuns; ++run) {
-    bare = std::min(bare, bareLoop(db, bytesSeen));
-    RunSqlFigures figures = runSqlWalk();
-    walk = std::min(walk, figures.milliseconds);
-    peak = std::max(peak, figures.peakBytes);
-    footprint = figures.footprint;
+    bare = std::min(bare, inFreshProcess([&] { return bareLoop(db, bytesSeen); }));
+    walk = std::min(walk, inFreshProcess(runSqlWalk));
+    std::fprintf(stderr, "run %d: a %.1f b %.1f\n", run, bare, walk);
   }
+  auto [peak, footprint] = recordSetMemory();
   std::printf("%-10s rows %d  raw text %.1f MiB\n", engine, kStudents, rawBytes / 1048576.0);
   std::printf("%-10s (a) bare ODBC loop     %8.1f ms\n", engine, bare);
   std::printf("%-10s (b) RunSql + walk      %8.1f ms   b/a = %.2f (target <= 1.25)\n", engine, walk,

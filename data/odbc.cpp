@@ -163,26 +163,27 @@ bool Statement::fetch() {
 }
 
 bool Statement::appendText(SQLUSMALLINT column, std::vector<char>& buffer, std::size_t& used) {
+  // The SQLite driver pads all the room it is given, so the first read offers room
+  // for a short value only; a longer one comes in further reads.
+  std::size_t room = 128;
   std::size_t have = used;
-  if (buffer.size() < have + 64) buffer.resize(std::max(buffer.size() * 2, have + 64));
-  SQLLEN indicator = 0;
   for (;;) {
-    // Each call writes at most room-1 bytes and a terminator; the indicator
-    // tells what was left before the call (or SQL_NO_TOTAL).
-    auto room = static_cast<SQLLEN>(buffer.size() - have);
-    SQLRETURN rc = SQLGetData(handle_, column, SQL_C_CHAR, buffer.data() + have, room, &indicator);
+    if (buffer.size() < have + room) buffer.resize(std::max(buffer.size() * 2, have + room));
+    SQLLEN indicator = 0;
+    SQLRETURN rc = SQLGetData(handle_, column, SQL_C_CHAR, buffer.data() + have,
+                              static_cast<SQLLEN>(room), &indicator);
     if (rc == SQL_NO_DATA) break;
     check(rc, SQL_HANDLE_STMT, handle_, "SQLGetData");
     if (indicator == SQL_NULL_DATA) return false;
-    if (indicator != SQL_NO_TOTAL && indicator < room) {
+    if (indicator != SQL_NO_TOTAL && indicator < static_cast<SQLLEN>(room)) {
       have += static_cast<std::size_t>(indicator);
       break;
     }
-    have += static_cast<std::size_t>(room - 1);
-    std::size_t needed = indicator == SQL_NO_TOTAL
-                             ? buffer.size() * 2
-                             : have + static_cast<std::size_t>(indicator - (room - 1)) + 1;
-    buffer.resize(std::max(needed, buffer.size()));
+    // Truncated: room-1 bytes and a terminator were written; the indicator told
+    // what was left before this read, or SQL_NO_TOTAL.
+    have += room - 1;
+    room =
+        indicator == SQL_NO_TOTAL ? room * 2 : static_cast<std::size_t>(indicator) - (room - 1) + 1;
   }
   used = have;
   return true;
