@@ -97,7 +97,7 @@ std::size_t fillStudents(const test::TestDatabase& db) {
 
 // (a) What any program must do at least: connect, execute, SQLFetch and
 // SQLGetData every column into one buffer.
-double bareLoop(const test::TestDatabase& db, std::size_t& bytesSeen) {
+double bareLoop(const test::TestDatabase& db) {
   auto start = Clock::now();
   data::odbc::Connection connection(db.connectionString());
   data::odbc::Statement statement(connection);
@@ -105,7 +105,7 @@ double bareLoop(const test::TestDatabase& db, std::size_t& bytesSeen) {
   SQLSMALLINT columns = statement.columnCount();
   // Room for the longest value; the SQLite driver pads what it is given.
   char buffer[256];
-  bytesSeen = 0;
+  std::size_t bytesSeen = 0;
   while (SQLFetch(statement.handle()) == SQL_SUCCESS) {
     for (SQLUSMALLINT c = 1; c <= columns; ++c) {
       SQLLEN indicator = 0;
@@ -113,6 +113,7 @@ double bareLoop(const test::TestDatabase& db, std::size_t& bytesSeen) {
       if (indicator > 0) bytesSeen += static_cast<std::size_t>(indicator);
     }
   }
+  if (bytesSeen == 0) throw std::runtime_error("the bare loop read nothing");
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
@@ -184,11 +185,9 @@ void benchmark(const char* engine) {
   std::size_t rawBytes = fillStudents(db);
 
   double bare = 1e300, walk = 1e300;
-  std::size_t bytesSeen = 0;
   for (int run = 0; run < kRuns; ++run) {
-    bare = std::min(bare, inFreshProcess([&] { return bareLoop(db, bytesSeen); }));
+    bare = std::min(bare, inFreshProcess([&] { return bareLoop(db); }));
     walk = std::min(walk, inFreshProcess(runSqlWalk));
-    std::fprintf(stderr, "run %d: a %.1f b %.1f\n", run, bare, walk);
   }
   auto [peak, footprint] = recordSetMemory();
   std::printf("%-10s rows %d  raw text %.1f MiB\n", engine, kStudents, rawBytes / 1048576.0);
