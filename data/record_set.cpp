@@ -304,6 +304,8 @@ void RecordSet::Update() {
 }
 
 void RecordSet::Delete() {
+  // The current row is not the row begun by AddNew; deleting it then would be a surprise.
+  if (pending_ == Pending::Add) throw DbError::usage("新记录尚未保存，不能删除");
   discardPending();
   std::size_t row = currentRow();
   if (table_.empty()) throw DbError::usage("此记录集不能修改：它不只来自一个表");
@@ -322,7 +324,11 @@ void RecordSet::Delete() {
 
 void RecordSet::Close() {
   discardPending();
-  if (transaction_) endTransaction(false);
+  try {
+    endTransaction(false);
+  } catch (const DbError&) {
+    // the server rolls back what the closing connection left open
+  }
   rows_.clear();
   deleted_.clear();
   chunks_.clear();

@@ -78,7 +78,7 @@ class RecordSet {
 
   // Throws DbError when there is no current row.
   RecordBookmark Bookmark() const;
-  // Throws DbError for a bookmark of a deleted row or of another record set.
+  // Throws DbError for a bookmark of a deleted row or of a row this record set lacks.
   void SetBookmark(RecordBookmark bookmark);
 
   // By zero-based position, or by column name in any letter case. Throws DbError
@@ -86,7 +86,8 @@ class RecordSet {
   Field Fields(std::size_t position);
   Field Fields(std::string_view name);
 
-  // Begins a new row; values set next fill it, Update stores it.
+  // Begins a new row; values set next fill it, Update stores it. Delete is refused
+  // until then.
   void AddNew();
   // Stores the row begun by AddNew (it becomes current) or the values set on the
   // current row. Without pending values it does nothing.
@@ -163,7 +164,8 @@ class RecordSet {
 };
 
 // Makes several writes of one record set atomic: the database and the record set
-// both go back to where they were unless Commit is called. Not nestable.
+// both go back to where they were unless Commit is called. Not nestable; must not
+// outlive its record set.
 class Transaction {
  public:
   explicit Transaction(RecordSet& records);

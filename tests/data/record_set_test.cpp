@@ -233,6 +233,31 @@ TEST_F(RecordSetTest, FailedInsertLeavesBothSidesAsTheyWere) {
   EXPECT_EQ(db.rows("select a from checked"), std::vector<Row>{{"good"}});
 }
 
+TEST_F(RecordSetTest, RefusedChangeAndDeleteLeaveBothSidesAsTheyWere) {
+  addClasses({"1", "2"});
+  db.refuse("UPDATE", "class_Info", "OLD.class_No = '1'", "update refused");
+  db.refuse("DELETE", "class_Info", "OLD.class_No = '1'", "delete refused");
+  auto records = open("select * from class_Info order by class_No");
+  records->Fields(2).SetValue("李");
+  EXPECT_THROW(records->Update(), DbError);
+  EXPECT_THROW(records->Delete(), DbError);
+  EXPECT_EQ(records->RecordCount(), 2u);
+  EXPECT_EQ(records->Fields(2).Value(), "王");
+  records->MoveNext();
+  EXPECT_EQ(key(*records), "2");
+  EXPECT_EQ(db.rows("select director from class_Info order by class_No"),
+            (std::vector<Row>{{"王"}, {"王"}}));
+}
+
+TEST_F(RecordSetTest, DeleteIsRefusedWhileANewRowIsPending) {
+  addClasses({"1"});
+  auto records = open("select * from class_Info ");
+  records->AddNew();
+  records->Fields(0).SetValue("2");
+  EXPECT_THROW(records->Delete(), DbError);
+  EXPECT_EQ(db.rows("select class_No from class_Info"), std::vector<Row>{{"1"}});
+}
+
 TEST_F(RecordSetTest, TransactionRollsBackTheDatabaseAndTheRecordSet) {
   db.execute("create table checked (a TEXT CHECK (a <> 'bad'))");
   db.execute("insert into checked values ('one')");
