@@ -1,7 +1,6 @@
 #include "app/frm_login.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,8 +40,7 @@ QLabel* titleLabel(QWidget* parent) {
 }
 
 QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-  auto* result = new QPushButton(caption, parent);
-  result->setObjectName(name);
+  QPushButton* result = NewPushButton(name, caption, parent);
   result->setFont(FieldFont());
   return result;
 }
@@ -85,17 +83,11 @@ frmLogin::frmLogin(QWidget* parent)
   PlaceField(fields, 1, 0, label(QStringLiteral("lblLabels_1"), QStringLiteral("用户密码"), this),
              txtPassword_);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(cmdOK_);
-  buttons->addWidget(cmdCancel_);
-  buttons->addStretch();
-
   auto* layout = new QVBoxLayout(this);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->addWidget(titleLabel(this));
   layout->addLayout(fields);
-  layout->addLayout(buttons);
+  layout->addLayout(CentredButtonRow({cmdOK_, cmdCancel_}));
 
   connect(cmdOK_, &QPushButton::clicked, this, &frmLogin::onOkClicked);
   connect(cmdCancel_, &QPushButton::clicked, this, &frmLogin::onCancelClicked);

@@ -1,7 +1,6 @@
 #include "frm_addclassinfo.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -36,19 +35,11 @@ frmAddclassinfo::frmAddclassinfo(QWidget* parent) : QWidget(parent) {
   setFont(FieldFont());
 
   fields = new ClassFields(this);
-  Command1 = new QPushButton(QStringLiteral("确认添加"), this);
-  Command1->setObjectName(QStringLiteral("Command1"));
-  Command2 = new QPushButton(QStringLiteral("取消添加"), this);
-  Command2->setObjectName(QStringLiteral("Command2"));
-
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(Command1);
-  buttons->addWidget(Command2);
-  buttons->addStretch();
+  Command1 = NewPushButton(QStringLiteral("Command1"), QStringLiteral("确认添加"), this);
+  Command2 = NewPushButton(QStringLiteral("Command2"), QStringLiteral("取消添加"), this);
   auto* column = new QVBoxLayout(this);
   column->addWidget(fields);
-  column->addLayout(buttons);
+  column->addLayout(CentredButtonRow({Command1, Command2}));
 
   connect(Command1, &QPushButton::clicked, this, &frmAddclassinfo::onCommand1Clicked);
   connect(Command2, &QPushButton::clicked, this, &frmAddclassinfo::onCommand2Clicked);

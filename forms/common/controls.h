@@ -5,11 +5,14 @@
 
 #include <QFont>
 #include <QString>
+#include <initializer_list>
 
 class QComboBox;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace velmora {
@@ -22,6 +25,10 @@ QFont ButtonFont();
 
 QLabel* NewLabel(const QString& objectName, const QString& caption, QWidget* parent);
 QLineEdit* NewLineEdit(const QString& objectName, QWidget* parent);
+QPushButton* NewPushButton(const QString& objectName, const QString& caption, QWidget* parent);
+
+// The buttons side by side, in order, centred below a form's fields.
+QHBoxLayout* CentredButtonRow(std::initializer_list<QPushButton*> buttons);
 
 // A drop-down combo box whose text may also be typed, and is kept as typed: no
 // inline completion from the list, and Return does not add the text to the list.
