@@ -29,8 +29,9 @@ class Field {
   const std::string& Name() const;
   // The value as text; std::nullopt for NULL. Throws DbError without a current row.
   std::optional<std::string> Value() const;
-  // Sets the value of the current row (or of the row begun by AddNew); stored by Update.
-  void SetValue(std::string text);
+  // Sets the value of the current row (or of the row begun by AddNew), std::nullopt
+  // for NULL; stored by Update.
+  void SetValue(std::optional<std::string> value);
 
  private:
   friend class RecordSet;
@@ -130,7 +131,7 @@ class RecordSet {
   std::vector<std::optional<std::string>> rowValues(std::size_t row) const;
   std::size_t currentRow() const;
   std::size_t requireOpenColumn(std::size_t position) const;
-  void setValue(std::size_t position, std::string text);
+  void setValue(std::size_t position, std::optional<std::string> value);
   void discardPending();
   void remember(std::size_t row);
   std::string rowIdentity() const;

@@ -27,7 +27,6 @@ const QString kBlankName = QStringLiteral("没有这个用户，请重新输入�
 const QString kUnknownName = QStringLiteral("没有这个用户，请重新输入用户名!");
 const QString kWrongPassword = QStringLiteral("输入密码不正确，请重新输入！");
 // RunSql's message on failure; the description after it is the engine's.
-const QString kQueryError = QStringLiteral("查询错误: ");
 // The database password while the database cannot be reached: no box may show it.
 constexpr char kConnectionPassword[] = "Geheim-4711";
 
@@ -318,7 +317,7 @@ void LoginTest::presses_data() {
   row("failed-lookup-counts-as-press", {.unreachable = true,
                                         .names = {admin},
                                         .passwords = {secret},
-                                        .boxes = {kQueryError},
+                                        .boxes = {test::kConnectionFailure},
                                         .passwordLeft = secret});
 }
 
@@ -343,8 +342,8 @@ void LoginTest::presses() {
   QCOMPARE(recorder.boxes().size(), given.boxes.size());
   for (qsizetype i = 0; i < given.boxes.size(); ++i) {
     const test::RecordedBox& box = recorder.boxes()[i];
-    if (given.boxes[i] == kQueryError) {
-      QVERIFY2(box.text.startsWith(kQueryError), qPrintable(box.text));
+    if (given.boxes[i] == test::kConnectionFailure) {
+      QVERIFY2(box.text.startsWith(test::kConnectionFailure), qPrintable(box.text));
       QVERIFY(!box.text.contains(QLatin1String(kConnectionPassword)));
     } else {
       QCOMPARE(box.text, given.boxes[i]);

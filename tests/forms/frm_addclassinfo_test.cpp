@@ -179,7 +179,7 @@ class AddClassTest : public FormTestCase {
     db->breakConnection();
     Click(form.get(), QStringLiteral("Command1"));
     QCOMPARE(boxes->boxes().size(), 1);
-    QVERIFY2(boxes->texts().first().startsWith(QStringLiteral("查询错误: ")),
+    QVERIFY2(boxes->texts().first().startsWith(kConnectionFailure),
              qPrintable(boxes->texts().first()));
     QVERIFY(form->isVisible());
   }

@@ -43,7 +43,7 @@ const char* const kAllClasses = "select class_No, Grade, director, classroom fro
 const QString kNothingToCancel = QStringLiteral("什么都没有修改，有什么好取消的！");
 const QString kEditFirst = QStringLiteral("请先修改班级信息");
 const QString kConflict =
-    QStringLiteral("该记录已被其他用户修改或删除，操作未执行。已重新读取全部记录。");
+    QStringLiteral("该记录已被其他用户修改或删除，操作未执行。\n已重新读取全部记录。");
 
 QString classRow(int index) { return kClasses[index].join(QLatin1Char('|')); }
 
@@ -114,7 +114,7 @@ class ClassBrowserTest : public FormTestCase {
     db->breakConnection();
     auto form = open(0);
     QCOMPARE(boxes->boxes().size(), 1);
-    QVERIFY2(boxes->texts().first().startsWith(QStringLiteral("查询错误: ")),
+    QVERIFY2(boxes->texts().first().startsWith(kConnectionFailure),
              qPrintable(boxes->texts().first()));
     boxes->clear();
     Perform(form.get(), {QStringLiteral("nextCommand"), QStringLiteral("previousCommand"),
@@ -472,7 +472,7 @@ class ClassBrowserTest : public FormTestCase {
     db->breakConnection();
     Click(form.get(), QStringLiteral("updateCommand"));
     QCOMPARE(boxes->boxes().size(), 1);
-    QVERIFY2(boxes->texts().first().startsWith(QStringLiteral("查询错误: ")),
+    QVERIFY2(boxes->texts().first().startsWith(kConnectionFailure),
              qPrintable(boxes->texts().first()));
     QCOMPARE(currentStates(form.get()), modeStates(true));
     QCOMPARE(Texts(form.get(), {QStringLiteral("txtClassno")}), QStringLiteral("9"));

@@ -13,6 +13,9 @@ class QWidget;
 
 namespace velmora::test {
 
+// The first line of the warning box for a database that cannot be reached.
+inline const QString kConnectionFailure = QStringLiteral("无法连接数据库，请检查网络和连接设置。");
+
 struct RecordedBox {
   MessageBoxRequest::Icon icon;
   MessageBoxRequest::Buttons buttons;
