@@ -12,6 +12,7 @@
 #include "data/password_hash.h"
 #include "data/text.h"
 #include "forms/common/controls.h"
+#include "forms/common/db_error_box.h"
 #include "forms/common/message_box.h"
 #include "forms/common/session.h"
 #include "forms/common/text.h"
@@ -108,21 +109,17 @@ void frmLogin::onCancelClicked() {
 }
 
 // One check of the entered name and password; each outcome but success ends in its
-// warning box. A lookup that cannot be made shows RunSql's message, which never holds a
-// password, and the press counts like any other.
+// warning box. A lookup that cannot be made shows why (no message holds a password),
+// and the press counts like any other.
 void frmLogin::checkLogin() {
   if (!IsFilled(txtUserName_->text())) {
     WarningBox(this, QStringLiteral("没有这个用户，请重新输入用户名！"));
     txtUserName_->setFocus();
     return;
   }
-  std::string message;
-  auto users = data::RunSql("select * from user_Info where user_ID = ?",
-                            {txtUserName_->text().toStdString()}, message);
-  if (!users) {
-    WarningBox(this, QString::fromStdString(message));
-    return;
-  }
+  auto users = OpenOrWarn(this, "select * from user_Info where user_ID = ?",
+                          {txtUserName_->text().toStdString()});
+  if (!users) return;
   if (users->Eof()) {
     WarningBox(this, QStringLiteral("没有这个用户，请重新输入用户名!"));
     txtUserName_->setFocus();
@@ -134,7 +131,7 @@ void frmLogin::checkLogin() {
   try {
     stored = users->Fields(1).Value();
   } catch (const data::DbError& error) {
-    WarningBox(this, QString::fromStdString(error.what()));  // user_Info lacks its password
+    ShowDbError(this, error);  // user_Info lacks its password
     return;
   }
   if (!passwordMatches(stored, entry)) {

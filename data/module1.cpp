@@ -29,7 +29,60 @@ std::string withoutSecret(std::string text, const std::string& secret) {
   return text;
 }
 
+// A fresh connection with the configured setting; `password` learns the secret
+// that no message may carry.
+std::shared_ptr<odbc::Connection> connect(std::string& password) {
+  ConnectionValues values = LoadConnectionValues();
+  password = values.pwd;
+  const std::string setting = ConnectionSetting(values);
+  try {
+    return std::make_shared<odbc::Connection>(setting);
+  } catch (const DbError& error) {
+    // Whatever state the driver reports, a connection that does not open is a
+    // connection failure to the user.
+    throw DbError(DbError::Category::Connection, error.sqlState(), error.nativeCode(),
+                  error.what());
+  }
+}
+
+DbError scrubbed(const DbError& error, const std::string& password) {
+  return {error.category(), error.sqlState(), error.nativeCode(),
+          withoutSecret(error.what(), password)};
+}
+
+std::unique_ptr<RecordSet> openQuery(const std::shared_ptr<odbc::Connection>& connection,
+                                     const std::string& statement,
+                                     const std::vector<std::string>& params) {
+  return RecordSet::Open(connection, std::string(TrimBlanks(statement)), params);
+}
+
+void executeCommand(odbc::Connection& connection, const std::string& statement,
+                    const std::vector<std::string>& params) {
+  odbc::Statement command(connection);
+  std::vector<std::optional<std::string>> bound(params.begin(), params.end());
+  command.execute(statement, bound);
+}
+
 }  // namespace
+
+std::unique_ptr<RecordSet> Query(const std::string& statement,
+                                 const std::vector<std::string>& params) {
+  std::string password;
+  try {
+    return openQuery(connect(password), statement, params);
+  } catch (const DbError& error) {
+    throw scrubbed(error, password);
+  }
+}
+
+void Execute(const std::string& statement, const std::vector<std::string>& params) {
+  std::string password;
+  try {
+    executeCommand(*connect(password), statement, params);
+  } catch (const DbError& error) {
+    throw scrubbed(error, password);
+  }
+}
 
 std::unique_ptr<RecordSet> RunSql(const std::string& statement,
                                   const std::vector<std::string>& params, std::string& message) {
@@ -37,18 +90,15 @@ std::unique_ptr<RecordSet> RunSql(const std::string& statement,
   std::string password;
   try {
     std::vector<std::string_view> words = SplitAtBlanks(statement);
-    ConnectionValues values = LoadConnectionValues();
-    password = values.pwd;
-    auto connection = std::make_shared<odbc::Connection>(ConnectionSetting(values));
+    auto connection = connect(password);
+    // An empty statement fails only once the connection is open.
     if (words.empty()) throw DbError::usage("语句为空");
     std::string firstWord(words.front());
     if (IsCommandWord(firstWord)) {
-      odbc::Statement command(*connection);
-      std::vector<std::optional<std::string>> bound(params.begin(), params.end());
-      command.execute(statement, bound);
+      executeCommand(*connection, statement, params);
       message = firstWord + " query successful";
     } else {
-      result = RecordSet::Open(connection, std::string(TrimBlanks(statement)), params);
+      result = openQuery(connection, statement, params);
       message = "查询到" + std::to_string(result->RecordCount()) + " 条记录 ";
     }
   } catch (const std::exception& error) {
@@ -60,7 +110,5 @@ std::unique_ptr<RecordSet> RunSql(const std::string& statement,
 bool IsCommandWord(std::string_view firstWord) {
   return kCommandWords.find(upperCased(firstWord)) != std::string_view::npos;
 }
-
-bool IsFilled(const std::string& text) { return !TrimBlanks(text).empty(); }
 
 }  // namespace velmora::data

@@ -9,8 +9,20 @@
 
 #include "connection_setting.h"
 #include "record_set.h"
+#include "text.h"
 
 namespace velmora::data {
+
+// Opens `statement`, trimmed of blanks, as a query on a fresh connection, with
+// `params` bound to its placeholders in order; the record set holds the
+// connection. Throws DbError, whose message never names the password.
+std::unique_ptr<RecordSet> Query(const std::string& statement,
+                                 const std::vector<std::string>& params);
+
+// Executes `statement` as given on a fresh connection, with `params` bound, and
+// drops any rows it produces. Throws DbError, whose message never names the
+// password; a statement that touches no row is no error.
+void Execute(const std::string& statement, const std::vector<std::string>& params);
 
 // Runs one statement on a fresh connection. A statement whose first word (split
 // at U+0020, upper-cased) occurs in "INSERT,DELETE,UPDATE" — an empty first word
@@ -26,8 +38,5 @@ std::unique_ptr<RecordSet> RunSql(const std::string& statement,
 // upper-cased, occurs in "INSERT,DELETE,UPDATE" (so DEL, ATE, T,D and the empty
 // word do).
 bool IsCommandWord(std::string_view firstWord);
-
-// True when the text holds something besides blanks (U+0020).
-bool IsFilled(const std::string& text);
 
 }  // namespace velmora::data

@@ -51,7 +51,9 @@ std::optional<std::string_view> Field::View() const {
   return records_->cell(records_->currentRow(), position_);
 }
 
-void Field::SetValue(std::string text) { records_->setValue(position_, std::move(text)); }
+void Field::SetValue(std::optional<std::string> value) {
+  records_->setValue(position_, std::move(value));
+}
 
 // ---- RecordSet: opening and reading ----
 
@@ -221,12 +223,12 @@ Field RecordSet::Fields(std::string_view name) {
   throw DbError::usage("没有名为 " + std::string(name) + " 的列");
 }
 
-void RecordSet::setValue(std::size_t position, std::string text) {
+void RecordSet::setValue(std::size_t position, std::optional<std::string> value) {
   if (pending_ == Pending::None) {
     pendingValues_ = rowValues(currentRow());
     pending_ = Pending::Edit;
   }
-  pendingValues_[position] = std::move(text);
+  pendingValues_[position] = std::move(value);
 }
 
 void RecordSet::discardPending() {

@@ -32,8 +32,9 @@ class Field {
   // The same value without a copy, for reading many values fast. The view is valid
   // until the record set moves, writes, sets a value or closes.
   std::optional<std::string_view> View() const;
-  // Sets the value of the current row (or of the row begun by AddNew); stored by Update.
-  void SetValue(std::string text);
+  // Sets the value of the current row (or of the row begun by AddNew), std::nullopt
+  // for NULL; stored by Update.
+  void SetValue(std::optional<std::string> value);
 
  private:
   friend class RecordSet;
@@ -133,7 +134,7 @@ class RecordSet {
   std::vector<std::optional<std::string>> rowValues(std::size_t row) const;
   std::size_t currentRow() const;
   std::size_t requireOpenColumn(std::size_t position) const;
-  void setValue(std::size_t position, std::string text);
+  void setValue(std::size_t position, std::optional<std::string> value);
   void discardPending();
   void remember(std::size_t row);
   std::string rowIdentity() const;

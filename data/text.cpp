@@ -8,6 +8,8 @@ std::string_view TrimBlanks(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+bool IsFilled(std::string_view text) { return !TrimBlanks(text).empty(); }
+
 std::vector<std::string_view> SplitAtBlanks(std::string_view text) {
   std::vector<std::string_view> words;
   if (text.empty()) return words;

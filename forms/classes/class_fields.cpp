@@ -41,4 +41,8 @@ ClassFields::ClassFields(QWidget* parent) : QWidget(parent) {
   PlaceField(grid, 1, 1, Label4, txtClassroom);
 }
 
+Bindings ClassFields::bindings() const {
+  return {{0, txtClassno}, {1, comboGrade}, {2, txtDirector}, {3, txtClassroom}};
+}
+
 }  // namespace velmora

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "forms/common/field_binding.h"
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -16,6 +18,9 @@ class ClassFields : public QWidget {
 
  public:
   explicit ClassFields(QWidget* parent);
+
+  // Column 0 class number, 1 grade, 2 head teacher, 3 classroom; all trimmed.
+  Bindings bindings() const;
 
   QLabel* Label1;
   QLabel* Label2;

@@ -6,27 +6,15 @@
 #include <QVBoxLayout>
 
 #include "class_fields.h"
-#include "data/module1.h"
 #include "forms/common/checks.h"
 #include "forms/common/controls.h"
+#include "forms/common/db_error_box.h"
 #include "forms/common/fixed_lists.h"
+#include "forms/common/lookups.h"
 #include "forms/common/message_box.h"
 #include "forms/common/text.h"
 
 namespace velmora {
-
-namespace {
-
-// Walks the record set from where it stands to its end.
-bool holdsClassNo(data::RecordSet& classes, const QString& classNo) {
-  for (; !classes.Eof(); classes.MoveNext()) {
-    const auto stored = classes.Fields(0).Value().value_or(std::string());
-    if (TrimBlanks(QString::fromStdString(stored)) == classNo) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 frmAddclassinfo::frmAddclassinfo(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("frmAddclassinfo"));
@@ -61,25 +49,16 @@ void frmAddclassinfo::onCommand1Clicked() {
   if (!valid) return;
 
   const QString classNo = TrimBlanks(fields->txtClassno->text());
-  std::string message;
-  auto classes = data::RunSql("select * from class_Info ", {}, message);
-  if (!classes) {
-    WarningBox(this, QString::fromStdString(message));
-    return;
-  }
-  if (holdsClassNo(*classes, classNo)) {
-    WarningBox(this, QStringLiteral("班号已经存在，请重新输入班号！"));
-    return;
-  }
+  auto classes = OpenOrWarn(this, "select * from class_Info ");
+  if (!classes) return;
   try {
-    classes->AddNew();
-    classes->Fields(0).SetValue(classNo.toStdString());
-    classes->Fields(1).SetValue(TrimBlanks(fields->comboGrade->currentText()).toStdString());
-    classes->Fields(2).SetValue(TrimBlanks(fields->txtDirector->text()).toStdString());
-    classes->Fields(3).SetValue(TrimBlanks(fields->txtClassroom->text()).toStdString());
-    classes->Update();
+    if (HoldsTrimmed(*classes, 0, classNo)) {
+      WarningBox(this, QStringLiteral("班号已经存在，请重新输入班号！"));
+      return;
+    }
+    AppendRecord(*classes, fields->bindings());
   } catch (const data::DbError& error) {
-    WarningBox(this, QString::fromUtf8(error.what()));
+    ShowDbError(this, error);
     return;
   }
   classes->Close();

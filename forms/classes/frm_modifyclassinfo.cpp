@@ -16,16 +16,8 @@ frmModifyclassinfo::frmModifyclassinfo(QWidget* parent)
                          parent) {
   setObjectName(QStringLiteral("frmModifyclassinfo"));
   fields = new ClassFields(this);
-  setFields(fields,
-            {fields->txtClassno, fields->comboGrade, fields->txtDirector, fields->txtClassroom});
+  setFields(fields, fields->bindings());
   load();
-}
-
-void frmModifyclassinfo::viewData() {
-  fields->txtClassno->setText(fieldText(0));
-  fields->comboGrade->setEditText(fieldText(1));
-  fields->txtDirector->setText(fieldText(2));
-  fields->txtClassroom->setText(fieldText(3));
 }
 
 void frmModifyclassinfo::editHook() {
@@ -45,14 +37,9 @@ std::vector<Check> frmModifyclassinfo::checks() {
   };
 }
 
-KeyedRecordBrowser::DuplicateKey frmModifyclassinfo::duplicateKey() {
+RecordBrowser::DuplicateKey frmModifyclassinfo::key() {
   return {0, fields->txtClassno, "select * from class_Info where class_No = ?",
           QStringLiteral("班号重复，请重新输入！")};
-}
-
-std::vector<QString> frmModifyclassinfo::newRecord() {
-  return {fields->txtClassno->text(), fields->comboGrade->currentText(),
-          fields->txtDirector->text(), fields->txtClassroom->text()};
 }
 
 }  // namespace velmora

@@ -15,11 +15,9 @@ class frmModifyclassinfo : public KeyedRecordBrowser {
   explicit frmModifyclassinfo(QWidget* parent = nullptr);
 
  protected:
-  void viewData() override;
   void editHook() override;
   std::vector<Check> checks() override;
-  DuplicateKey duplicateKey() override;
-  std::vector<QString> newRecord() override;
+  DuplicateKey key() override;
 
  private:
   ClassFields* fields;

@@ -1,8 +1,8 @@
 #include "checks.h"
 
-#include <QComboBox>
-#include <QLineEdit>
+#include <QWidget>
 
+#include "control_text.h"
 #include "message_box.h"
 #include "text.h"
 
@@ -18,16 +18,12 @@ bool RunChecks(QWidget* parent, const std::vector<Check>& checks) {
   return true;
 }
 
-Check RequireFilled(QLineEdit* control, const QString& message) {
-  return {[control] { return !IsFilled(control->text()); }, message, control};
+Check RequireFilled(QWidget* control, const QString& message) {
+  return {[control] { return !IsFilled(ControlText(control)); }, message, control};
 }
 
-Check RequireFilled(QComboBox* control, const QString& message) {
-  return {[control] { return !IsFilled(control->currentText()); }, message, control};
-}
-
-Check RequireNumber(QLineEdit* control, const QString& message, QWidget* focus) {
-  return {[control] { return !IsNumeric(TrimBlanks(control->text())); }, message, focus};
+Check RequireNumber(QWidget* control, const QString& message, QWidget* focus) {
+  return {[control] { return !IsNumeric(TrimBlanks(ControlText(control))); }, message, focus};
 }
 
 }  // namespace velmora

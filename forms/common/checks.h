@@ -7,8 +7,6 @@
 #include <functional>
 #include <vector>
 
-class QComboBox;
-class QLineEdit;
 class QWidget;
 
 namespace velmora {
@@ -26,10 +24,9 @@ struct Check {
 bool RunChecks(QWidget* parent, const std::vector<Check>& checks);
 
 // Fails when the control's text is blank; the focus then goes into the control.
-Check RequireFilled(QLineEdit* control, const QString& message);
-Check RequireFilled(QComboBox* control, const QString& message);
+Check RequireFilled(QWidget* control, const QString& message);
 
 // Fails when the control's text, trimmed of blanks, is not a number.
-Check RequireNumber(QLineEdit* control, const QString& message, QWidget* focus);
+Check RequireNumber(QWidget* control, const QString& message, QWidget* focus);
 
 }  // namespace velmora

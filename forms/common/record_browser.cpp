@@ -5,9 +5,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "control_text.h"
 #include "controls.h"
-#include "data/module1.h"
+#include "db_error_box.h"
+#include "lookups.h"
 #include "message_box.h"
+#include "text.h"
 
 namespace velmora {
 
@@ -36,8 +39,8 @@ QGroupBox* newFrame(const char* objectName, const QString& caption, QWidget* par
 
 }  // namespace
 
-RecordBrowser::RecordBrowser(Texts texts_, QWidget* parent)
-    : QWidget(parent), texts(std::move(texts_)) {
+RecordBrowser::RecordBrowser(Texts texts_, UpdateRule updateRule_, QWidget* parent)
+    : QWidget(parent), texts(std::move(texts_)), updateRule(std::move(updateRule_)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(texts.caption);
   setFont(FieldFont());
@@ -70,53 +73,59 @@ RecordBrowser::RecordBrowser(Texts texts_, QWidget* parent)
   connect(deleteCommand, &QPushButton::clicked, this, &RecordBrowser::onDelete);
 }
 
-void RecordBrowser::setFields(QWidget* area, std::vector<QWidget*> controls) {
+void RecordBrowser::setFields(QWidget* area, Bindings bindings) {
   column->insertWidget(0, area);
-  fieldControls = std::move(controls);
+  fieldBindings = std::move(bindings);
 }
 
 void RecordBrowser::load() {
   savedBookmark.reset();
   notEditing = true;
   applyMode();
-  if (openRecords(texts.loadStatement)) {
-    if (records->Eof()) {
-      WarningBox(this, QStringLiteral("没有纪录！"));
-    } else {
-      records->MoveFirst();
-      savedBookmark = records->Bookmark();
-    }
+  if (reload(texts.loadStatement, Position::First) && !hasRecord())
+    WarningBox(this, QStringLiteral("没有纪录！"));
+}
+
+bool RecordBrowser::reload(const std::string& statement, Position position) {
+  if (records) records->Close();
+  savedBookmark.reset();
+  records = OpenOrWarn(this, statement);
+  if (records && !records->Eof()) {
+    position == Position::First ? records->MoveFirst() : records->MoveLast();
+    savedBookmark = records->Bookmark();
   }
   viewData();
+  return records != nullptr;
 }
+
+void RecordBrowser::viewData() { ShowRecord(records.get(), fieldBindings); }
 
 void RecordBrowser::applyMode() {
   Frame2->setEnabled(notEditing);
   setNavigationEnabled(notEditing);
-  setFieldsEnabled(!notEditing);
+  SetBoundControlsEnabled(fieldBindings, !notEditing);
+}
+
+void RecordBrowser::enterEditMode() {
+  notEditing = false;
+  applyMode();
+}
+
+void RecordBrowser::enterBrowseMode() {
+  notEditing = true;
+  applyMode();
 }
 
 void RecordBrowser::showAfterDelete() { showSavedRecord(); }
 
 bool RecordBrowser::hasRecord() const {
-  return records && records->RecordCount() > 0 && !records->Eof() && !records->Bof();
+  return records && records->IsOpen() && records->RecordCount() > 0 && !records->Eof() &&
+         !records->Bof();
 }
 
 QString RecordBrowser::fieldText(std::size_t position) const {
   if (!hasRecord()) return {};
-  return QString::fromStdString(records->Fields(position).Value().value_or(std::string()));
-}
-
-QString RecordBrowser::fieldText(std::string_view name) const {
-  if (!hasRecord()) return {};
-  return QString::fromStdString(records->Fields(name).Value().value_or(std::string()));
-}
-
-bool RecordBrowser::openRecords(const std::string& statement) {
-  std::string message;
-  records = data::RunSql(statement, {}, message);
-  if (!records) WarningBox(this, QString::fromStdString(message));
-  return records != nullptr;
+  return AsText(records->Fields(position).Value());
 }
 
 void RecordBrowser::showSavedRecord() {
@@ -126,18 +135,13 @@ void RecordBrowser::showSavedRecord() {
 
 void RecordBrowser::reportWriteFailure(const data::DbError& error) {
   if (error.category() != data::DbError::Category::Conflict) {
-    WarningBox(this, QString::fromUtf8(error.what()));
+    ShowDbError(this, error);
     return;
   }
   // The rows read at Load no longer match the database; only a fresh read lets
   // the user go on.
-  WarningBox(this,
-             QStringLiteral("该记录已被其他用户修改或删除，操作未执行。已重新读取全部记录。"));
+  ShowDbError(this, error, QStringLiteral("已重新读取全部记录。"));
   load();
-}
-
-void RecordBrowser::setFieldsEnabled(bool enabled) {
-  for (QWidget* control : fieldControls) control->setEnabled(enabled);
 }
 
 void RecordBrowser::setNavigationEnabled(bool enabled) {
@@ -173,20 +177,40 @@ void RecordBrowser::onLast() {
 
 void RecordBrowser::onEdit() {
   if (!hasRecord()) return;
-  notEditing = false;
-  applyMode();
+  enterEditMode();
   editHook();
   savedBookmark = records->Bookmark();
 }
 
+void RecordBrowser::onUpdate() {
+  if (!hasRecord()) return;
+  if (!inEditMode()) {
+    if (!updateRule.editFirstMessage.isEmpty()) WarningBox(this, updateRule.editFirstMessage);
+    return;
+  }
+  const std::optional<DuplicateKey> key = duplicateKey();
+  if (!RunChecks(this, checks()) || (key && !keyIsFree(*key)) ||
+      !RunChecks(this, checksAfterDuplicate()) || !writeRecordOnShow())
+    return;
+  WarningBox(this, updateRule.successMessage, updateRule.successCaption);
+  afterUpdateStored();
+  if (updateRule.strategy == WriteStrategy::Replace) {
+    // The record saved by Edit is gone; the appended one is current.
+    savedBookmark = records->Bookmark();
+    viewData();
+  } else {
+    reload(updateRule.rereadStatement, Position::Last);
+  }
+  enterBrowseMode();
+}
+
 void RecordBrowser::onCancel() {
-  if (notEditing) {
+  if (!inEditMode()) {
     WarningBox(this, QStringLiteral("什么都没有修改，有什么好取消的！"));
     return;
   }
-  notEditing = true;
-  applyMode();
   showSavedRecord();
+  enterBrowseMode();
 }
 
 void RecordBrowser::onDelete() {
@@ -219,6 +243,47 @@ bool RecordBrowser::deleteRecordOnShow() {
     return false;
   }
   return true;
+}
+
+bool RecordBrowser::keyIsFree(const DuplicateKey& key) {
+  const QString typed = TrimBlanks(ControlText(key.control));
+  // The record on show may keep its own key.
+  if (typed == TrimBlanks(fieldText(key.column))) return true;
+  const std::optional<bool> taken = KeyIsTaken(this, key.lookup, {typed.toStdString()});
+  if (taken.value_or(false)) {
+    WarningBox(this, key.message);
+    key.control->setFocus(Qt::OtherFocusReason);
+  }
+  return taken == false;
+}
+
+bool RecordBrowser::writeRecordOnShow() {
+  try {
+    if (updateRule.strategy == WriteStrategy::Replace)
+      replaceRecordOnShow();
+    else
+      updateRecordOnShow();
+  } catch (const data::DbError& error) {
+    reportWriteFailure(error);
+    return false;
+  }
+  return true;
+}
+
+void RecordBrowser::replaceRecordOnShow() {
+  const auto previous = CurrentValues(*records);
+  data::Transaction transaction(*records);
+  records->Delete();
+  records->AddNew();
+  SetBoundValues(*records, fieldBindings, previous);
+  records->Update();
+  transaction.Commit();
+}
+
+void RecordBrowser::updateRecordOnShow() {
+  SetBoundValues(*records, fieldBindings, CurrentValues(*records));
+  records->Update();
+  records->Close();
 }
 
 }  // namespace velmora

@@ -5,10 +5,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "checks.h"
 #include "data/record_set.h"
+#include "field_binding.h"
 
 class QGroupBox;
 class QPushButton;
@@ -23,16 +24,28 @@ namespace velmora {
 // buttons stay enabled in both modes and each decides what to do in the mode it
 // finds.
 //
-// A browser derives from this class (or from KeyedRecordBrowser), builds its
-// labels and field controls in its constructor, hands them over with setFields,
-// and ends its constructor with load(). It supplies viewData, its editHook and
-// its Update; a browser with other enabled states overrides applyMode, and one
-// that shows another record after a delete overrides showAfterDelete.
+// A browser builds its labels and field controls in its constructor, hands them
+// over with their binding table (setFields), and ends its constructor with
+// load(). It supplies its checks and, where it has one, its duplicate key; a
+// browser that departs from the common design overrides the piece that departs
+// (applyMode and inEditMode for other enabled states, editHook, showAfterDelete,
+// afterUpdateStored) and nothing else.
+//
+// "更新数据" is one template: the checks, the duplicate lookup, the checks after
+// it, then the write by the browser's strategy:
+// - Replace: the record on show is deleted and one built from the controls is
+//   appended, both in one transaction; the new record is then on show (it comes
+//   last in paging order, since it was appended).
+// - InPlace: the record on show is changed where it stands; the table is then
+//   read again with rereadStatement and its last record shown.
+// A write that fails leaves the stored record as it was and the form in edit
+// mode with the user's input; a write refused because another user changed or
+// deleted the row since the table was read is reported, and the table is read
+// again.
 //
 // With no record set (reading the table failed) or no record in it (an empty
 // table, or its last record deleted) the navigation buttons, Edit, Update and
-// Delete do nothing. A write refused because another user changed or deleted the
-// row since the table was read is reported, and the table is read again.
+// Delete do nothing.
 //
 // The window deletes itself when closed.
 class RecordBrowser : public QWidget {
@@ -45,38 +58,66 @@ class RecordBrowser : public QWidget {
     std::string loadStatement;
   };
 
+  enum class WriteStrategy { Replace, InPlace };
+
+  struct UpdateRule {
+    WriteStrategy strategy;
+    QString editFirstMessage;  // Update pressed in browse mode; empty: nothing is said
+    QString successMessage;
+    QString successCaption = QStringLiteral("警告");
+    std::string rereadStatement = {};  // InPlace: read after the write
+  };
+
+  // The column that no two records may share.
+  struct DuplicateKey {
+    std::size_t column;  // its position in the record
+    QWidget* control;    // where the user types it; gets the focus on a duplicate
+    std::string lookup;  // selects the rows holding the key given as its one parameter
+    QString message;     // shown when another record holds the key
+  };
+
+  enum class Position { First, Last };
+
  protected:
-  RecordBrowser(Texts texts, QWidget* parent);
+  RecordBrowser(Texts texts, UpdateRule updateRule, QWidget* parent);
 
   // Puts the area holding the labels and field controls above the two frames.
-  // `controls` are the field controls: enabled in edit mode only.
-  void setFields(QWidget* area, std::vector<QWidget*> controls);
+  // The bound controls are enabled in edit mode only.
+  void setFields(QWidget* area, Bindings bindings);
 
   // Reads the table and shows its first record in browse mode. Reports a failed
-  // read with RunSql's message and an empty table with "没有纪录！"; either way
-  // the field controls are left empty.
+  // read and an empty table ("没有纪录！"); either way the fields are left empty.
   void load();
 
-  // Copies the current record into the field controls; with no current record
-  // they are emptied (fieldText gives empty texts).
-  virtual void viewData() = 0;
+  // Copies the current record into the field controls by the binding table;
+  // with no current record they are emptied.
+  virtual void viewData();
   // Runs when Edit has enabled the field controls.
   virtual void editHook() {}
-  virtual void onUpdate() = 0;
+  // Checks that run before the duplicate lookup, in order.
+  virtual std::vector<Check> checks() { return {}; }
+  virtual std::optional<DuplicateKey> duplicateKey() { return std::nullopt; }
+  // Checks that run after the duplicate lookup.
+  virtual std::vector<Check> checksAfterDuplicate() { return {}; }
+  // Runs after the success message of Update, before a record is shown again.
+  virtual void afterUpdateStored() {}
   // Sets the enabled states of the current mode.
   virtual void applyMode();
+  virtual bool inEditMode() const { return !notEditing; }
   // After a confirmed delete: shows the record that savedBookmark names.
   virtual void showAfterDelete();
+
+  void enterEditMode();
+  void enterBrowseMode();
+  // Reads `statement` into records and shows its first or last record; with no
+  // record the fields are emptied. False, after reporting it, when it did not open.
+  bool reload(const std::string& statement, Position position);
 
   bool hasRecord() const;
   // The value of a column of the current record as text; empty for NULL and when
   // there is no current record.
   QString fieldText(std::size_t position) const;
-  QString fieldText(std::string_view name) const;
 
-  // Sets records to the record set of `statement`; false, with RunSql's message
-  // shown and records empty, when it does not open.
-  bool openRecords(const std::string& statement);
   // Makes the record that savedBookmark names current, when there is one, and
   // shows it.
   void showSavedRecord();
@@ -84,8 +125,8 @@ class RecordBrowser : public QWidget {
   // another user the table is read again (load).
   void reportWriteFailure(const data::DbError& error);
 
-  void setFieldsEnabled(bool enabled);
   void setNavigationEnabled(bool enabled);
+  const Bindings& bindings() const { return fieldBindings; }
 
   std::unique_ptr<data::RecordSet> records;
   std::optional<data::RecordBookmark> savedBookmark;
@@ -108,16 +149,24 @@ class RecordBrowser : public QWidget {
   void onNext();
   void onLast();
   void onEdit();
+  void onUpdate();
   void onCancel();
   void onDelete();
   // Deletes the record on show, leaving savedBookmark on the record that followed
   // it (the first one when it was the last). On failure savedBookmark names the
   // record on show again, unless the table had to be read again.
   bool deleteRecordOnShow();
+  // False after telling the user that another record holds the key, or that the
+  // lookup could not run.
+  bool keyIsFree(const DuplicateKey& key);
+  bool writeRecordOnShow();
+  void replaceRecordOnShow();
+  void updateRecordOnShow();
 
   Texts texts;
+  UpdateRule updateRule;
   QVBoxLayout* column;
-  std::vector<QWidget*> fieldControls;
+  Bindings fieldBindings;
 };
 
 }  // namespace velmora

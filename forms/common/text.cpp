@@ -1,17 +1,14 @@
 #include "text.h"
 
 #include "data/date_text.h"
-#include "data/module1.h"
 #include "data/number_text.h"
+#include "data/text.h"
 
 namespace velmora {
 
 QString TrimBlanks(const QString& text) {
-  qsizetype first = 0;
-  qsizetype last = text.size();
-  while (first < last && text[first] == QLatin1Char(' ')) ++first;
-  while (last > first && text[last - 1] == QLatin1Char(' ')) --last;
-  return text.mid(first, last - first);
+  const std::string utf8 = text.toStdString();
+  return QString::fromStdString(std::string(data::TrimBlanks(utf8)));
 }
 
 bool IsFilled(const QString& text) { return data::IsFilled(text.toStdString()); }

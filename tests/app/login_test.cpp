@@ -27,7 +27,6 @@ const QString kBlankName = QStringLiteral("没有这个用户，请重新输入�
 const QString kUnknownName = QStringLiteral("没有这个用户，请重新输入用户名!");
 const QString kWrongPassword = QStringLiteral("输入密码不正确，请重新输入！");
 // RunSql's message on failure; the description after it is the engine's.
-const QString kQueryError = QStringLiteral("查询错误: ");
 // The database password while the database cannot be reached: no box may show it.
 constexpr char kConnectionPassword[] = "Geheim-4711";
 
@@ -185,8 +184,7 @@ void LoginTest::dialogOpensEmpty() {
   auto* title = control<QLabel>(dialog, "Label1");
   QVERIFY(title);
   QCOMPARE(title->text(), QStringLiteral("Velmora"));
-  QCOMPARE(title->font().pointSize(), 22);
-  QVERIFY(title->font().bold());
+  QCOMPARE(test::FontFault(title, 22, true), QString());
 
   // Screen readers find each box by its label and each button by its caption.
   const auto accessibleName = [](QWidget* widget) {
@@ -204,8 +202,7 @@ void LoginTest::dialogOpensEmpty() {
   for (QWidget* widget : {static_cast<QWidget*>(ok), static_cast<QWidget*>(cancel),
                           static_cast<QWidget*>(control<QLabel>(dialog, "lblLabels_0")),
                           static_cast<QWidget*>(control<QLabel>(dialog, "lblLabels_1"))}) {
-    QVERIFY(widget->font().bold());
-    QCOMPARE(widget->font().pointSizeF(), 10.8);
+    QCOMPARE(test::FontFault(widget, 10.8, true), QString());
   }
 }
 
@@ -318,7 +315,7 @@ void LoginTest::presses_data() {
   row("failed-lookup-counts-as-press", {.unreachable = true,
                                         .names = {admin},
                                         .passwords = {secret},
-                                        .boxes = {kQueryError},
+                                        .boxes = {test::kConnectionFailure},
                                         .passwordLeft = secret});
 }
 
@@ -343,8 +340,8 @@ void LoginTest::presses() {
   QCOMPARE(recorder.boxes().size(), given.boxes.size());
   for (qsizetype i = 0; i < given.boxes.size(); ++i) {
     const test::RecordedBox& box = recorder.boxes()[i];
-    if (given.boxes[i] == kQueryError) {
-      QVERIFY2(box.text.startsWith(kQueryError), qPrintable(box.text));
+    if (given.boxes[i] == test::kConnectionFailure) {
+      QVERIFY2(box.text.startsWith(test::kConnectionFailure), qPrintable(box.text));
       QVERIFY(!box.text.contains(QLatin1String(kConnectionPassword)));
     } else {
       QCOMPARE(box.text, given.boxes[i]);

@@ -43,7 +43,7 @@ const char* const kAllClasses = "select class_No, Grade, director, classroom fro
 const QString kNothingToCancel = QStringLiteral("什么都没有修改，有什么好取消的！");
 const QString kEditFirst = QStringLiteral("请先修改班级信息");
 const QString kConflict =
-    QStringLiteral("该记录已被其他用户修改或删除，操作未执行。已重新读取全部记录。");
+    QStringLiteral("该记录已被其他用户修改或删除，操作未执行。\n已重新读取全部记录。");
 
 QString classRow(int index) { return kClasses[index].join(QLatin1Char('|')); }
 
@@ -114,7 +114,7 @@ class ClassBrowserTest : public FormTestCase {
     db->breakConnection();
     auto form = open(0);
     QCOMPARE(boxes->boxes().size(), 1);
-    QVERIFY2(boxes->texts().first().startsWith(QStringLiteral("查询错误: ")),
+    QVERIFY2(boxes->texts().first().startsWith(kConnectionFailure),
              qPrintable(boxes->texts().first()));
     boxes->clear();
     Perform(form.get(), {QStringLiteral("nextCommand"), QStringLiteral("previousCommand"),
@@ -150,8 +150,7 @@ class ClassBrowserTest : public FormTestCase {
         const QStringList parts = entry.split(QLatin1Char('|'));
         auto* button = Control<QPushButton>(frame, parts[0]);
         QCOMPARE(button->text(), parts[1]);
-        QCOMPARE(button->font().family(), QStringLiteral("MS Sans Serif"));
-        QCOMPARE(button->font().pointSizeF(), 12.0);
+        QCOMPARE(FontFault(button, 12.0, false), QString());
         if (previous) {
           QCOMPARE(button->y(), previous->y());
           QVERIFY(button->x() > previous->geometry().right());
@@ -175,11 +174,8 @@ class ClassBrowserTest : public FormTestCase {
       QCOMPARE(label->text(), parts[1]);
       QCOMPARE(label->buddy(), field);
       QVERIFY(label->geometry().right() < field->x());
-      for (QWidget* widget : {static_cast<QWidget*>(label), field}) {
-        QCOMPARE(widget->font().family(), QStringLiteral("宋体"));
-        QCOMPARE(widget->font().pointSizeF(), 10.8);
-        QVERIFY(widget->font().bold());
-      }
+      for (QWidget* widget : {static_cast<QWidget*>(label), field})
+        QCOMPARE(FontFault(widget, 10.8, true), QString());
     }
     // Class number and grade above, head teacher and classroom below.
     QVERIFY(Control(form.get(), QStringLiteral("txtDirector"))->y() >
@@ -472,7 +468,7 @@ class ClassBrowserTest : public FormTestCase {
     db->breakConnection();
     Click(form.get(), QStringLiteral("updateCommand"));
     QCOMPARE(boxes->boxes().size(), 1);
-    QVERIFY2(boxes->texts().first().startsWith(QStringLiteral("查询错误: ")),
+    QVERIFY2(boxes->texts().first().startsWith(kConnectionFailure),
              qPrintable(boxes->texts().first()));
     QCOMPARE(currentStates(form.get()), modeStates(true));
     QCOMPARE(Texts(form.get(), {QStringLiteral("txtClassno")}), QStringLiteral("9"));

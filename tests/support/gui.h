@@ -13,6 +13,9 @@ class QWidget;
 
 namespace velmora::test {
 
+// The first line of the warning box for a database that cannot be reached.
+inline const QString kConnectionFailure = QStringLiteral("无法连接数据库，请检查网络和连接设置。");
+
 struct RecordedBox {
   MessageBoxRequest::Icon icon;
   MessageBoxRequest::Buttons buttons;
@@ -49,5 +52,14 @@ void TypeText(QWidget* widget, const QString& text);
 // Selects everything in a line edit or an editable combo box and types `text`
 // over it.
 void ReplaceText(QWidget* widget, const QString& text);
+
+// What is wrong with the font `widget` draws its text in, as the font system
+// resolved it (QFontInfo, QFontMetrics) rather than as asked: a family that is not
+// installed gives way to another. Empty when the size is `points` to within a
+// pixel, the text is bold exactly when `bold` says, and every character of the text
+// on show has a glyph in the font or its fallbacks (no box is drawn); a widget that
+// shows no text yet is checked with Chinese as a user would type it. Else the
+// faults, separated by "; ".
+QString FontFault(const QWidget* widget, qreal points, bool bold);
 
 }  // namespace velmora::test
