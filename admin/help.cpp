@@ -27,6 +27,11 @@ constexpr CommandHelp kCommands[] = {
      "velmora-admin sql \"select * from class_Info where Grade = ?\" 初中一年级",
      "以 insert、delete、update 开头的语句作为命令执行，其余作为查询；\n"
      "查询的每一行以制表符分隔输出（值中的制表符、换行和反斜杠写作 \\t、\\n、\\\\）。\n"},
+    {"sample", "sample [--students N]",
+     "在空的数据库中写入一所示例学校：60 个班级、课程、各年级的课程计划、学生和他们的成绩",
+     "velmora-admin sample --students 500",
+     "  --students N  学生人数，默认 3000。\n"
+     "只写入各记录表都为空的数据库（user_Info 中可以已有用户），在一个事务中写入。\n"},
     {"copy", "copy --to DSN [--from DSN] [--to-user USER] [--from-user USER]",
      "把六个表复制到另一个数据源，例如从嵌入式数据库复制到 PostgreSQL 服务器，或复制到新的 SQLite "
      "文件作备份",
@@ -87,8 +92,8 @@ void printCommandHelp(std::ostream& out, const CommandHelp& command) {
 }  // namespace
 
 void PrintUsage(std::ostream& out) {
-  out << "用法: velmora-admin init | check | sql STATEMENT [VALUE…] | copy --to DSN [--from DSN]"
-         " | export DIR | import DIR [--dry-run]\n"
+  out << "用法: velmora-admin init | check | sql STATEMENT [VALUE…] | sample [--students N]"
+         " | copy --to DSN [--from DSN] | export DIR | import DIR [--dry-run]\n"
          "      velmora-admin --help 显示各命令的说明\n";
 }
 

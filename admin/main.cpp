@@ -1,6 +1,8 @@
 // velmora-admin: the administrator's tool on the same data layer as the forms.
 
+#include <charconv>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -8,12 +10,23 @@
 #include "copy_command.h"
 #include "export_command.h"
 #include "help.h"
+#include "sample_school.h"
 
 namespace {
 
 int usage() {
   velmora::admin::PrintUsage(std::cerr);
   return 2;
+}
+
+// A positive decimal count; anything else is refused.
+std::size_t StudentCount(const std::string& text) {
+  std::size_t count = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, count);
+  if (error != std::errc() || stop != end || count == 0)
+    throw std::runtime_error("--students 需要一个正整数：" + text);
+  return count;
 }
 
 }  // namespace
@@ -25,6 +38,9 @@ int main(int argc, char** argv) {
   try {
     if (args[0] == "init" && args.size() == 1) return velmora::admin::Init();
     if (args[0] == "check" && args.size() == 1) return velmora::admin::Check();
+    if (args[0] == "sample" && (args.size() == 1 || (args.size() == 3 && args[1] == "--students")))
+      return velmora::admin::Sample(args.size() == 3 ? StudentCount(args[2])
+                                                     : velmora::admin::kDefaultSampleStudents);
     if (args[0] == "sql" && args.size() >= 2)
       return velmora::admin::Sql(args[1], {args.begin() + 2, args.end()});
     const std::vector<std::string> rest(args.begin() + 1, args.end());

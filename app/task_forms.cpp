@@ -2,13 +2,15 @@
 
 #include "forms/classes/frm_addclassinfo.h"
 #include "forms/classes/frm_modifyclassinfo.h"
+#include "forms/users/frm_adduser.h"
+#include "forms/users/frm_modifyuserinfo.h"
 
 namespace velmora {
 
 const std::vector<TaskForm>& TaskForms() {
   static const std::vector<TaskForm> forms = {
-      {"frmAdduser", Placement::CentredOnScreen, nullptr},
-      {"frmModifyuserinfo", Placement::CentredOnScreen, nullptr},
+      {"frmAdduser", Placement::CentredOnScreen, MakeForm<frmAdduser>},
+      {"frmModifyuserinfo", Placement::CentredOnScreen, MakeForm<frmModifyuserinfo>},
       {"frmAddsinfo", Placement::MdiChild, nullptr},
       {"frmModifysinfo", Placement::MdiChild, nullptr},
       {"frmInquiresinfo", Placement::MdiChild, nullptr},

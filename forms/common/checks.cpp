@@ -13,6 +13,7 @@ bool RunChecks(QWidget* parent, const std::vector<Check>& checks) {
     if (!check.fails()) continue;
     WarningBox(parent, check.message);
     if (check.focus) check.focus->setFocus(Qt::OtherFocusReason);
+    for (QWidget* control : check.emptied) SetControlText(control, QString());
     return false;
   }
   return true;

@@ -66,12 +66,14 @@ TEST(AdminCliTest, HelpListsEveryCommandWithAnExampleOnStandardOutput) {
     const Outcome help = run({ask});
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.err, "");
-    for (const char* command : {"init", "check", "sql STATEMENT", "copy --to DSN", "export DIR",
-                                "import DIR [--dry-run]", "--version"})
+    for (const char* command :
+         {"init", "check", "sql STATEMENT", "sample [--students N]", "copy --to DSN", "export DIR",
+          "import DIR [--dry-run]", "--version"})
       EXPECT_NE(help.out.find(std::string("  ") + command), std::string::npos) << command;
     for (const char* example :
          {"例: velmora-admin init", "例: velmora-admin check", "例: velmora-admin sql ",
-          "例: velmora-admin copy ", "例: velmora-admin export ", "例: velmora-admin import "})
+          "例: velmora-admin sample ", "例: velmora-admin copy ", "例: velmora-admin export ",
+          "例: velmora-admin import "})
       EXPECT_NE(help.out.find(example), std::string::npos) << example;
   }
 }
