@@ -141,6 +141,10 @@ int Copy(const std::vector<std::string>& args) {
       from ? namedSource(*from, arguments.value("--from-user"), "VELMORA_FROM_PWD")
            : LoadConnectionValues();
   source.fileDsn = ResolveFileDsn(source.fileDsn).string();
+  std::error_code missing;
+  if (!fs::is_regular_file(target.fileDsn, missing))
+    throw std::runtime_error("找不到目标数据源文件 " + target.fileDsn +
+                             "（请先写好这个 .dsn 文件，见 velmora-admin copy --help）");
   if (sameFile(source.fileDsn, target.fileDsn))
     throw std::runtime_error("源和目标是同一个数据源：" + target.fileDsn);
 

@@ -31,8 +31,11 @@ std::runtime_error systemError(const std::string& what, const fs::path& path) {
 class AtomicFile {
  public:
   explicit AtomicFile(fs::path target) : target_(std::move(target)) {
-    std::string pattern =
-        (target_.parent_path() / ("." + target_.filename().string() + ".XXXXXX")).string();
+    // Built piecewise: GCC 12 warns falsely (-Wrestrict) on "." + std::string&&.
+    std::string name = ".";
+    name += target_.filename().string();
+    name += ".XXXXXX";
+    std::string pattern = (target_.parent_path() / name).string();
     fd_ = mkstemp(pattern.data());
     if (fd_ < 0) throw systemError("无法创建", pattern);
     temp_ = pattern;

@@ -36,7 +36,7 @@ constexpr CommandHelp kCommands[] = {
      "把六个表复制到另一个数据源，例如从嵌入式数据库复制到 PostgreSQL 服务器，或复制到新的 SQLite "
      "文件作备份",
      "velmora-admin copy --to school.dsn --to-user office",
-     "  --to DSN          目标的文件数据源（以 .dsn 结尾）。不含 / 的名字在数据文件夹\n"
+     "  --to DSN          目标的文件数据源（以 .dsn 结尾，须事先写好）。不含 / 的名字在数据文件夹\n"
      "                    ~/.local/share/Velmora 中查找（与配置中的 FileDSN 相同），\n"
      "                    含 / 的按路径查找（相对于当前目录）。\n"
      "  --from DSN        源的文件数据源，写法同上；默认为配置的数据源及其用户和密码。\n"

@@ -10,6 +10,7 @@
 #include "copy_command.h"
 #include "export_command.h"
 #include "help.h"
+#include "import_command.h"
 #include "sample_school.h"
 
 namespace {
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (args[0] == "copy") return velmora::admin::Copy(rest);
     if (args[0] == "export") return velmora::admin::Export(rest);
+    if (args[0] == "import") return velmora::admin::Import(rest);
   } catch (const std::exception& error) {
     std::cerr << "velmora-admin: " << error.what() << '\n';
     return 1;

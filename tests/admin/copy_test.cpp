@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "admin/copy_command.h"
 #include "data/odbc.h"
 #include "data/schema.h"
+#include "run_tool.h"
 #include "sample_rows.h"
 #include "tests/support/scratch_database.h"
 #include "tests/support/test_database.h"
@@ -129,6 +131,30 @@ TEST_F(CopyTest, ARowTheTargetRefusesHalfWayLeavesTheTargetAsItWas) {
   EXPECT_EQ(absentTables(db.connectionString()),
             (std::vector<std::string>{"user_Info", "student_Info", "class_Info", "course_Info",
                                       "gradecourse_Info"}));
+}
+
+TEST_F(CopyTest, TheToolCopiesTheConfiguredDataSourceAndPrintsTheFigures) {
+  test::InsertRows(db.connectionString(), {{"class_Info", {{"101", "初中一年级", "王", "A"}}}});
+  ScratchDatabase target(other, ScratchDatabase::Tables::Absent);
+  const data::ConnectionValues to = target.values();
+  setenv("VELMORA_TO_PWD", to.pwd.c_str(), 1);
+  const std::vector<std::string> args = {"copy", "--to", to.fileDsn, "--to-user", to.uid};
+
+  const test::Outcome first = test::RunAdminTool(args);
+  EXPECT_EQ(first.code, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  EXPECT_NE(first.out.find("复制到 " + to.fileDsn), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("class_Info       源       1 行，目标       1 行，校验和 "),
+            std::string::npos)
+      << first.out;
+  EXPECT_EQ(test::SortedRows(target.connectionString(), "class_Info"),
+            (std::vector<test::Row>{{"101", "初中一年级", "王", "A"}}));
+
+  const test::Outcome again = test::RunAdminTool(args);
+  unsetenv("VELMORA_TO_PWD");
+  EXPECT_EQ(again.code, 1);
+  EXPECT_EQ(again.out, "");
+  EXPECT_NE(again.err.find("class_Info 已有 1 行"), std::string::npos) << again.err;
 }
 
 }  // namespace

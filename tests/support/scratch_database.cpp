@@ -61,7 +61,11 @@ ScratchDatabase::ScratchDatabase(Engine engine, Tables tables) : engine_(engine)
                                            (folder_ / "scratch.db").string() + "\nTimeout=1000\n");
   } else {
     static std::atomic<int> counter{0};
-    schema_ = "s" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+    // Appended piecewise: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string&&.
+    schema_ = "s";
+    schema_ += std::to_string(getpid());
+    schema_ += '_';
+    schema_ += std::to_string(counter++);
     writeFile(folder_ / "server.dsn", postgresDataSource(""));
     data::odbc::Connection server(connectionTo(folder_ / "server.dsn", engine_));
     server.execute("DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
