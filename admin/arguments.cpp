@@ -9,9 +9,9 @@ namespace velmora::admin {
 
 namespace {
 
-bool refuse(const ArgumentSpec& spec, const std::string& problem) {
-  std::cerr << "velmora-admin " << spec.command << ": " << problem << '\n';
-  PrintCommandUsage(std::cerr, spec.command);
+bool refuse(const CommandSyntax& syntax, const std::string& problem) {
+  std::cerr << "velmora-admin " << syntax.command << ": " << problem << '\n';
+  PrintCommandUsage(std::cerr, syntax.command);
   return false;
 }
 
@@ -26,7 +26,7 @@ const std::string* Arguments::value(std::string_view option) const {
   return found == values.end() ? nullptr : &found->second;
 }
 
-bool ParseArguments(const std::vector<std::string>& args, const ArgumentSpec& spec,
+bool ParseArguments(const std::vector<std::string>& args, const CommandSyntax& syntax,
                     Arguments& out) {
   out = {};
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -35,18 +35,18 @@ bool ParseArguments(const std::vector<std::string>& args, const ArgumentSpec& sp
       out.positional.push_back(word);
       continue;
     }
-    if (listed(spec.flags, word)) {
-      if (!out.flags.insert(word).second) return refuse(spec, "选项 " + word + " 重复");
-    } else if (listed(spec.valueOptions, word)) {
-      if (i + 1 == args.size()) return refuse(spec, "选项 " + word + " 缺少取值");
+    if (listed(syntax.flags, word)) {
+      if (!out.flags.insert(word).second) return refuse(syntax, "选项 " + word + " 重复");
+    } else if (listed(syntax.valueOptions, word)) {
+      if (i + 1 == args.size()) return refuse(syntax, "选项 " + word + " 缺少取值");
       if (!out.values.emplace(word, args[++i]).second)
-        return refuse(spec, "选项 " + word + " 重复");
+        return refuse(syntax, "选项 " + word + " 重复");
     } else {
-      return refuse(spec, "未知选项 " + word);
+      return refuse(syntax, "未知选项 " + word);
     }
   }
-  if (out.positional.size() != spec.positionalCount)
-    return refuse(spec, out.positional.size() < spec.positionalCount ? "缺少参数" : "参数过多");
+  if (out.positional.size() != syntax.positionalCount)
+    return refuse(syntax, out.positional.size() < syntax.positionalCount ? "缺少参数" : "参数过多");
   return true;
 }
 

@@ -10,7 +10,7 @@ namespace velmora::admin {
 
 // What a command accepts: options that take a value (--to DSN), flags
 // (--dry-run) and how many positional arguments.
-struct ArgumentSpec {
+struct CommandSyntax {
   std::string_view command;
   std::vector<std::string_view> valueOptions;
   std::vector<std::string_view> flags;
@@ -29,6 +29,7 @@ struct Arguments {
 // Parses `args` (the words after the command). On an unknown or repeated option,
 // an option without its value, or a wrong number of positional arguments it
 // prints the problem and the command's short usage to stderr and returns false.
-bool ParseArguments(const std::vector<std::string>& args, const ArgumentSpec& spec, Arguments& out);
+bool ParseArguments(const std::vector<std::string>& args, const CommandSyntax& syntax,
+                    Arguments& out);
 
 }  // namespace velmora::admin

@@ -194,9 +194,9 @@ ImportReport ImportTables(odbc::Connection& connection, const fs::path& folder, 
                                "：此表没有添加窗体的检查，不导入（可用 velmora-admin copy 复制）");
   }
 
-  // The checks read the stored keys inside the transaction that stores the rows.
   if (auto problems = CheckSchema(connection); !problems.empty())
     throw std::runtime_error("数据库的表不对：" + problems.front());
+  // The stored keys are read inside the transaction that stores the rows.
   ConnectionTransaction transaction(connection);
   std::vector<std::pair<const RecordRules*, std::vector<Row>>> batches;
   for (const auto& rules : AddFormRules()) {
