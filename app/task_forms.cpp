@@ -2,6 +2,8 @@
 
 #include "forms/classes/frm_addclassinfo.h"
 #include "forms/classes/frm_modifyclassinfo.h"
+#include "forms/results/frm_addresult.h"
+#include "forms/results/frm_modifyresult.h"
 
 namespace velmora {
 
@@ -17,8 +19,8 @@ const std::vector<TaskForm>& TaskForms() {
       {"frmAddcourseinfo", Placement::OwnWindow, nullptr},
       {"frmModifycourseinfo", Placement::OwnWindow, nullptr},
       {"frmSetcourseinfo", Placement::OwnWindow, nullptr},
-      {"frmAddresult", Placement::MdiChild, nullptr},
-      {"frmModifyresult", Placement::MdiChild, nullptr},
+      {"frmAddresult", Placement::MdiChild, MakeForm<frmAddresult>},
+      {"frmModifyresult", Placement::MdiChild, MakeForm<frmModifyresult>},
       {"frmInquireresult", Placement::MdiChild, nullptr},
   };
   return forms;

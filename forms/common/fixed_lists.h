@@ -9,4 +9,7 @@ namespace velmora {
 // The six grades of the school, junior first.
 QStringList Grades();
 
+// The exam numbers offered by the result forms, oldest first.
+QStringList ExamNumbers();
+
 }  // namespace velmora
