@@ -13,6 +13,7 @@
 #include "data/paths.h"
 #include "data/schema.h"
 #include "data/text.h"
+#include "sample_school.h"
 #include "terminal.h"
 
 namespace velmora::admin {
@@ -116,6 +117,14 @@ int Check() {
   for (const auto& problem : problems) std::cerr << problem << '\n';
   if (!problems.empty()) return 1;
   std::cout << "六个表都在，列的顺序正确。\n";
+  return 0;
+}
+
+int Sample(std::size_t students) {
+  odbc::Connection connection(ConnectionSetting());
+  for (const auto& [table, rows] : WriteSampleSchool(connection, students))
+    std::cout << table << "：" << rows << " 行\n";
+  std::cout << "示例学校已写入。\n";
   return 0;
 }
 

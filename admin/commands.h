@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,5 +11,6 @@ namespace velmora::admin {
 int Init();
 int Sql(const std::string& statement, const std::vector<std::string>& values);
 int Check();
+int Sample(std::size_t students);
 
 }  // namespace velmora::admin

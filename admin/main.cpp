@@ -1,16 +1,30 @@
 // velmora-admin: the administrator's tool on the same data layer as the forms.
 
+#include <charconv>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "sample_school.h"
 
 namespace {
 
 int usage() {
-  std::cerr << "用法: velmora-admin init | sql STATEMENT [VALUE…] | check\n";
+  std::cerr
+      << "用法: velmora-admin init | sql STATEMENT [VALUE…] | check | sample [--students N]\n";
   return 2;
+}
+
+// A positive decimal count; anything else is refused.
+std::size_t StudentCount(const std::string& text) {
+  std::size_t count = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, count);
+  if (error != std::errc() || stop != end || count == 0)
+    throw std::runtime_error("--students 需要一个正整数：" + text);
+  return count;
 }
 
 }  // namespace
@@ -21,6 +35,9 @@ int main(int argc, char** argv) {
   try {
     if (args[0] == "init" && args.size() == 1) return velmora::admin::Init();
     if (args[0] == "check" && args.size() == 1) return velmora::admin::Check();
+    if (args[0] == "sample" && (args.size() == 1 || (args.size() == 3 && args[1] == "--students")))
+      return velmora::admin::Sample(args.size() == 3 ? StudentCount(args[2])
+                                                     : velmora::admin::kDefaultSampleStudents);
     if (args[0] == "sql" && args.size() >= 2)
       return velmora::admin::Sql(args[1], {args.begin() + 2, args.end()});
   } catch (const std::exception& error) {

@@ -1,5 +1,7 @@
 // Reading a large table: RunSql and a walk of its record set against a bare ODBC
-// fetch loop, and the memory the open record set keeps against the raw text.
+// fetch loop, and the memory the open record set keeps against the raw text; then
+// the student query's path into its result grid against the bare loop on the same
+// statement.
 //
 // Usage: velmora-bench [sqlite|postgresql]… (default: both). PostgreSQL needs the
 // VELMORA_TEST_PG_* variables that tools/pg-test-server writes.
@@ -10,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QString>
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -19,8 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "data/date_text.h"
 #include "data/module1.h"
 #include "data/odbc.h"
+#include "forms/common/result_grid.h"
 #include "tests/support/test_database.h"
 
 // While `counting`, tallies what this process allocates through operator new: the
@@ -95,13 +101,18 @@ std::size_t fillStudents(const test::TestDatabase& db) {
   return rawBytes;
 }
 
+// The student query with the class ticked, as its form issues it.
+const char* const kClassQuery = "select * from student_Info where class_No = ? order by student_ID";
+const char* const kQueriedClass = "101";
+
 // (a) What any program must do at least: connect, execute, SQLFetch and
 // SQLGetData every column into one buffer.
-double bareLoop(const test::TestDatabase& db) {
+double bareLoop(const test::TestDatabase& db, const std::string& sql = "select * from student_Info",
+                const std::vector<std::optional<std::string>>& params = {}) {
   auto start = Clock::now();
   data::odbc::Connection connection(db.connectionString());
   data::odbc::Statement statement(connection);
-  statement.execute("select * from student_Info", {});
+  statement.execute(sql, params);
   SQLSMALLINT columns = statement.columnCount();
   // Room for the longest value; the SQLite driver pads what it is given.
   char buffer[256];
@@ -129,6 +140,37 @@ double runSqlWalk() {
       seen += records->Fields(i).Value().value_or("").size();
   double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   if (records->RecordCount() != kStudents || seen == 0) throw std::runtime_error("wrong row count");
+  return ms;
+}
+
+// (c) The student query's path: RunSql, the result into the grid, the record set
+// closed, then the display text of every cell read once, as painting it all would.
+double queryIntoGrid() {
+  int argc = 1;
+  char name[] = "velmora-bench";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  std::vector<ResultGridModel::Column> columns;
+  const char* const titles[] = {"学号", "姓名",     "性别",     "出生日期",
+                                "班号", "联系电话", "入校日期", "家庭住址"};
+  for (std::size_t field = 0; field < std::size(titles); ++field)
+    columns.push_back({QString::fromUtf8(titles[field]), field,
+                       field == 3 || field == 6 ? data::ShowDate : nullptr});
+  ResultGrid grid(std::move(columns), nullptr);
+
+  auto start = Clock::now();
+  std::string message;
+  auto records = data::RunSql(kClassQuery, {kQueriedClass}, message);
+  if (!records) throw std::runtime_error(message);
+  grid.showRecords(*records);
+  records->Close();
+  const QAbstractItemModel& model = *grid.model();
+  qsizetype seen = 0;
+  for (int row = 0; row < model.rowCount(); ++row)
+    for (int column = 0; column < model.columnCount(); ++column)
+      seen += model.index(row, column).data().toString().size();
+  double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  if (model.rowCount() != 1 + kStudents || seen == 0) throw std::runtime_error("wrong grid rows");
   return ms;
 }
 
@@ -199,18 +241,40 @@ void benchmark(const char* engine) {
       " (target <= 2)\n",
       engine, footprint / 1048576.0, double(footprint) / rawBytes, peak / 1048576.0,
       double(peak) / rawBytes);
+
+  // Every student into the one class that the query asks for.
+  data::odbc::Connection(db.connectionString())
+      .execute(std::string("update student_Info set class_No = '") + kQueriedClass + "'");
+  double queryBare = 1e300, grid = 1e300;
+  for (int run = 0; run < kRuns; ++run) {
+    queryBare = std::min(
+        queryBare, inFreshProcess([&] { return bareLoop(db, kClassQuery, {kQueriedClass}); }));
+    grid = std::min(grid, inFreshProcess(queryIntoGrid));
+  }
+  std::printf("%-10s student query, %d matches:\n", engine, kStudents);
+  std::printf("%-10s (a) bare ODBC loop     %8.1f ms\n", engine, queryBare);
+  std::printf("%-10s (c) query into grid    %8.1f ms   c/a = %.2f (target <= 1.5)\n", engine, grid,
+              grid / queryBare);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The grid needs a QApplication, which needs no screen on this platform, and
+  // wants a private runtime folder.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  char runtime[] = "/tmp/velmora-bench-runtime.XXXXXX";
+  const bool ownRuntime = !std::getenv("XDG_RUNTIME_DIR") && mkdtemp(runtime);
+  if (ownRuntime) setenv("XDG_RUNTIME_DIR", runtime, 1);
   std::vector<std::string> engines(argv + 1, argv + argc);
   if (engines.empty()) engines = {"sqlite", "postgresql"};
   try {
     for (const auto& engine : engines) benchmark(engine.c_str());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "velmora-bench: %s\n", error.what());
+    if (ownRuntime) rmdir(runtime);
     return 1;
   }
+  if (ownRuntime) rmdir(runtime);
   return 0;
 }

@@ -37,7 +37,17 @@ DbError noCurrentRow() { return DbError::usage("没有当前记录"); }
 const std::string& Field::Name() const { return records_->columns_[position_].name; }
 
 std::optional<std::string> Field::Value() const {
-  if (records_->pending_ != RecordSet::Pending::None) return records_->pendingValues_[position_];
+  const auto view = View();
+  if (!view) return std::nullopt;
+  return std::string(*view);
+}
+
+std::optional<std::string_view> Field::View() const {
+  if (records_->pending_ != RecordSet::Pending::None) {
+    const auto& pending = records_->pendingValues_[position_];
+    if (!pending) return std::nullopt;
+    return std::string_view(*pending);
+  }
   return records_->cell(records_->currentRow(), position_);
 }
 
@@ -122,7 +132,7 @@ const char* RecordSet::storeBlob(const std::vector<std::uint32_t>& marks, std::s
   return blob;
 }
 
-std::optional<std::string> RecordSet::cell(std::size_t row, std::size_t column) const {
+std::optional<std::string_view> RecordSet::cell(std::size_t row, std::size_t column) const {
   const char* blob = rows_[row];
   auto endOf = [blob](std::size_t i) {
     std::uint32_t mark;
@@ -132,13 +142,13 @@ std::optional<std::string> RecordSet::cell(std::size_t row, std::size_t column) 
   std::uint32_t mark = endOf(column);
   if (mark & kNullBit) return std::nullopt;
   std::uint32_t begin = column == 0 ? 0 : endOf(column - 1) & ~kNullBit;
-  return std::string(blob + columns_.size() * sizeof(std::uint32_t) + begin, mark - begin);
+  return std::string_view(blob + columns_.size() * sizeof(std::uint32_t) + begin, mark - begin);
 }
 
 std::vector<std::optional<std::string>> RecordSet::rowValues(std::size_t row) const {
   std::vector<std::optional<std::string>> values;
   values.reserve(columns_.size());
-  for (std::size_t i = 0; i < columns_.size(); ++i) values.push_back(cell(row, i));
+  for (std::size_t i = 0; i < columns_.size(); ++i) values.emplace_back(cell(row, i));
   return values;
 }
 

@@ -29,6 +29,9 @@ class Field {
   const std::string& Name() const;
   // The value as text; std::nullopt for NULL. Throws DbError without a current row.
   std::optional<std::string> Value() const;
+  // The same value without a copy, for reading many values fast. The view is valid
+  // until the record set moves, writes, sets a value or closes.
+  std::optional<std::string_view> View() const;
   // Sets the value of the current row (or of the row begun by AddNew), std::nullopt
   // for NULL; stored by Update.
   void SetValue(std::optional<std::string> value);
@@ -127,7 +130,7 @@ class RecordSet {
 
   const char* storeRow(const std::vector<std::optional<std::string>>& values);
   const char* storeBlob(const std::vector<std::uint32_t>& marks, std::string_view text);
-  std::optional<std::string> cell(std::size_t row, std::size_t column) const;
+  std::optional<std::string_view> cell(std::size_t row, std::size_t column) const;
   std::vector<std::optional<std::string>> rowValues(std::size_t row) const;
   std::size_t currentRow() const;
   std::size_t requireOpenColumn(std::size_t position) const;

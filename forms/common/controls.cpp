@@ -19,6 +19,8 @@ QFont FieldFont() {
 QFont ButtonFont() {
   QFont font(QStringLiteral("MS Sans Serif"));
   font.setPointSizeF(12);
+  // Stated, not left unset: an unset weight is taken from the parent, whose field font is bold.
+  font.setBold(false);
   return font;
 }
 

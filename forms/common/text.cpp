@@ -1,7 +1,7 @@
 #include "text.h"
 
-#include <QRegularExpression>
-
+#include "data/date_text.h"
+#include "data/number_text.h"
 #include "data/text.h"
 
 namespace velmora {
@@ -13,11 +13,14 @@ QString TrimBlanks(const QString& text) {
 
 bool IsFilled(const QString& text) { return data::IsFilled(text.toStdString()); }
 
-bool IsNumeric(const QString& text) {
-  // Anchored to the whole text: "$" alone would also let "12\n" pass.
-  static const QRegularExpression number(QRegularExpression::anchoredPattern(
-      QStringLiteral("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?")));
-  return number.match(text).hasMatch();
+bool IsNumeric(const QString& text) { return data::IsNumeric(text.toStdString()); }
+
+std::optional<QString> NormalDate(const QString& text) {
+  const auto date = data::NormalDate(text.toStdString());
+  if (!date) return std::nullopt;
+  return QString::fromStdString(*date);
 }
+
+QString ShowDate(const QString& stored) { return NormalDate(stored).value_or(stored); }
 
 }  // namespace velmora

@@ -184,8 +184,7 @@ void LoginTest::dialogOpensEmpty() {
   auto* title = control<QLabel>(dialog, "Label1");
   QVERIFY(title);
   QCOMPARE(title->text(), QStringLiteral("Velmora"));
-  QCOMPARE(title->font().pointSize(), 22);
-  QVERIFY(title->font().bold());
+  QCOMPARE(test::FontFault(title, 22, true), QString());
 
   // Screen readers find each box by its label and each button by its caption.
   const auto accessibleName = [](QWidget* widget) {
@@ -203,8 +202,7 @@ void LoginTest::dialogOpensEmpty() {
   for (QWidget* widget : {static_cast<QWidget*>(ok), static_cast<QWidget*>(cancel),
                           static_cast<QWidget*>(control<QLabel>(dialog, "lblLabels_0")),
                           static_cast<QWidget*>(control<QLabel>(dialog, "lblLabels_1"))}) {
-    QVERIFY(widget->font().bold());
-    QCOMPARE(widget->font().pointSizeF(), 10.8);
+    QCOMPARE(test::FontFault(widget, 10.8, true), QString());
   }
 }
 

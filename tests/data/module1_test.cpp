@@ -28,8 +28,8 @@ const EngineTexts& textsFor(Engine engine) {
 class RunSqlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* user : {"anna", "bob", "carl"})
-      db.execute("insert into user_Info values (?, ?)", {user, "pw"});
+    db.executeEach("insert into user_Info values (?, ?)",
+                   {{"anna", "pw"}, {"bob", "pw"}, {"carl", "pw"}});
   }
   TestDatabase db;
   std::string message = "left over";

@@ -18,8 +18,9 @@ using test::TestDatabase;
 class RecordSetTest : public ::testing::Test {
  protected:
   void addClasses(std::initializer_list<const char*> numbers) {
-    for (const char* number : numbers)
-      db.execute("insert into class_Info values (?, ?, ?, ?)", {number, "初中一年级", "王", "101"});
+    std::vector<std::vector<std::string>> rows;
+    for (const char* number : numbers) rows.push_back({number, "初中一年级", "王", "101"});
+    db.executeEach("insert into class_Info values (?, ?, ?, ?)", rows);
   }
 
   std::unique_ptr<RecordSet> open(const std::string& sql,
@@ -173,8 +174,8 @@ TEST_F(RecordSetTest, DeletingTheOnlyRowLeavesAnEmptySet) {
 }
 
 TEST_F(RecordSetTest, IdenticalRowsLoseOrChangeOnlyOne) {
-  for (int i = 0; i < 3; ++i)
-    db.execute("insert into gradecourse_Info values (?, ?)", {"初中一年级", "语文"});
+  db.executeEach("insert into gradecourse_Info values (?, ?)",
+                 std::vector<std::vector<std::string>>(3, {"初中一年级", "语文"}));
   auto records = open("select * from gradecourse_Info where grade = ?", {"初中一年级"});
   records->Delete();
   EXPECT_EQ(db.rows("select * from gradecourse_Info").size(), 2u);

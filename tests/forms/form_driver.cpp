@@ -103,11 +103,12 @@ QStringList StoredRows(const TestDatabase& db, const std::string& sql) {
 }
 
 void StoreRows(const TestDatabase& db, const std::string& insert, const QList<QStringList>& rows) {
+  std::vector<std::vector<std::string>> values;
   for (const QStringList& row : rows) {
-    std::vector<std::string> values;
-    for (const QString& value : row) values.push_back(value.toStdString());
-    db.execute(insert, values);
+    values.emplace_back();
+    for (const QString& value : row) values.back().push_back(value.toStdString());
   }
+  db.executeEach(insert, values);
 }
 
 void RefuseClassInserts(const TestDatabase& db) {

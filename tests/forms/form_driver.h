@@ -96,7 +96,7 @@ QString FocusName();
 // Every row of a query as its values joined by "|" (NULL as "<null>"), sorted.
 QStringList StoredRows(const TestDatabase& db, const std::string& sql);
 
-// Stores each row, its values given in column order.
+// Stores the rows in one transaction, each row's values given in column order.
 void StoreRows(const TestDatabase& db, const std::string& insert, const QList<QStringList>& rows);
 
 // From now on the database refuses to insert a class whose director is "REJECT",

@@ -65,12 +65,8 @@ class AddClassTest : public FormTestCase {
              QStringLiteral("确认添加"));
     QCOMPARE(Control<QPushButton>(form.get(), QStringLiteral("Command2"))->text(),
              QStringLiteral("取消添加"));
-    for (const char* name : {"Label1", "txtClassroom", "Command1"}) {
-      const QFont font = Control(form.get(), QString::fromLatin1(name))->font();
-      QCOMPARE(font.family(), QStringLiteral("宋体"));
-      QCOMPARE(font.pointSizeF(), 10.8);
-      QVERIFY(font.bold());
-    }
+    for (const char* name : {"Label1", "txtClassroom", "Command1"})
+      QCOMPARE(FontFault(Control(form.get(), QString::fromLatin1(name)), 10.8, true), QString());
     // Two rows of two pairs, the buttons side by side below them.
     QWidget* classNo = Control(form.get(), QStringLiteral("txtClassno"));
     QWidget* grade = Control(form.get(), QStringLiteral("comboGrade"));

@@ -82,11 +82,8 @@ class AddResultTest : public FormTestCase {
       columnLeft.insert(parts[4].toInt(), at(field).x());
       QCOMPARE(at(field).y(), rowTop[parts[3].toInt()]);
       QCOMPARE(at(field).x(), columnLeft[parts[4].toInt()]);
-      for (QWidget* widget : {static_cast<QWidget*>(label), field}) {
-        QCOMPARE(widget->font().family(), QStringLiteral("宋体"));
-        QCOMPARE(widget->font().pointSizeF(), 10.8);
-        QVERIFY(widget->font().bold());
-      }
+      for (QWidget* widget : {static_cast<QWidget*>(label), field})
+        QCOMPARE(FontFault(widget, 10.8, true), QString());
     }
     QVERIFY(rowTop[0] < rowTop[1] && rowTop[1] < rowTop[2]);
     QVERIFY(columnLeft[0] < columnLeft[1]);
@@ -94,6 +91,7 @@ class AddResultTest : public FormTestCase {
     auto* cancel = Control<QPushButton>(form.get(), QStringLiteral("cmdCancel"));
     QCOMPARE(ok->text(), QStringLiteral("确认添加"));
     QCOMPARE(cancel->text(), QStringLiteral("取消添加"));
+    QCOMPARE(FontFault(ok, 10.8, true), QString());
     QVERIFY(at(ok).y() > rowTop[2]);
     QCOMPARE(at(cancel).y(), at(ok).y());
     QVERIFY(at(cancel).x() > at(ok).x());

@@ -150,8 +150,7 @@ class ClassBrowserTest : public FormTestCase {
         const QStringList parts = entry.split(QLatin1Char('|'));
         auto* button = Control<QPushButton>(frame, parts[0]);
         QCOMPARE(button->text(), parts[1]);
-        QCOMPARE(button->font().family(), QStringLiteral("MS Sans Serif"));
-        QCOMPARE(button->font().pointSizeF(), 12.0);
+        QCOMPARE(FontFault(button, 12.0, false), QString());
         if (previous) {
           QCOMPARE(button->y(), previous->y());
           QVERIFY(button->x() > previous->geometry().right());
@@ -175,11 +174,8 @@ class ClassBrowserTest : public FormTestCase {
       QCOMPARE(label->text(), parts[1]);
       QCOMPARE(label->buddy(), field);
       QVERIFY(label->geometry().right() < field->x());
-      for (QWidget* widget : {static_cast<QWidget*>(label), field}) {
-        QCOMPARE(widget->font().family(), QStringLiteral("宋体"));
-        QCOMPARE(widget->font().pointSizeF(), 10.8);
-        QVERIFY(widget->font().bold());
-      }
+      for (QWidget* widget : {static_cast<QWidget*>(label), field})
+        QCOMPARE(FontFault(widget, 10.8, true), QString());
     }
     // Class number and grade above, head teacher and classroom below.
     QVERIFY(Control(form.get(), QStringLiteral("txtDirector"))->y() >

@@ -1,4 +1,4 @@
-// The form-side text rules: blanks are U+0020 only, and the numeric test.
+// The form-side text rules: blanks are U+0020 only, the numeric test and the date test.
 
 #include "forms/common/text.h"
 
@@ -27,6 +27,61 @@ class TextRulesTest : public QObject {
     QFETCH(QString, text);
     QFETCH(bool, numeric);
     QCOMPARE(IsNumeric(text), numeric);
+  }
+
+  // A null `normal` means the text is refused.
+  void dates_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("normal");
+    const std::pair<const char*, const char*> cases[] = {
+        {"2001-9-1", "2001-09-01"},
+        {"2001-09-01", "2001-09-01"},
+        {"2001-9-01", "2001-09-01"},
+        {"2001/9/1", "2001-09-01"},
+        {"2001/09/01", "2001-09-01"},
+        {"2001.9.1", "2001-09-01"},
+        {"2001年9月1日", "2001-09-01"},
+        {"2001年09月01日", "2001-09-01"},
+        {"  2001-9-1 ", "2001-09-01"},
+        {"2000-2-29", "2000-02-29"},
+        {"2004-02-29", "2004-02-29"},
+        {"1999-12-31", "1999-12-31"},
+        {"2001-02-30", nullptr},
+        {"2001-13-01", nullptr},
+        {"2001-00-10", nullptr},
+        {"2001-01-00", nullptr},
+        {"2001-04-31", nullptr},
+        {"2001-02-29", nullptr},
+        {"1900-02-29", nullptr},
+        {"0000-01-01", nullptr},
+        {"2001-Sep-01", nullptr},
+        {"2001-9-1a", nullptr},
+        {"abcd-ef-gh", nullptr},
+        {"01-9-1", nullptr},
+        {"20010901", nullptr},
+        {"2001-009-01", nullptr},
+        {"2001-9-001", nullptr},
+        {"2001-9/1", nullptr},
+        {"2001--9-1", nullptr},
+        {"2001-/9/1", nullptr},
+        {"2001- 9-1", nullptr},
+        {"2001年9月1", nullptr},
+        {"2001-9-1 08:00", nullptr},
+        {"2001-9-1\t", nullptr},
+        {"２００１-9-1", nullptr},
+        {"", nullptr},
+        {"   ", nullptr},
+    };
+    for (const auto& [text, normal] : cases)
+      QTest::newRow(QByteArray("\"") + QByteArray(text).replace('\t', "\\t") + '"')
+          << QString::fromUtf8(text) << (normal ? QString::fromUtf8(normal) : QString());
+  }
+  void dates() {
+    QFETCH(QString, text);
+    QFETCH(QString, normal);
+    QCOMPARE(NormalDate(text).value_or(QString()), normal);
+    // What a stored text shows: its date form, or the text itself.
+    QCOMPARE(ShowDate(text), normal.isNull() ? text : normal);
   }
 
   void blanksAreSpacesOnly() {

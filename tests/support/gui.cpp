@@ -1,6 +1,10 @@
 #include "gui.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -54,6 +58,37 @@ void ReplaceText(QWidget* widget, const QString& text) {
     return;
   }
   TypeText(widget, text);
+}
+
+namespace {
+
+QString shownText(const QWidget* widget) {
+  if (auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
+  if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
+  if (auto* line = qobject_cast<const QLineEdit*>(widget)) return line->text();
+  if (auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->currentText();
+  return {};
+}
+
+}  // namespace
+
+QString FontFault(const QWidget* widget, qreal points, bool bold) {
+  QStringList faults;
+  const QFontInfo info = widget->fontInfo();
+  // Text is drawn at a whole number of pixels.
+  const qreal onePixel = 72.0 / widget->logicalDpiY();
+  if (qAbs(info.pointSizeF() - points) > onePixel)
+    faults.append(QStringLiteral("drawn at %1 pt, not %2 pt").arg(info.pointSizeF()).arg(points));
+  if (info.bold() != bold)
+    faults.append(bold ? QStringLiteral("not bold") : QStringLiteral("bold"));
+  QString text = shownText(widget);
+  if (text.isEmpty()) text = QStringLiteral("初中一年级");
+  const QFontMetrics metrics = widget->fontMetrics();
+  for (char32_t c : text.toUcs4())
+    if (!metrics.inFontUcs4(c))
+      faults.append(
+          QStringLiteral("no glyph for %1 in %2").arg(QString::fromUcs4(&c, 1), info.family()));
+  return faults.join(QStringLiteral("; "));
 }
 
 }  // namespace velmora::test

@@ -53,4 +53,13 @@ void TypeText(QWidget* widget, const QString& text);
 // over it.
 void ReplaceText(QWidget* widget, const QString& text);
 
+// What is wrong with the font `widget` draws its text in, as the font system
+// resolved it (QFontInfo, QFontMetrics) rather than as asked: a family that is not
+// installed gives way to another. Empty when the size is `points` to within a
+// pixel, the text is bold exactly when `bold` says, and every character of the text
+// on show has a glyph in the font or its fallbacks (no box is drawn); a widget that
+// shows no text yet is checked with Chinese as a user would type it. Else the
+// faults, separated by "; ".
+QString FontFault(const QWidget* widget, qreal points, bool bold);
+
 }  // namespace velmora::test

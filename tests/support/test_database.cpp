@@ -39,7 +39,14 @@ fs::path makeTempFolder() {
   return pattern;
 }
 
-void writeFile(const fs::path& path, const std::string& text) {
+// Writes a file data source for `engine` with the driver's own `keys` ("Key=value").
+// Every data source the fixture writes comes through here, so keys that all data
+// sources of an engine share belong here.
+void writeDataSource(const fs::path& path, Engine engine, const std::vector<std::string>& keys) {
+  std::string text = "[ODBC]\nDRIVER=";
+  text += engine == Engine::SQLite ? "SQLite3" : "PostgreSQL Unicode";
+  text += '\n';
+  for (const std::string& key : keys) text += key + '\n';
   std::ofstream out(path);
   out << text;
   if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
@@ -57,21 +64,26 @@ std::string uniqueName() {
   return name;
 }
 
-// psqlODBC decodes %XX in ConnSettings, which lets one value carry two statements.
-std::string postgresDataSource(const std::string& schema) {
-  std::string dsn =
-      "[ODBC]\nDRIVER=PostgreSQL Unicode\nServername=" + requiredVariable("VELMORA_TEST_PG_HOST") +
-      "\nPort=" + requiredVariable("VELMORA_TEST_PG_PORT") +
-      "\nDatabase=" + requiredVariable("VELMORA_TEST_PG_DATABASE") +
-      "\nConnSettings=SET lock_timeout %3D 3000";
-  if (!schema.empty()) dsn += "%3B SET search_path %3D " + schema;
-  return dsn + "\n";
-}
-
-std::string serverConnectionString(const fs::path& dsn) {
-  return data::ConnectionSetting(ConnectionValues{dsn.string(),
-                                                  requiredVariable("VELMORA_TEST_PG_USER"),
-                                                  serverVariable("VELMORA_TEST_PG_PASSWORD")});
+// Runs `steps` on `connection` as one transaction, rolled back when a step throws.
+template <class Steps>
+void inOneTransaction(data::odbc::Connection& connection, const Steps& steps) {
+  connection.setAutoCommit(false);
+  try {
+    steps();
+    connection.endTransaction(true);
+  } catch (...) {
+    // The step's error is the one worth reporting.
+    try {
+      connection.endTransaction(false);
+    } catch (const data::DbError&) {
+    }
+    try {
+      connection.setAutoCommit(true);
+    } catch (const data::DbError&) {
+    }
+    throw;
+  }
+  connection.setAutoCommit(true);
 }
 
 }  // namespace
@@ -85,39 +97,53 @@ Engine EngineUnderTest() {
 
 const char* EngineName(Engine engine) { return engine == Engine::SQLite ? "sqlite" : "postgresql"; }
 
-TestDatabase::TestDatabase() : engine_(EngineUnderTest()), folder_(makeTempFolder()) {
-  dsn_ = folder_ / "test.dsn";
-  setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
-  if (engine_ == Engine::SQLite) {
-    writeFile(dsn_, "[ODBC]\nDRIVER=SQLite3\nDATABASE=" + (folder_ / "test.db").string() +
-                        "\nTimeout=1000\n");
-    setenv("VELMORA_UID", "", 1);
-    setenv("VELMORA_PWD", "", 1);
-  } else {
-    schema_ = uniqueName();
-    fs::path server = folder_ / "server.dsn";
-    writeFile(server, postgresDataSource(""));
-    data::odbc::Connection(serverConnectionString(server)).execute("CREATE SCHEMA " + schema_);
-    writeFile(dsn_, postgresDataSource(schema_));
-    setenv("VELMORA_UID", requiredVariable("VELMORA_TEST_PG_USER").c_str(), 1);
-    setenv("VELMORA_PWD", serverVariable("VELMORA_TEST_PG_PASSWORD").c_str(), 1);
+TestDatabase::TestDatabase()
+    : engine_(EngineUnderTest()), folder_(makeTempFolder()), dsn_(folder_ / "test.dsn") {
+  try {
+    setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
+    if (engine_ == Engine::SQLite) {
+      writeDataSource(dsn_, engine_,
+                      {"DATABASE=" + (folder_ / "test.db").string(), "Timeout=1000"});
+      setenv("VELMORA_UID", "", 1);
+      setenv("VELMORA_PWD", "", 1);
+    } else {
+      schema_ = uniqueName();
+      // psqlODBC decodes %XX in ConnSettings, which lets one value carry two statements.
+      // The schema need not exist yet when the search path names it.
+      writeDataSource(dsn_, engine_,
+                      {"Servername=" + requiredVariable("VELMORA_TEST_PG_HOST"),
+                       "Port=" + requiredVariable("VELMORA_TEST_PG_PORT"),
+                       "Database=" + requiredVariable("VELMORA_TEST_PG_DATABASE"),
+                       "ConnSettings=SET lock_timeout %3D 3000%3B SET search_path %3D " + schema_});
+      setenv("VELMORA_UID", requiredVariable("VELMORA_TEST_PG_USER").c_str(), 1);
+      setenv("VELMORA_PWD", serverVariable("VELMORA_TEST_PG_PASSWORD").c_str(), 1);
+    }
+    setenv("VELMORA_FILEDSN", dsn_.c_str(), 1);
+    connection_ = std::make_shared<data::odbc::Connection>(connectionString());
+    // One commit for the lot: SQLite syncs its file on every commit.
+    inOneTransaction(*connection_, [this] {
+      if (engine_ == Engine::PostgreSQL) connection_->execute("CREATE SCHEMA " + schema_);
+      data::CreateSchema(*connection_);
+    });
+  } catch (...) {
+    removeAll();
+    throw;
   }
-  setenv("VELMORA_FILEDSN", dsn_.c_str(), 1);
-  data::odbc::Connection connection(connectionString());
-  data::CreateSchema(connection);
 }
 
-TestDatabase::~TestDatabase() {
-  try {
-    if (engine_ == Engine::PostgreSQL) {
-      data::odbc::Connection server(serverConnectionString(folder_ / "server.dsn"));
-      server.execute("DROP SCHEMA " + schema_ + " CASCADE");
-      for (const auto& login : logins_) server.execute("DROP ROLE " + login);
+TestDatabase::~TestDatabase() { removeAll(); }
+
+void TestDatabase::removeAll() noexcept {
+  if (connection_ && engine_ == Engine::PostgreSQL) {
+    try {
+      connection_->execute("DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
+      for (const auto& login : logins_) connection_->execute("DROP ROLE " + login);
+    } catch (const std::exception&) {
+      // the server is gone with its temp folder at the end of the run
     }
-  } catch (const std::exception&) {
-    // the server is gone with its temp folder at the end of the run
   }
+  connection_.reset();
   unsetenv("VELMORA_FILEDSN");
   unsetenv("VELMORA_UID");
   unsetenv("VELMORA_PWD");
@@ -128,20 +154,20 @@ TestDatabase::~TestDatabase() {
 std::string TestDatabase::connectionString() const {
   if (engine_ == Engine::SQLite)
     return data::ConnectionSetting(ConnectionValues{dsn_.string(), "", ""});
-  return serverConnectionString(dsn_);
+  return data::ConnectionSetting(ConnectionValues{dsn_.string(),
+                                                  requiredVariable("VELMORA_TEST_PG_USER"),
+                                                  serverVariable("VELMORA_TEST_PG_PASSWORD")});
 }
 
 void TestDatabase::execute(const std::string& sql, const std::vector<std::string>& params) const {
-  data::odbc::Connection connection(connectionString());
-  data::odbc::Statement statement(connection);
+  data::odbc::Statement statement(*connection_);
   std::vector<std::optional<std::string>> values(params.begin(), params.end());
   statement.execute(sql, values);
 }
 
 std::vector<Row> TestDatabase::rows(const std::string& sql,
                                     const std::vector<std::string>& params) const {
-  auto connection = std::make_shared<data::odbc::Connection>(connectionString());
-  auto records = data::RecordSet::Open(connection, sql, params);
+  auto records = data::RecordSet::Open(connection_, sql, params);
   std::vector<Row> result;
   for (records->MoveFirst(); !records->Eof(); records->MoveNext()) {
     Row row;
@@ -152,15 +178,21 @@ std::vector<Row> TestDatabase::rows(const std::string& sql,
   return result;
 }
 
+void TestDatabase::executeEach(const std::string& sql,
+                               const std::vector<std::vector<std::string>>& rows) const {
+  inOneTransaction(*connection_, [&] {
+    for (const auto& values : rows) execute(sql, values);
+  });
+}
+
 void TestDatabase::createLogin(const std::string& user, const std::string& password) const {
   if (engine_ != Engine::PostgreSQL) return;
-  data::odbc::Connection server(serverConnectionString(folder_ / "server.dsn"));
   std::string literal = "'";
   for (char c : password) literal += c == '\'' ? std::string("''") : std::string(1, c);
-  server.execute("CREATE ROLE " + user + " LOGIN PASSWORD " + literal + "'");
-  server.execute("GRANT USAGE, CREATE ON SCHEMA " + schema_ + " TO " + user);
-  server.execute("GRANT ALL ON ALL TABLES IN SCHEMA " + schema_ + " TO " + user);
+  execute("CREATE ROLE " + user + " LOGIN PASSWORD " + literal + "'");
   logins_.push_back(user);
+  execute("GRANT USAGE, CREATE ON SCHEMA " + schema_ + " TO " + user);
+  execute("GRANT ALL ON ALL TABLES IN SCHEMA " + schema_ + " TO " + user);
 }
 
 void TestDatabase::refuse(const std::string& operation, const std::string& table,
@@ -182,11 +214,10 @@ void TestDatabase::refuse(const std::string& operation, const std::string& table
 void TestDatabase::breakConnection() const {
   fs::path broken = folder_ / "broken.dsn";
   if (engine_ == Engine::SQLite)
-    writeFile(broken, "[ODBC]\nDRIVER=SQLite3\nDATABASE=" +
-                          (folder_ / "no/such/dir/x.db").string() + "\nNoCreat=1\n");
+    writeDataSource(broken, engine_,
+                    {"DATABASE=" + (folder_ / "no/such/dir/x.db").string(), "NoCreat=1"});
   else
-    writeFile(broken,
-              "[ODBC]\nDRIVER=PostgreSQL Unicode\nServername=127.0.0.1\nPort=1\nDatabase=x\n");
+    writeDataSource(broken, engine_, {"Servername=127.0.0.1", "Port=1", "Database=x"});
   setenv("VELMORA_FILEDSN", broken.c_str(), 1);
 }
 

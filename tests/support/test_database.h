@@ -8,11 +8,19 @@
 // connection setting (VELMORA_FILEDSN, _UID, _PWD) and the XDG folders point at
 // it while the object lives, and everything is removed afterwards. A missing or
 // unknown engine, or an unreachable server, throws: it never skips.
+//
+// The object keeps one connection of its own open for its life, for setting up
+// and checking; what the program under test opens is apart from it.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace velmora::data::odbc {
+class Connection;
+}
 
 namespace velmora::test {
 
@@ -37,9 +45,13 @@ class TestDatabase {
   // A connection string for a connection of the test's own, apart from RunSql.
   std::string connectionString() const;
 
-  // Runs a statement on a connection of its own; for setting up and checking.
+  // Run on the object's own connection, in autocommit; for setting up and checking.
   void execute(const std::string& sql, const std::vector<std::string>& params = {}) const;
   std::vector<Row> rows(const std::string& sql, const std::vector<std::string>& params = {}) const;
+
+  // Runs `sql` once for each row of values, all in one transaction: none is stored
+  // unless all are.
+  void executeEach(const std::string& sql, const std::vector<std::vector<std::string>>& rows) const;
 
   // Creates a login that can reach the test's tables with the given password
   // (PostgreSQL); SQLite has no logins and ignores the password.
@@ -55,10 +67,13 @@ class TestDatabase {
   void breakConnection() const;
 
  private:
+  void removeAll() noexcept;
+
   Engine engine_;
   std::filesystem::path folder_;
   std::filesystem::path dsn_;
   std::string schema_;
+  std::shared_ptr<data::odbc::Connection> connection_;
   mutable std::vector<std::string> logins_;
 };
 

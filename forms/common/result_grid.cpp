@@ -1,0 +1,69 @@
+#include "result_grid.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+// Rows whose texts decide the column widths: measuring every row of a large
+// result would cost more than the result itself.
+constexpr int kSampledRows = 50;
+constexpr int kCellPadding = 16;
+constexpr int kRowPadding = 6;
+
+}  // namespace
+
+ResultGrid::ResultGrid(std::vector<ResultGridModel::Column> columns, QWidget* parent)
+    : QTableView(parent), model_(new ResultGridModel(std::move(columns), this)) {
+  setModel(model_);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setWordWrap(false);
+  verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  horizontalHeader()->setSectionsClickable(false);
+  horizontalHeader()->setHighlightSections(false);
+  fitRows();
+  fitColumns();
+}
+
+void ResultGrid::showRecords(data::RecordSet& records) {
+  model_->showRecords(records);
+  fitColumns();
+  scrollToTop();
+}
+
+int ResultGrid::Rows() const { return 1 + model_->rowCount(); }
+
+QString ResultGrid::TextMatrix(int row, int column) const {
+  if (row < 1 || row > model_->rowCount() || column < 0 || column >= model_->columnCount())
+    return {};
+  return row == 1 ? model_->title(column) : model_->cellText(row - 2, column);
+}
+
+void ResultGrid::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() != QEvent::FontChange) return;
+  fitRows();
+  fitColumns();
+}
+
+void ResultGrid::fitRows() {
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + kRowPadding);
+}
+
+void ResultGrid::fitColumns() {
+  const QFontMetrics metrics(font());
+  const int sampled = std::min(model_->resultRows(), kSampledRows);
+  for (int column = 0; column < model_->columnCount(); ++column) {
+    int width = metrics.horizontalAdvance(model_->title(column));
+    for (int row = 0; row < sampled; ++row)
+      width = std::max(width, metrics.horizontalAdvance(model_->cellText(row, column)));
+    setColumnWidth(column, width + kCellPadding);
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QTableView>
+#include <vector>
+
+#include "result_grid_model.h"
+
+namespace velmora {
+
+// The result grid of the query forms. Counted as the forms count it, row 0 is the
+// fixed top row, which stays empty (the view's header, which stays in place when
+// the rows scroll); row 1 holds the column titles; from row 2 on come the records
+// of the latest result, in its order. Every cell is centred.
+//
+// Built for results of any size: the model keeps one compact copy of the texts,
+// rows have one fixed height, and the columns are sized from their titles and the
+// first rows only.
+class ResultGrid : public QTableView {
+  Q_OBJECT
+
+ public:
+  ResultGrid(std::vector<ResultGridModel::Column> columns, QWidget* parent);
+
+  // Replaces the earlier result whole with the records of `records` from its
+  // current one to EOF. Throws DbError as ResultGridModel::showRecords does,
+  // leaving the earlier result on show.
+  void showRecords(data::RecordSet& records);
+
+  // The number of rows, the fixed top row and the titles row included: 2 while
+  // there is no result row.
+  int Rows() const;
+  // The text of a cell, rows counted as Rows counts them; empty outside the grid.
+  QString TextMatrix(int row, int column) const;
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // One fixed height for every row, from the font.
+  void fitRows();
+  void fitColumns();
+
+  ResultGridModel* model_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+namespace data {
+class RecordSet;
+}
+
+// The rows of a query's result as the query forms show them: the column titles in
+// the first row, then one row per record in the order of the result. The header
+// holds no text. Every cell is centred, read-only and selectable.
+//
+// The display texts of all rows are kept in one compact copy (one text buffer and
+// an offset per cell), taken when the result arrives, so the record set can be
+// closed at once and a view reads only the cells it paints.
+class ResultGridModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  // How a column's stored value is shown; nullptr shows it as stored, NULL as empty.
+  using Show = std::string (*)(std::optional<std::string_view> stored);
+
+  struct Column {
+    QString title;
+    std::size_t field;  // the column's position in the result
+    Show show = nullptr;
+  };
+
+  ResultGridModel(std::vector<Column> columns, QObject* parent);
+
+  // Replaces every result row by the records of `records` from its current one to
+  // EOF, where it leaves the record set. Throws DbError for a column position the
+  // result lacks, leaving the rows shown before.
+  void showRecords(data::RecordSet& records);
+
+  int resultRows() const { return static_cast<int>(rowStarts_.size()); }
+  const QString& title(int column) const { return columns_[column].title; }
+  // The text of a cell of result row `row` (0 = the first record).
+  QString cellText(int row, int column) const;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  std::vector<Column> columns_;
+  // Row r's texts start at rowStarts_[r] in text_; cell c of it ends cellEnds_[r *
+  // columns + c] bytes after that start (a row is far below 4 GiB).
+  std::string text_;
+  std::vector<std::size_t> rowStarts_;
+  std::vector<std::uint32_t> cellEnds_;
+};
+
+}  // namespace velmora
