@@ -69,13 +69,11 @@ void storeAsHash(QWidget* parent, data::RecordSet& users, const std::string& pas
 frmLogin::frmLogin(QWidget* parent)
     : QDialog(parent, kFixedDialog),
       txtUserName_(NewLineEdit(QStringLiteral("txtUserName"), this)),
-      txtPassword_(NewLineEdit(QStringLiteral("txtPassword"), this)),
+      txtPassword_(NewPasswordEdit(QStringLiteral("txtPassword"), this)),
       cmdOK_(button(QStringLiteral("cmdOK"), QStringLiteral("确定"), this)),
       cmdCancel_(button(QStringLiteral("cmdCancel"), QStringLiteral("取消"), this)) {
   setObjectName(QStringLiteral("frmLogin"));
   setWindowTitle(QStringLiteral("登录"));
-  txtPassword_->setEchoMode(QLineEdit::Password);
-  txtPassword_->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // '*'
   cmdOK_->setDefault(true);
 
   auto* fields = new QGridLayout;

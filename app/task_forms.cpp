@@ -4,16 +4,21 @@
 #include "forms/classes/frm_modifyclassinfo.h"
 #include "forms/results/frm_addresult.h"
 #include "forms/results/frm_modifyresult.h"
+#include "forms/students/frm_addsinfo.h"
+#include "forms/students/frm_inquiresinfo.h"
+#include "forms/students/frm_modifysinfo.h"
+#include "forms/users/frm_adduser.h"
+#include "forms/users/frm_modifyuserinfo.h"
 
 namespace velmora {
 
 const std::vector<TaskForm>& TaskForms() {
   static const std::vector<TaskForm> forms = {
-      {"frmAdduser", Placement::CentredOnScreen, nullptr},
-      {"frmModifyuserinfo", Placement::CentredOnScreen, nullptr},
-      {"frmAddsinfo", Placement::MdiChild, nullptr},
-      {"frmModifysinfo", Placement::MdiChild, nullptr},
-      {"frmInquiresinfo", Placement::MdiChild, nullptr},
+      {"frmAdduser", Placement::CentredOnScreen, MakeForm<frmAdduser>},
+      {"frmModifyuserinfo", Placement::CentredOnScreen, MakeForm<frmModifyuserinfo>},
+      {"frmAddsinfo", Placement::MdiChild, MakeForm<frmAddsinfo>},
+      {"frmModifysinfo", Placement::MdiChild, MakeForm<frmModifysinfo>},
+      {"frmInquiresinfo", Placement::MdiChild, MakeForm<frmInquiresinfo>},
       {"frmAddclassinfo", Placement::MdiChild, MakeForm<frmAddclassinfo>},
       {"frmModifyclassinfo", Placement::OwnWindow, MakeForm<frmModifyclassinfo>},
       {"frmAddcourseinfo", Placement::OwnWindow, nullptr},

@@ -13,6 +13,7 @@ bool RunChecks(QWidget* parent, const std::vector<Check>& checks) {
     if (!check.fails()) continue;
     WarningBox(parent, check.message);
     if (check.focus) check.focus->setFocus(Qt::OtherFocusReason);
+    for (QWidget* control : check.emptied) SetControlText(control, QString());
     return false;
   }
   return true;
@@ -24,6 +25,15 @@ Check RequireFilled(QWidget* control, const QString& message) {
 
 Check RequireNumber(QWidget* control, const QString& message, QWidget* focus) {
   return {[control] { return !IsNumeric(TrimBlanks(ControlText(control))); }, message, focus};
+}
+
+Check RequireDate(QWidget* control, const QString& message) {
+  const auto fails = [control] {
+    const std::optional<QString> date = NormalDate(ControlText(control));
+    if (date) SetControlText(control, *date);
+    return !date;
+  };
+  return {fails, message, control};
 }
 
 }  // namespace velmora

@@ -17,10 +17,13 @@ struct Check {
   QString message;
   // Receives the focus after the message; nullptr leaves the focus where it is.
   QWidget* focus = nullptr;
+  // Emptied after the message.
+  std::vector<QWidget*> emptied = {};
 };
 
 // Runs the checks in order. The first that fails shows its message in the warning
-// box and moves the focus; the rest do not run. True when none failed.
+// box, moves the focus and empties its controls; the rest do not run. True when
+// none failed.
 bool RunChecks(QWidget* parent, const std::vector<Check>& checks);
 
 // Fails when the control's text is blank; the focus then goes into the control.
@@ -28,5 +31,10 @@ Check RequireFilled(QWidget* control, const QString& message);
 
 // Fails when the control's text, trimmed of blanks, is not a number.
 Check RequireNumber(QWidget* control, const QString& message, QWidget* focus);
+
+// Fails when the control's text is not a date (NormalDate); the focus then goes
+// into the control. When it is one, the control is rewritten at once with the
+// date as yyyy-mm-dd, so the rewrite stands even when a later check fails.
+Check RequireDate(QWidget* control, const QString& message);
 
 }  // namespace velmora

@@ -5,9 +5,24 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 
 namespace velmora {
+
+namespace {
+
+// The application's style, masking passwords with "*".
+class PasswordCharacterStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return '*';
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+}  // namespace
 
 QFont FieldFont() {
   QFont font(QStringLiteral("宋体"));
@@ -33,6 +48,17 @@ QLabel* NewLabel(const QString& objectName, const QString& caption, QWidget* par
 QLineEdit* NewLineEdit(const QString& objectName, QWidget* parent) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(objectName);
+  return edit;
+}
+
+QLineEdit* NewPasswordEdit(const QString& objectName, QWidget* parent) {
+  QLineEdit* edit = NewLineEdit(objectName, parent);
+  edit->setEchoMode(QLineEdit::Password);
+  // A style rather than a style sheet: a widget with a style sheet no longer takes
+  // the font its form sets.
+  auto* style = new PasswordCharacterStyle;
+  style->setParent(edit);
+  edit->setStyle(style);
   return edit;
 }
 

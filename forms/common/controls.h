@@ -25,6 +25,8 @@ QFont ButtonFont();
 
 QLabel* NewLabel(const QString& objectName, const QString& caption, QWidget* parent);
 QLineEdit* NewLineEdit(const QString& objectName, QWidget* parent);
+// A line edit that shows each character of its text as "*".
+QLineEdit* NewPasswordEdit(const QString& objectName, QWidget* parent);
 QPushButton* NewPushButton(const QString& objectName, const QString& caption, QWidget* parent);
 
 // The buttons side by side, in order, centred below a form's fields.

@@ -12,4 +12,6 @@ QStringList ExamNumbers() {
           QStringLiteral("2001期末")};
 }
 
+QStringList Sexes() { return {QStringLiteral("男"), QStringLiteral("女")}; }
+
 }  // namespace velmora

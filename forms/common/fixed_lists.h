@@ -12,4 +12,7 @@ QStringList Grades();
 // The exam numbers offered by the result forms, oldest first.
 QStringList ExamNumbers();
 
+// "男", "女".
+QStringList Sexes();
+
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace velmora {
@@ -14,6 +15,7 @@ namespace {
 constexpr int kSampledRows = 50;
 constexpr int kCellPadding = 16;
 constexpr int kRowPadding = 6;
+constexpr int kShownRows = 12;
 
 }  // namespace
 
@@ -42,6 +44,14 @@ QString ResultGrid::TextMatrix(int row, int column) const {
   if (row < 1 || row > model_->rowCount() || column < 0 || column >= model_->columnCount())
     return {};
   return row == 1 ? model_->title(column) : model_->cellText(row - 2, column);
+}
+
+QSize ResultGrid::sizeHint() const {
+  int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+  for (int column = 0; column < model_->columnCount(); ++column) width += columnWidth(column);
+  const int height = 2 * frameWidth() + horizontalHeader()->sizeHint().height() +
+                     kShownRows * verticalHeader()->defaultSectionSize();
+  return {width, height};
 }
 
 void ResultGrid::changeEvent(QEvent* event) {

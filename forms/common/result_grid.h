@@ -32,6 +32,9 @@ class ResultGrid : public QTableView {
   // The text of a cell, rows counted as Rows counts them; empty outside the grid.
   QString TextMatrix(int row, int column) const;
 
+  // Wide enough for every column as sized, and high enough for a dozen rows.
+  QSize sizeHint() const override;
+
  protected:
   void changeEvent(QEvent* event) override;
 

@@ -9,17 +9,21 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextEdit>
+#include <QWidget>
 
 namespace velmora::test {
 
 MessageBoxRecorder::MessageBoxRecorder() {
   SetMessageBoxHandler([this](const MessageBoxRequest& request) {
-    boxes_.append({request.icon, request.buttons, request.caption, request.text});
+    boxes_.append({request.icon, request.buttons, request.caption, request.text,
+                   watched_ && watched_->isVisible()});
     return answers_.isEmpty() ? true : answers_.takeFirst();
   });
 }
 
 MessageBoxRecorder::~MessageBoxRecorder() { SetMessageBoxHandler({}); }
+
+void MessageBoxRecorder::watch(const QWidget* window) { watched_ = window; }
 
 QStringList MessageBoxRecorder::texts() const {
   QStringList texts;

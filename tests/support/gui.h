@@ -4,6 +4,7 @@
 // works for Chinese text too.
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,7 @@ struct RecordedBox {
   MessageBoxRequest::Buttons buttons;
   QString caption;
   QString text;
+  bool watchedVisible = false;  // whether the watched window was visible as it came
 };
 
 // While it lives, message boxes are not shown but recorded; each is answered
@@ -33,6 +35,8 @@ class MessageBoxRecorder {
   MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
 
   void answerNext(bool ok) { answers_.append(ok); }
+  // From now on each box records whether `window` was visible when it came.
+  void watch(const QWidget* window);
   const QList<RecordedBox>& boxes() const { return boxes_; }
   // The texts of the boxes shown so far, in order.
   QStringList texts() const;
@@ -42,6 +46,7 @@ class MessageBoxRecorder {
  private:
   QList<RecordedBox> boxes_;
   QList<bool> answers_;
+  QPointer<const QWidget> watched_;
 };
 
 // Gives `widget` the focus and types `text` into it as key events carrying the

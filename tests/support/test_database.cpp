@@ -211,6 +211,22 @@ void TestDatabase::refuse(const std::string& operation, const std::string& table
           " FOR EACH ROW EXECUTE FUNCTION " + name + "()");
 }
 
+void TestDatabase::skip(const std::string& operation, const std::string& table,
+                        const std::string& condition) const {
+  std::string name = "skip_" + operation + "_" + table;
+  if (engine_ == Engine::SQLite) {
+    execute("CREATE TRIGGER " + name + " BEFORE " + operation + " ON " + table + " WHEN " +
+            condition + " BEGIN SELECT RAISE(IGNORE); END");
+    return;
+  }
+  // A row trigger that returns NULL before the operation leaves the row alone.
+  std::string row = operation == "DELETE" ? "OLD" : "NEW";
+  execute("CREATE FUNCTION " + name + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF " +
+          condition + " THEN RETURN NULL; END IF; RETURN " + row + "; END $$");
+  execute("CREATE TRIGGER " + name + " BEFORE " + operation + " ON " + table +
+          " FOR EACH ROW EXECUTE FUNCTION " + name + "()");
+}
+
 void TestDatabase::breakConnection() const {
   fs::path broken = folder_ / "broken.dsn";
   if (engine_ == Engine::SQLite)

@@ -63,6 +63,13 @@ class TestDatabase {
   void refuse(const std::string& operation, const std::string& table, const std::string& condition,
               const std::string& message) const;
 
+  // From now on the database silently skips every `operation` ("UPDATE" or "DELETE")
+  // on `table` of a row for which `condition` holds (written with OLD): a record
+  // set's write of such a row then finds nothing to change, as when someone else
+  // changed or deleted the row after it was read.
+  void skip(const std::string& operation, const std::string& table,
+            const std::string& condition) const;
+
   // Points VELMORA_FILEDSN at a data source that cannot be reached.
   void breakConnection() const;
 
