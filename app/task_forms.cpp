@@ -3,6 +3,7 @@
 #include "forms/classes/frm_addclassinfo.h"
 #include "forms/classes/frm_modifyclassinfo.h"
 #include "forms/results/frm_addresult.h"
+#include "forms/results/frm_inquireresult.h"
 #include "forms/results/frm_modifyresult.h"
 #include "forms/students/frm_addsinfo.h"
 #include "forms/students/frm_inquiresinfo.h"
@@ -26,7 +27,7 @@ const std::vector<TaskForm>& TaskForms() {
       {"frmSetcourseinfo", Placement::OwnWindow, nullptr},
       {"frmAddresult", Placement::MdiChild, MakeForm<frmAddresult>},
       {"frmModifyresult", Placement::MdiChild, MakeForm<frmModifyresult>},
-      {"frmInquireresult", Placement::MdiChild, nullptr},
+      {"frmInquireresult", Placement::MdiChild, MakeForm<frmInquireresult>},
   };
   return forms;
 }

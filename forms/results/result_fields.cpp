@@ -11,7 +11,7 @@ namespace velmora {
 
 namespace {
 
-constexpr int kFieldWidth = 150;
+constexpr int kFieldWidth = 170;
 
 Check leavingTheFocus(Check check) {
   check.focus = nullptr;

@@ -27,6 +27,8 @@ class ResultMenuTest : public test::FormTestCase {
                          << "frmAddresult";
     QTest::newRow("browser") << "modifyresultMenu"
                              << "frmModifyresult";
+    QTest::newRow("query") << "inquireresultMenu"
+                           << "frmInquireresult";
   }
   void opensOnceInsideTheWorkspace() {
     QFETCH(QString, item);
