@@ -2,6 +2,9 @@
 
 #include "forms/classes/frm_addclassinfo.h"
 #include "forms/classes/frm_modifyclassinfo.h"
+#include "forms/results/frm_addresult.h"
+#include "forms/results/frm_inquireresult.h"
+#include "forms/results/frm_modifyresult.h"
 #include "forms/students/frm_addsinfo.h"
 #include "forms/students/frm_inquiresinfo.h"
 #include "forms/students/frm_modifysinfo.h"
@@ -22,9 +25,9 @@ const std::vector<TaskForm>& TaskForms() {
       {"frmAddcourseinfo", Placement::OwnWindow, nullptr},
       {"frmModifycourseinfo", Placement::OwnWindow, nullptr},
       {"frmSetcourseinfo", Placement::OwnWindow, nullptr},
-      {"frmAddresult", Placement::MdiChild, nullptr},
-      {"frmModifyresult", Placement::MdiChild, nullptr},
-      {"frmInquireresult", Placement::MdiChild, nullptr},
+      {"frmAddresult", Placement::MdiChild, MakeForm<frmAddresult>},
+      {"frmModifyresult", Placement::MdiChild, MakeForm<frmModifyresult>},
+      {"frmInquireresult", Placement::MdiChild, MakeForm<frmInquireresult>},
   };
   return forms;
 }

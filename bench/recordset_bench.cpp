@@ -1,7 +1,7 @@
 // Reading a large table: RunSql and a walk of its record set against a bare ODBC
 // fetch loop, and the memory the open record set keeps against the raw text; then
-// the student query's path into its result grid against the bare loop on the same
-// statement, and the opening of the student browser.
+// the student and result queries' paths into their result grids against the bare
+// loop on the same statements, and the opening of the student browser.
 //
 // Usage: velmora-bench [sqlite|postgresql]… (default: both). PostgreSQL needs the
 // VELMORA_TEST_PG_* variables that tools/pg-test-server writes.
@@ -30,6 +30,7 @@
 #include "data/odbc.h"
 #include "forms/common/message_box.h"
 #include "forms/common/result_grid.h"
+#include "forms/results/frm_inquireresult.h"
 #include "forms/students/frm_inquiresinfo.h"
 #include "forms/students/frm_modifysinfo.h"
 #include "tests/support/test_database.h"
@@ -110,6 +111,33 @@ std::size_t fillStudents(const test::TestDatabase& db) {
 const char* const kClassQuery = "select * from student_Info where class_No = ? order by student_ID";
 const char* const kQueriedClass = "101";
 
+// The result query with the course ticked, as its form issues it.
+const char* const kCourseQuery =
+    "select * from result_Info where course_Name = ? order by student_ID";
+const char* const kQueriedCourse = "语文";
+
+// One result in the queried course for each of kStudents students, the exams taken
+// in turn.
+void fillResults(const test::TestDatabase& db) {
+  data::odbc::Connection connection(db.connectionString());
+  connection.setAutoCommit(false);
+  const char* const exams[] = {"2000期中", "2000期末", "2001期中", "2001期末"};
+  const std::string rowMarks = "(?, ?, ?, ?, ?, ?)";
+  for (int start = 0; start < kStudents; start += kBatch) {
+    std::string sql = "insert into result_Info values " + rowMarks;
+    std::vector<std::optional<std::string>> values;
+    for (int i = start; i < start + kBatch; ++i) {
+      if (i > start) sql += ", " + rowMarks;
+      for (std::string value :
+           {std::string(exams[i % 4]), std::to_string(20000000 + i), "学生" + std::to_string(i),
+            std::to_string(100 + i % 60), std::string(kQueriedCourse), std::to_string(40 + i % 61)})
+        values.emplace_back(std::move(value));
+    }
+    data::odbc::Statement(connection).execute(sql, values);
+  }
+  connection.endTransaction(true);
+}
+
 // (a) What any program must do at least: connect, execute, SQLFetch and
 // SQLGetData every column into one buffer.
 double bareLoop(const test::TestDatabase& db, const std::string& sql = "select * from student_Info",
@@ -167,16 +195,18 @@ double withForms(Timed timed) {
   return timed();
 }
 
-// (c) The student query by class, pressed in its form: RunSql, the result into the
-// grid, then the display text of every cell read once, as painting it all would.
-double queryIntoGrid() {
-  return withForms([] {
-    frmInquiresinfo form;
-    form.findChild<QCheckBox*>(QStringLiteral("Check1_2"))->setChecked(true);
-    form.findChild<QLineEdit*>(QStringLiteral("txtClassno"))
-        ->setText(QString::fromLatin1(kQueriedClass));
-    auto* inquire = form.findChild<QPushButton*>(QStringLiteral("cmdInquire"));
-    const QAbstractItemModel& model = *form.findChild<ResultGrid*>()->model();
+// (c) A query form pressed with its third criterion ticked and `value` typed
+// beside it: RunSql, the result into the grid, then the display text of every
+// cell read once, as painting it all would.
+template <class QueryForm>
+double queryIntoGrid(const char* textBox, const char* value) {
+  return withForms([=] {
+    QueryForm form;
+    form.template findChild<QCheckBox*>(QStringLiteral("Check1_2"))->setChecked(true);
+    form.template findChild<QLineEdit*>(QString::fromLatin1(textBox))
+        ->setText(QString::fromUtf8(value));
+    auto* inquire = form.template findChild<QPushButton*>(QStringLiteral("cmdInquire"));
+    const QAbstractItemModel& model = *form.template findChild<ResultGrid*>()->model();
 
     auto start = Clock::now();
     inquire->click();
@@ -251,6 +281,13 @@ MemoryFigures recordSetMemory() {
   return {peakBytes - before, records->MemoryFootprint()};
 }
 
+void reportQuery(const char* engine, const char* query, double bare, double grid) {
+  std::printf("%-10s %s, %d matches:\n", engine, query, kStudents);
+  std::printf("%-10s (a) bare ODBC loop     %8.1f ms\n", engine, bare);
+  std::printf("%-10s (c) query into grid    %8.1f ms   c/a = %.2f (target <= 1.5)\n", engine, grid,
+              grid / bare);
+}
+
 void benchmark(const char* engine) {
   setenv("VELMORA_TEST_ENGINE", engine, 1);
   test::TestDatabase db;
@@ -279,15 +316,25 @@ void benchmark(const char* engine) {
   for (int run = 0; run < kRuns; ++run) {
     queryBare = std::min(
         queryBare, inFreshProcess([&] { return bareLoop(db, kClassQuery, {kQueriedClass}); }));
-    grid = std::min(grid, inFreshProcess(queryIntoGrid));
+    grid = std::min(grid, inFreshProcess([] {
+                      return queryIntoGrid<frmInquiresinfo>("txtClassno", kQueriedClass);
+                    }));
     browser = std::min(browser, inFreshProcess(openBrowser));
   }
-  std::printf("%-10s student query, %d matches:\n", engine, kStudents);
-  std::printf("%-10s (a) bare ODBC loop     %8.1f ms\n", engine, queryBare);
-  std::printf("%-10s (c) query into grid    %8.1f ms   c/a = %.2f (target <= 1.5)\n", engine, grid,
-              grid / queryBare);
+  reportQuery(engine, "student query", queryBare, grid);
   std::printf("%-10s student browser opened  %8.1f ms   = %.2f x (a) of its statement\n", engine,
               browser, browser / bare);
+
+  fillResults(db);
+  double resultBare = 1e300, resultGrid = 1e300;
+  for (int run = 0; run < kRuns; ++run) {
+    resultBare = std::min(
+        resultBare, inFreshProcess([&] { return bareLoop(db, kCourseQuery, {kQueriedCourse}); }));
+    resultGrid = std::min(resultGrid, inFreshProcess([] {
+                            return queryIntoGrid<frmInquireresult>("txtCourse", kQueriedCourse);
+                          }));
+  }
+  reportQuery(engine, "result query", resultBare, resultGrid);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@ namespace velmora {
 // The six grades of the school, junior first.
 QStringList Grades();
 
+// The exam numbers offered by the result forms, oldest first.
+QStringList ExamNumbers();
+
 // "男", "女".
 QStringList Sexes();
 

@@ -1,10 +1,12 @@
 #include "tests/forms/form_driver.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
 #include <vector>
@@ -23,13 +25,33 @@ void Click(QWidget* form, const QString& buttonName) {
   QTest::mouseClick(Control<QPushButton>(form, buttonName), Qt::LeftButton);
 }
 
+void Pick(QWidget* form, const QString& comboName, const QString& item) {
+  auto* combo = Control<QComboBox>(form, comboName);
+  const int row = combo->findText(item, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (row < 0) qFatal("%s lists no %s", qPrintable(comboName), qPrintable(item));
+  combo->showPopup();
+  QAbstractItemView* list = combo->view();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    list->visualRect(combo->model()->index(row, combo->modelColumn())).center());
+  if (list->isVisible()) qFatal("the list of %s stayed open", qPrintable(comboName));
+}
+
+QStringList Items(const QWidget* form, const QString& comboName) {
+  auto* combo = Control<QComboBox>(form, comboName);
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i) items.append(combo->itemText(i));
+  return items;
+}
+
 void Perform(QWidget* form, const QStringList& steps) {
   for (const QString& step : steps) {
-    const qsizetype equals = step.indexOf(QLatin1Char('='));
-    if (equals < 0)
+    const qsizetype split = step.indexOf(QRegularExpression(QStringLiteral("[=>]")));
+    if (split < 0)
       Click(form, step);
+    else if (step[split] == QLatin1Char('='))
+      ReplaceText(Control(form, step.left(split)), step.mid(split + 1));
     else
-      ReplaceText(Control(form, step.left(equals)), step.mid(equals + 1));
+      Pick(form, step.left(split), step.mid(split + 1));
   }
 }
 

@@ -4,6 +4,7 @@
 // the database holds.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -35,6 +36,24 @@ class FormTestCase : public QObject {
   }
 };
 
+// Holds a form that may unload itself (it deletes itself when closed): deletes it
+// when the holder goes, unless it is gone already.
+template <class Form>
+class FormHandle {
+ public:
+  explicit FormHandle(Form* form) : form_(form) {}
+  ~FormHandle() { delete form_.data(); }
+  FormHandle(const FormHandle&) = delete;
+  FormHandle& operator=(const FormHandle&) = delete;
+
+  Form* get() const { return form_.data(); }
+  Form* operator->() const { return form_.data(); }
+  bool unloaded() const { return form_.isNull(); }
+
+ private:
+  QPointer<Form> form_;
+};
+
 // The child control named `name`; the program stops when the form has none, since
 // no test can go on without it.
 template <class T = QWidget>
@@ -50,8 +69,15 @@ bool ShowActive(QWidget* form);
 
 void Click(QWidget* form, const QString& buttonName);
 
+// Picks `item` from the list of the named combo box as a user does: opens the
+// list and clicks the entry. The program stops when the list lacks it.
+void Pick(QWidget* form, const QString& comboName, const QString& item);
+
+// The entries of the named combo box's list, in order.
+QStringList Items(const QWidget* form, const QString& comboName);
+
 // Runs user steps in order: "name" clicks that button, "name=text" replaces the
-// text of that field.
+// text of that field, "name>item" picks the entry from that combo box's list.
 void Perform(QWidget* form, const QStringList& steps);
 
 // Replaces the texts of the named fields with the values of `joined`, which are
