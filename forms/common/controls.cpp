@@ -54,7 +54,16 @@ QComboBox* NewTypedComboBox(const QString& objectName, QWidget* parent) {
   combo->setEditable(true);
   combo->setInsertPolicy(QComboBox::NoInsert);
   combo->setCompleter(nullptr);
+  // Qt makes an item current and emits `activated` when editing ends on a text
+  // equal to that item: typed text would then act as a pick.
+  QObject::disconnect(combo->lineEdit(), &QLineEdit::editingFinished, combo, nullptr);
   return combo;
+}
+
+void AppendItemsKeepingText(QComboBox* combo, const QStringList& items) {
+  const QString shown = combo->currentText();
+  combo->addItems(items);
+  combo->setEditText(shown);
 }
 
 void PlaceField(QGridLayout* grid, int row, int column, QLabel* label, QWidget* field) {

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <initializer_list>
 
 class QComboBox;
@@ -32,7 +33,13 @@ QHBoxLayout* CentredButtonRow(std::initializer_list<QPushButton*> buttons);
 
 // A drop-down combo box whose text may also be typed, and is kept as typed: no
 // inline completion from the list, and Return does not add the text to the list.
+// Typed text is never a pick: `activated` comes from choosing in the list only,
+// not from leaving the box with a text that happens to equal an item.
 QComboBox* NewTypedComboBox(const QString& objectName, QWidget* parent);
+
+// Appends `items` to the list and leaves the text on show as it was (appending
+// to an empty list would otherwise put its first item there).
+void AppendItemsKeepingText(QComboBox* combo, const QStringList& items);
 
 // Puts `label` and, to its right, `field` into pair `column` (0 = left) of `row`;
 // the label becomes the field's buddy so that assistive tools find the field by it.

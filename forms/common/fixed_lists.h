@@ -9,4 +9,7 @@ namespace velmora {
 // The six grades of the school, junior first.
 QStringList Grades();
 
+// The two course types.
+QStringList CourseTypes();
+
 }  // namespace velmora
