@@ -1,8 +1,11 @@
 #include "tests/forms/form_driver.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -47,10 +50,45 @@ QString Texts(const QWidget* form, const QStringList& names) {
       texts.append(combo->currentText());
     else if (auto* edit = qobject_cast<QLineEdit*>(control))
       texts.append(edit->text());
+    else if (auto* box = qobject_cast<QPlainTextEdit*>(control))
+      texts.append(box->toPlainText());
     else
-      qFatal("%s is neither a line edit nor a combo box", qPrintable(name));
+      qFatal("%s is not a line edit, combo box or multi-line box", qPrintable(name));
   }
   return texts.join(QLatin1Char('|'));
+}
+
+void Pick(QWidget* form, const QString& comboName, const QString& text) {
+  auto* combo = Control<QComboBox>(form, comboName);
+  const int index = combo->findText(text, Qt::MatchExactly);
+  if (index < 0) qFatal("%s does not list %s", qPrintable(comboName), qPrintable(text));
+  combo->showPopup();
+  QAbstractItemView* view = combo->view();
+  if (!QTest::qWaitForWindowExposed(view->window())) qFatal("the list did not open");
+  const QModelIndex item = view->model()->index(index, combo->modelColumn());
+  view->scrollTo(item);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+}
+
+QStringList Items(const QWidget* form, const QString& name) {
+  QStringList items;
+  QWidget* control = Control(form, name);
+  if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    for (int i = 0; i < combo->count(); ++i) items.append(combo->itemText(i));
+  } else if (auto* list = qobject_cast<QListWidget*>(control)) {
+    for (int i = 0; i < list->count(); ++i) items.append(list->item(i)->text());
+  } else {
+    qFatal("%s is neither a list box nor a combo box", qPrintable(name));
+  }
+  return items;
+}
+
+void ClickItem(QWidget* form, const QString& listName, int row) {
+  auto* list = Control<QListWidget>(form, listName);
+  QListWidgetItem* item = list->item(row);
+  if (!item) qFatal("%s has no item %d", qPrintable(listName), row);
+  list->scrollToItem(item);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
 QStringList EnabledStates(const QWidget* form, const QStringList& names) {

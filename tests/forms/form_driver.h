@@ -58,8 +58,18 @@ void Perform(QWidget* form, const QStringList& steps);
 // separated by "|".
 void ReplaceTexts(QWidget* form, const QStringList& names, const QString& joined);
 
-// The texts of the named line edits and combo boxes, joined by "|".
+// The texts of the named line edits, combo boxes and multi-line boxes, joined by "|".
 QString Texts(const QWidget* form, const QStringList& names);
+
+// Chooses `text` from the list of the named combo box as a user does: opens the
+// list and clicks the item.
+void Pick(QWidget* form, const QString& comboName, const QString& text);
+
+// The item texts of the named list box, or of the named combo box's list.
+QStringList Items(const QWidget* form, const QString& name);
+
+// Clicks the item at `row` of the named list box.
+void ClickItem(QWidget* form, const QString& listName, int row);
 
 // "name:on" or "name:off" for each named control, as the user sees it.
 QStringList EnabledStates(const QWidget* form, const QStringList& names);
