@@ -2,6 +2,9 @@
 
 #include "forms/classes/frm_addclassinfo.h"
 #include "forms/classes/frm_modifyclassinfo.h"
+#include "forms/courses/frm_addcourseinfo.h"
+#include "forms/courses/frm_modifycourseinfo.h"
+#include "forms/courses/frm_setcourseinfo.h"
 #include "forms/results/frm_addresult.h"
 #include "forms/results/frm_inquireresult.h"
 #include "forms/results/frm_modifyresult.h"
@@ -22,9 +25,9 @@ const std::vector<TaskForm>& TaskForms() {
       {"frmInquiresinfo", Placement::MdiChild, MakeForm<frmInquiresinfo>},
       {"frmAddclassinfo", Placement::MdiChild, MakeForm<frmAddclassinfo>},
       {"frmModifyclassinfo", Placement::OwnWindow, MakeForm<frmModifyclassinfo>},
-      {"frmAddcourseinfo", Placement::OwnWindow, nullptr},
-      {"frmModifycourseinfo", Placement::OwnWindow, nullptr},
-      {"frmSetcourseinfo", Placement::OwnWindow, nullptr},
+      {"frmAddcourseinfo", Placement::OwnWindow, MakeForm<frmAddcourseinfo>},
+      {"frmModifycourseinfo", Placement::OwnWindow, MakeForm<frmModifycourseinfo>},
+      {"frmSetcourseinfo", Placement::OwnWindow, MakeForm<frmSetcourseinfo>},
       {"frmAddresult", Placement::MdiChild, MakeForm<frmAddresult>},
       {"frmModifyresult", Placement::MdiChild, MakeForm<frmModifyresult>},
       {"frmInquireresult", Placement::MdiChild, MakeForm<frmInquireresult>},

@@ -180,6 +180,22 @@ class Transaction {
   void Commit();
   void Rollback();
 
+  // Runs `sql` with `params` bound on the record set's connection, as part of this
+  // transaction, and drops any rows it gives. The record set's rows do not show
+  // what the statement changed. Throws DbError; the transaction is then to be
+  // rolled back.
+  void Execute(const std::string& sql, const std::vector<std::string>& params);
+
+  // Taken before the transaction's other statements: waits until no other
+  // transaction holds `key` of the record set's table, then holds it until this
+  // one ends. Transactions that take the same key so run one after the other, and
+  // the statements after the lock see what the one before committed (PostgreSQL
+  // under its default READ COMMITTED; a stricter isolation refuses instead, with
+  // category Transaction). PostgreSQL locks the key alone; SQLite, which lets one
+  // connection write at a time, takes the database's write lock. Throws DbError
+  // when the wait outlasts the data source's lock timeout.
+  void LockKey(const std::string& key);
+
  private:
   RecordSet* records_;
 };

@@ -13,5 +13,6 @@ QStringList ExamNumbers() {
 }
 
 QStringList Sexes() { return {QStringLiteral("男"), QStringLiteral("女")}; }
+QStringList CourseTypes() { return {QStringLiteral("必修"), QStringLiteral("考查")}; }
 
 }  // namespace velmora

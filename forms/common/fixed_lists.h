@@ -14,5 +14,7 @@ QStringList ExamNumbers();
 
 // "男", "女".
 QStringList Sexes();
+// The two course types.
+QStringList CourseTypes();
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -23,24 +24,6 @@ bool ShowActive(QWidget* form) {
 
 void Click(QWidget* form, const QString& buttonName) {
   QTest::mouseClick(Control<QPushButton>(form, buttonName), Qt::LeftButton);
-}
-
-void Pick(QWidget* form, const QString& comboName, const QString& item) {
-  auto* combo = Control<QComboBox>(form, comboName);
-  const int row = combo->findText(item, Qt::MatchExactly | Qt::MatchCaseSensitive);
-  if (row < 0) qFatal("%s lists no %s", qPrintable(comboName), qPrintable(item));
-  combo->showPopup();
-  QAbstractItemView* list = combo->view();
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                    list->visualRect(combo->model()->index(row, combo->modelColumn())).center());
-  if (list->isVisible()) qFatal("the list of %s stayed open", qPrintable(comboName));
-}
-
-QStringList Items(const QWidget* form, const QString& comboName) {
-  auto* combo = Control<QComboBox>(form, comboName);
-  QStringList items;
-  for (int i = 0; i < combo->count(); ++i) items.append(combo->itemText(i));
-  return items;
 }
 
 void Perform(QWidget* form, const QStringList& steps) {
@@ -76,6 +59,40 @@ QString Texts(const QWidget* form, const QStringList& names) {
       qFatal("%s is neither a line edit, a combo box nor a multi-line box", qPrintable(name));
   }
   return texts.join(QLatin1Char('|'));
+}
+
+void Pick(QWidget* form, const QString& comboName, const QString& text) {
+  auto* combo = Control<QComboBox>(form, comboName);
+  const int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (index < 0) qFatal("%s does not list %s", qPrintable(comboName), qPrintable(text));
+  combo->showPopup();
+  QAbstractItemView* view = combo->view();
+  if (!QTest::qWaitForWindowExposed(view->window())) qFatal("the list did not open");
+  const QModelIndex item = view->model()->index(index, combo->modelColumn());
+  view->scrollTo(item);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+  if (view->isVisible()) qFatal("the list of %s stayed open", qPrintable(comboName));
+}
+
+QStringList Items(const QWidget* form, const QString& name) {
+  QStringList items;
+  QWidget* control = Control(form, name);
+  if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    for (int i = 0; i < combo->count(); ++i) items.append(combo->itemText(i));
+  } else if (auto* list = qobject_cast<QListWidget*>(control)) {
+    for (int i = 0; i < list->count(); ++i) items.append(list->item(i)->text());
+  } else {
+    qFatal("%s is neither a list box nor a combo box", qPrintable(name));
+  }
+  return items;
+}
+
+void ClickItem(QWidget* form, const QString& listName, int row) {
+  auto* list = Control<QListWidget>(form, listName);
+  QListWidgetItem* item = list->item(row);
+  if (!item) qFatal("%s has no item %d", qPrintable(listName), row);
+  list->scrollToItem(item);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
 QStringList EnabledStates(const QWidget* form, const QStringList& names) {

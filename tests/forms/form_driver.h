@@ -69,13 +69,6 @@ bool ShowActive(QWidget* form);
 
 void Click(QWidget* form, const QString& buttonName);
 
-// Picks `item` from the list of the named combo box as a user does: opens the
-// list and clicks the entry. The program stops when the list lacks it.
-void Pick(QWidget* form, const QString& comboName, const QString& item);
-
-// The entries of the named combo box's list, in order.
-QStringList Items(const QWidget* form, const QString& comboName);
-
 // Runs user steps in order: "name" clicks that button, "name=text" replaces the
 // text of that field, "name>item" picks the entry from that combo box's list.
 void Perform(QWidget* form, const QStringList& steps);
@@ -86,6 +79,16 @@ void ReplaceTexts(QWidget* form, const QStringList& names, const QString& joined
 
 // The texts of the named line edits, combo boxes and multi-line boxes, joined by "|".
 QString Texts(const QWidget* form, const QStringList& names);
+
+// Chooses `text` from the list of the named combo box as a user does: opens the
+// list and clicks the item. The program stops when the list lacks it.
+void Pick(QWidget* form, const QString& comboName, const QString& text);
+
+// The item texts of the named list box, or of the named combo box's list.
+QStringList Items(const QWidget* form, const QString& name);
+
+// Clicks the item at `row` of the named list box.
+void ClickItem(QWidget* form, const QString& listName, int row);
 
 // "name:on" or "name:off" for each named control, as the user sees it.
 QStringList EnabledStates(const QWidget* form, const QStringList& names);
