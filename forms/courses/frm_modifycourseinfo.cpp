@@ -23,9 +23,7 @@ frmModifycourseinfo::frmModifycourseinfo(QWidget* parent)
   load();
 }
 
-void frmModifycourseinfo::editHook() {
-  AppendItems(fields->comboCoursetype, CourseTypes());
-}
+void frmModifycourseinfo::editHook() { AppendItems(fields->comboCoursetype, CourseTypes()); }
 
 std::vector<Check> frmModifycourseinfo::checks() {
   return {
