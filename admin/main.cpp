@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "data/text.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
     if (args[0] == "sql" && args.size() >= 2)
       return velmora::admin::Sql(args[1], {args.begin() + 2, args.end()});
   } catch (const std::exception& error) {
-    std::cerr << "velmora-admin: " << error.what() << '\n';
+    std::cerr << "velmora-admin: " << velmora::data::OnOneLine(error.what()) << '\n';
     return 1;
   }
   return usage();

@@ -7,8 +7,9 @@ namespace velmora::data {
 
 // The three values of the connection setting. Each comes from the environment
 // variable VELMORA_FILEDSN, VELMORA_UID or VELMORA_PWD when that is set, else from
-// the key FileDSN, UID or PWD of the configuration file ConnectionConfigFile()
-// ("key=value" lines, keys in any letter case, blanks around both dropped).
+// the key FileDSN, UID or PWD of the configuration file ConnectionConfigFile():
+// "key=value" lines, keys in any letter case, blanks around both dropped; blank
+// lines, comments (starting with # or ;) and [section] lines are passed over.
 // FileDSN defaults to "studentinfo.dsn"; user and password have no built-in value.
 struct ConnectionValues {
   std::string fileDsn;
@@ -20,8 +21,17 @@ std::filesystem::path ConnectionConfigFile();
 
 inline constexpr const char* kDefaultFileDsn = "studentinfo.dsn";
 
+// The longest SQLite database path the SQLite driver opens (longer ones fail to
+// connect), and the longest connection setting accepted: unixODBC merges it with
+// the data source file into 2048 bytes, silently dropping settings past that, and
+// aborts the process on a string of 2048 bytes or more.
+inline constexpr std::size_t kMaxSqliteDatabasePath = 500;
+inline constexpr std::size_t kMaxConnectionText = 2000;
+
 // Reads the values afresh. Throws DbError when the configuration file cannot be
-// read, or holds a PWD while others may read it.
+// read, is not a plain file, holds a line that is none of the above or a key other
+// than the three (the message names the file and line, never the value), or holds
+// a PWD while others may read it.
 ConnectionValues LoadConnectionValues();
 
 // A relative data source name is taken in DataFolder(), never in unixODBC's
@@ -32,6 +42,9 @@ std::filesystem::path ResolveFileDsn(const std::string& fileDsn);
 // existing file ending in ".dsn" (unixODBC would append one otherwise); a path or user holding ';',
 // '{' or '}' is refused rather than passed on, since such a value could add keywords to the string;
 // the password is percent-encoded (every byte outside A-Z, a-z, 0-9), which psqlODBC decodes.
+// The data source file is read too: a SQLite DATABASE must be an existing file of at most
+// kMaxSqliteDatabasePath bytes (the driver would otherwise create an empty database), and the
+// string with the file's settings must stay within kMaxConnectionText bytes.
 // Throws DbError; no message names the password.
 std::string ConnectionSetting(const ConnectionValues& values);
 std::string ConnectionSetting();

@@ -57,13 +57,14 @@ std::string uniqueName() {
   return name;
 }
 
+// As the README's data source: a bounded wait for the server, no driver log.
 // psqlODBC decodes %XX in ConnSettings, which lets one value carry two statements.
 std::string postgresDataSource(const std::string& schema) {
   std::string dsn =
       "[ODBC]\nDRIVER=PostgreSQL Unicode\nServername=" + requiredVariable("VELMORA_TEST_PG_HOST") +
       "\nPort=" + requiredVariable("VELMORA_TEST_PG_PORT") +
       "\nDatabase=" + requiredVariable("VELMORA_TEST_PG_DATABASE") +
-      "\nConnSettings=SET lock_timeout %3D 3000";
+      "\npqopt=connect_timeout=3\nCommLog=0\nDebug=0\nConnSettings=SET lock_timeout %3D 3000";
   if (!schema.empty()) dsn += "%3B SET search_path %3D " + schema;
   return dsn + "\n";
 }
@@ -90,8 +91,9 @@ TestDatabase::TestDatabase() : engine_(EngineUnderTest()), folder_(makeTempFolde
   setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
   setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
   if (engine_ == Engine::SQLite) {
+    writeFile(folder_ / "test.db", "");  // as velmora-admin init does, since NoCreat=1
     writeFile(dsn_, "[ODBC]\nDRIVER=SQLite3\nDATABASE=" + (folder_ / "test.db").string() +
-                        "\nTimeout=1000\n");
+                        "\nTimeout=1000\nNoCreat=1\n");
     setenv("VELMORA_UID", "", 1);
     setenv("VELMORA_PWD", "", 1);
   } else {
@@ -186,7 +188,8 @@ void TestDatabase::breakConnection() const {
                           (folder_ / "no/such/dir/x.db").string() + "\nNoCreat=1\n");
   else
     writeFile(broken,
-              "[ODBC]\nDRIVER=PostgreSQL Unicode\nServername=127.0.0.1\nPort=1\nDatabase=x\n");
+              "[ODBC]\nDRIVER=PostgreSQL Unicode\nServername=127.0.0.1\nPort=1\nDatabase=x\n"
+              "CommLog=0\nDebug=0\n");
   setenv("VELMORA_FILEDSN", broken.c_str(), 1);
 }
 
