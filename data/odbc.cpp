@@ -1,5 +1,7 @@
 #include "odbc.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <mutex>
 
@@ -33,7 +35,7 @@ DbError diagnosticsOf(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view
   }
   if (message.empty()) message = std::string(what) + " failed";
   if (firstState.empty()) firstState = "HY000";
-  return DbError(DbError::categoryOf(firstState), firstState, firstNative, message);
+  return DbError(DbError::categoryOf(firstState, firstNative), firstState, firstNative, message);
 }
 
 }  // namespace
@@ -52,6 +54,7 @@ std::shared_ptr<Environment> Environment::shared() {
 }
 
 Environment::Environment() {
+  setenv("PGCLIENTENCODING", "UTF8", 1);
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle_)))
     throw DbError::usage("cannot allocate the ODBC environment");
   SQLRETURN rc =
@@ -68,11 +71,9 @@ Connection::Connection(const std::string& connectionString) : environment_(Envir
   check(SQLAllocHandle(SQL_HANDLE_DBC, environment_->handle(), &handle_), SQL_HANDLE_ENV,
         environment_->handle(), "SQLAllocHandle");
   try {
-    SQLCHAR out[1024];
-    SQLSMALLINT outLength = 0;
     check(SQLDriverConnect(handle_, nullptr,
                            reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectionString.c_str())),
-                           SQL_NTS, out, sizeof out, &outLength, SQL_DRIVER_NOPROMPT),
+                           SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
           SQL_HANDLE_DBC, handle_, "SQLDriverConnect");
     connected_ = true;
     SQLCHAR name[128] = {};
@@ -81,15 +82,26 @@ Connection::Connection(const std::string& connectionString) : environment_(Envir
           handle_, "SQLGetInfo");
     dbmsName_ = reinterpret_cast<const char*>(name);
   } catch (...) {
-    if (connected_) SQLDisconnect(handle_);
+    close();
     SQLFreeHandle(SQL_HANDLE_DBC, handle_);
     throw;
   }
 }
 
 Connection::~Connection() {
-  if (connected_) SQLDisconnect(handle_);
-  SQLFreeHandle(SQL_HANDLE_DBC, handle_);
+  // A handle that is still connected cannot be freed; it stays with the process.
+  if (close()) SQLFreeHandle(SQL_HANDLE_DBC, handle_);
+}
+
+bool Connection::close() noexcept {
+  if (!connected_) return true;
+  SQLEndTran(SQL_HANDLE_DBC, handle_, SQL_ROLLBACK);
+  if (!SQL_SUCCEEDED(SQLDisconnect(handle_))) {
+    SQLEndTran(SQL_HANDLE_DBC, handle_, SQL_ROLLBACK);
+    if (!SQL_SUCCEEDED(SQLDisconnect(handle_))) return false;
+  }
+  connected_ = false;
+  return true;
 }
 
 void Connection::setAutoCommit(bool on) {

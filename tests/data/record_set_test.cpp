@@ -6,6 +6,7 @@
 
 #include "data/module1.h"
 #include "data/odbc.h"
+#include "tests/support/failing_commits.h"
 #include "tests/support/test_database.h"
 
 namespace velmora::data {
@@ -304,6 +305,108 @@ TEST_F(RecordSetTest, WriteBlockedByAnotherConnectionFailsWithinSeconds) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   other.endTransaction(false);
   EXPECT_EQ(records->Fields(2).Value(), "王");
+}
+
+// Rows that agree on every column read are still different rows: a write must touch
+// the row it read, through every later write of the same row.
+TEST_F(RecordSetTest, WritesThroughSomeOfTheColumnsTouchTheRowRead) {
+  db.execute("insert into class_Info values ('C1', 'G1', 'D1', 'R1')");
+  db.execute("insert into class_Info values ('C2', 'G1', 'D1', 'R2')");
+  auto records = open("select Grade, director from class_Info order by class_No desc");
+  records->Fields("director").SetValue("D2");
+  records->Update();
+  records->Fields("director").SetValue("D3");
+  records->Update();
+  EXPECT_EQ(db.rows("select * from class_Info order by class_No"),
+            (std::vector<Row>{{"C1", "G1", "D1", "R1"}, {"C2", "G1", "D3", "R2"}}));
+  records->MoveNext();
+  records->Delete();
+  EXPECT_EQ(db.rows("select * from class_Info"), (std::vector<Row>{{"C2", "G1", "D3", "R2"}}));
+  records->MoveFirst();
+  records->Delete();
+  EXPECT_TRUE(db.rows("select * from class_Info").empty());
+}
+
+// Rows that cannot be told apart in the table are read but not written.
+TEST_F(RecordSetTest, ResultsThatAreNotRowsOfOneTableAreReadOnly) {
+  addClasses({"1", "2"});
+  const char* statements[] = {
+      "select distinct Grade from class_Info",
+      "select a.class_No from class_Info a join class_Info b on a.class_No = b.class_No",
+      "select count(*) from class_Info",
+      "select class_No from class_Info union select class_No from class_Info",
+  };
+  for (const char* sql : statements) {
+    auto records = open(sql);
+    EXPECT_GE(records->RecordCount(), 1u) << sql;
+    EXPECT_THROW(records->Delete(), DbError) << sql;
+    EXPECT_THROW(records->AddNew(), DbError) << sql;
+    records->Fields(0).SetValue("9");
+    EXPECT_THROW(records->Update(), DbError) << sql;
+  }
+  EXPECT_EQ(db.rows("select class_No from class_Info order by class_No"),
+            (std::vector<Row>{{"1"}, {"2"}}));
+}
+
+// A failed COMMIT rolls back the database and the record set alike and leaves no
+// lock: SQLite kept the transaction open after "database is locked", and turning
+// autocommit back on committed it later or kept every other writer out.
+TEST_F(RecordSetTest, FailedCommitLeavesBothSidesAsTheyWereAndTheDatabaseFree) {
+  addClasses({"1", "2"});
+  auto records = open("select * from class_Info order by class_No");
+  {
+    test::FailingCommits failing(db);
+    Transaction transaction(*records);
+    records->Delete();
+    records->AddNew();
+    for (std::size_t i = 0; i < 4; ++i) records->Fields(i).SetValue(i == 0 ? "1" : "李");
+    records->Update();
+    try {
+      transaction.Commit();
+      FAIL() << "the commit went through";
+    } catch (const DbError& error) {
+      EXPECT_NE(std::string(error.what()).find(failing.message()), std::string::npos)
+          << error.what();
+    }
+  }
+  EXPECT_EQ(records->RecordCount(), 2u);
+  EXPECT_EQ(records->Fields(2).Value(), "王");
+  EXPECT_EQ(db.rows("select class_No, director from class_Info order by class_No"),
+            (std::vector<Row>{{"1", "王"}, {"2", "王"}}));
+  db.execute("update class_Info set classroom = '909' where class_No = '2'");
+  records->Fields(2).SetValue("赵");
+  records->Update();
+  EXPECT_EQ(db.rows("select class_No, director from class_Info order by class_No"),
+            (std::vector<Row>{{"1", "赵"}, {"2", "王"}}));
+}
+
+// When the transaction cannot even be rolled back, the connection goes: the rows
+// stay readable, writes are refused, and no lock is left behind.
+TEST_F(RecordSetTest, TransactionThatCannotBeEndedClosesTheConnection) {
+  if (db.engine() != Engine::PostgreSQL) GTEST_SKIP() << "needs a server that drops the session";
+  addClasses({"1", "2"});
+  auto records = open("select * from class_Info order by class_No");
+  {
+    Transaction transaction(*records);
+    records->Delete();
+    // The record set's session is the one holding a lock on the table.
+    db.execute(
+        "select pg_terminate_backend(pid) from pg_locks where relation = "
+        "'class_info'::regclass and pid <> pg_backend_pid()");
+    EXPECT_THROW(transaction.Commit(), DbError);
+  }
+  EXPECT_EQ(records->RecordCount(), 2u);
+  EXPECT_EQ(records->Fields(0).Value(), "1");
+  records->Fields(2).SetValue("赵");
+  try {
+    records->Update();
+    FAIL() << "a write went through a closed connection";
+  } catch (const DbError& error) {
+    EXPECT_EQ(error.category(), DbError::Category::ConnectionLost) << error.what();
+  }
+  EXPECT_THROW(records->Delete(), DbError);
+  db.execute("update class_Info set director = '钱'");
+  EXPECT_EQ(db.rows("select director from class_Info").size(), 2u);
 }
 
 TEST_F(RecordSetTest, ClosedRecordSetRefusesUse) {
