@@ -148,7 +148,7 @@ void LoginTest::refusedRewriteStillLogsIn() {
   QVERIFY(dialog.isHidden());
   QCOMPARE(CurrentUserName(), QStringLiteral("admin"));
   QCOMPARE(recorder.boxes().size(), 1);
-  QVERIFY2(recorder.boxes()[0].text.startsWith(QStringLiteral("密码未能改存为散列：")),
+  QVERIFY2(recorder.boxes()[0].text.endsWith(QStringLiteral("密码未能改存为散列。")),
            qPrintable(recorder.boxes()[0].text));
   QVERIFY2(recorder.boxes()[0].text.contains(QStringLiteral("update refused")),
            qPrintable(recorder.boxes()[0].text));
