@@ -7,13 +7,12 @@
 #include <QVBoxLayout>
 
 #include "course_fields.h"
-#include "forms/common/checks.h"
+#include "forms/common/add_form_checks.h"
 #include "forms/common/controls.h"
 #include "forms/common/db_error_box.h"
 #include "forms/common/fixed_lists.h"
 #include "forms/common/lookups.h"
 #include "forms/common/message_box.h"
-#include "forms/common/text.h"
 
 namespace velmora {
 
@@ -39,26 +38,18 @@ frmAddcourseinfo::frmAddcourseinfo(QWidget* parent) : QWidget(parent) {
 }
 
 void frmAddcourseinfo::onCommand1Clicked() {
-  const bool valid = RunChecks(
-      this, {
-                RequireFilled(fields->txtCourseno, QStringLiteral("请输入课程编号！")),
-                RequireFilled(fields->txtCoursename, QStringLiteral("请输入课程名称！")),
-                RequireFilled(fields->comboCoursetype, QStringLiteral("请选择课程类型！")),
-                RequireFilled(fields->txtCoursedes, QStringLiteral("请输入课程描述信息！")),
-                RequireNumber(fields->txtCourseno, QStringLiteral("请输入数字编号！"), nullptr),
-            });
-  if (!valid) return;
-
-  const QString courseNo = TrimBlanks(fields->txtCourseno->text());
-  auto courses = OpenOrWarn(this, "select * from course_Info ");
-  if (!courses) return;
+  // The scan for the number reads every course; the new one goes in through it.
+  std::unique_ptr<data::RecordSet> courses;
+  const auto numberTaken = [this, &courses](const std::vector<std::string>& key) {
+    courses = OpenOrWarn(this, "select * from course_Info ");
+    return courses ? std::optional(HoldsTrimmed(*courses, 0, QString::fromStdString(key[0])))
+                   : std::nullopt;
+  };
+  if (!RunChecks(this, AddFormChecks(
+                           this, "course_Info", fields->bindings(), numberTaken,
+                           {.keyFocus = fields->txtCourseno, .keyEmptied = {fields->txtCourseno}})))
+    return;
   try {
-    if (HoldsTrimmed(*courses, 0, courseNo)) {
-      WarningBox(this, QStringLiteral("课程编号已经存在，请重新输入课程编号！"));
-      fields->txtCourseno->clear();
-      fields->txtCourseno->setFocus(Qt::OtherFocusReason);
-      return;
-    }
     AppendRecord(*courses, fields->bindings());
   } catch (const data::DbError& error) {
     ShowDbError(this, error);

@@ -4,10 +4,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "forms/common/checks.h"
+#include "forms/common/add_form_checks.h"
 #include "forms/common/class_cascade.h"
 #include "forms/common/combo_lists.h"
-#include "forms/common/control_text.h"
 #include "forms/common/controls.h"
 #include "forms/common/db_error_box.h"
 #include "forms/common/fixed_lists.h"
@@ -41,19 +40,17 @@ frmAddresult::frmAddresult(QWidget* parent) : QWidget(parent) {
 }
 
 void frmAddresult::onOkClicked() {
-  if (!RunChecks(this, fields->checks())) return;
-
-  auto holders = OpenOrWarn(
-      this, "select * from result_Info where exam_No = ? and student_ID = ? and course_Name = ?",
-      {ControlText(fields->comboExamtype).toStdString(),
-       ControlText(fields->comboSID).toStdString(),
-       ControlText(fields->comboCourse).toStdString()});
-  if (!holders) return;
-  if (!holders->Eof()) {
-    holders->Close();
-    WarningBox(this, QStringLiteral("有相同纪录，请重新输入信息!"));
+  // The lookup of the exam, student and course; the new result goes in through it.
+  std::unique_ptr<data::RecordSet> holders;
+  const auto resultTaken = [this, &holders](const std::vector<std::string>& key) {
+    holders = OpenOrWarn(
+        this, "select * from result_Info where exam_No = ? and student_ID = ? and course_Name = ?",
+        key);
+    return holders ? std::optional(!holders->Eof()) : std::nullopt;
+  };
+  if (!RunChecks(this, AddFormChecks(this, "result_Info", fields->bindings(), resultTaken,
+                                     {.blanksMoveFocus = false})))
     return;
-  }
   try {
     AppendRecord(*holders, fields->bindings());
   } catch (const data::DbError& error) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "forms/common/add_form_checks.h"
 #include "forms/common/controls.h"
 
 namespace velmora {
@@ -12,11 +13,6 @@ namespace velmora {
 namespace {
 
 constexpr int kFieldWidth = 170;
-
-Check leavingTheFocus(Check check) {
-  check.focus = nullptr;
-  return check;
-}
 
 }  // namespace
 
@@ -57,15 +53,8 @@ Bindings ResultFields::bindings() const {
 }
 
 std::vector<Check> ResultFields::checks() const {
-  return {
-      leavingTheFocus(RequireFilled(comboExamtype, QStringLiteral("请输入考试编号!"))),
-      leavingTheFocus(RequireFilled(comboClassno, QStringLiteral("请选择班号!"))),
-      leavingTheFocus(RequireFilled(comboSID, QStringLiteral("请选择学号!"))),
-      leavingTheFocus(RequireFilled(comboCourse, QStringLiteral("请选择课程!"))),
-      leavingTheFocus(RequireFilled(txtResult, QStringLiteral("请输入分数!"))),
-      // Blanks around the number pass the test, and are stored with it.
-      RequireNumber(txtResult, QStringLiteral("分数请输入数字!"), nullptr),
-  };
+  // Blanks around the score pass its numeric test, and are stored with it.
+  return AddFormChecks(parentWidget(), "result_Info", bindings(), {}, {.blanksMoveFocus = false});
 }
 
 ClassCascade::Controls ResultFields::cascadeControls() const {

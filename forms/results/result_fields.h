@@ -27,8 +27,9 @@ class ResultFields : public QWidget {
   // 5 score), every value as typed.
   Bindings bindings() const;
 
-  // The checks before a result is stored, in order. None moves the focus. The
-  // score may have blanks around its number; it is stored with them.
+  // The browser's checks before a result is stored, in order: the add form's, less
+  // the key. None moves the focus. The score may have blanks around its number; it
+  // is stored with them.
   std::vector<Check> checks() const;
 
   ClassCascade::Controls cascadeControls() const;
