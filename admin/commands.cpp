@@ -9,6 +9,8 @@
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "atomic_file.h"
 #include "data/connection_setting.h"
@@ -76,20 +78,17 @@ void addFirstUser() {
 }
 
 // One row per line, tab-separated; tabs, line breaks and backslashes inside a
-// value are escaped so that every row stays on one line.
-std::string escaped(const std::string& value) {
-  std::string out;
-  for (char c : value) {
-    if (c == '\t')
-      out += "\\t";
-    else if (c == '\n')
-      out += "\\n";
-    else if (c == '\\')
-      out += "\\\\";
-    else
-      out += c;
+// value are escaped so that every row stays on one line. The spans between them
+// are appended whole.
+void appendEscaped(std::string& out, std::string_view value) {
+  std::size_t start = 0;
+  for (std::size_t at = value.find_first_of("\t\n\\"); at != std::string_view::npos;
+       at = value.find_first_of("\t\n\\", start)) {
+    out.append(value, start, at - start);
+    out += value[at] == '\t' ? "\\t" : value[at] == '\n' ? "\\n" : "\\\\";
+    start = at + 1;
   }
-  return out;
+  out.append(value, start);
 }
 
 }  // namespace
@@ -120,11 +119,20 @@ int Sql(const std::string& statement, const std::vector<std::string>& values) {
   }
   std::cout << message << '\n';
   if (records) {
+    // Written a block at a time: one stream call per value costs more than the rest.
+    std::string block;
     for (records->MoveFirst(); !records->Eof(); records->MoveNext()) {
-      for (std::size_t i = 0; i < records->FieldCount(); ++i)
-        std::cout << (i ? "\t" : "") << escaped(records->Fields(i).Value().value_or(""));
-      std::cout << '\n';
+      for (std::size_t i = 0; i < records->FieldCount(); ++i) {
+        if (i) block += '\t';
+        appendEscaped(block, records->Fields(i).View().value_or(""));
+      }
+      block += '\n';
+      if (block.size() >= 64 * 1024) {
+        std::cout.write(block.data(), static_cast<std::streamsize>(block.size()));
+        block.clear();
+      }
     }
+    std::cout.write(block.data(), static_cast<std::streamsize>(block.size()));
   }
   return 0;
 }

@@ -161,7 +161,7 @@ double bareLoop(const test::TestDatabase& db, const std::string& sql = "select *
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// (b) RunSql, then a walk to EOF reading every field as the forms do.
+// (b) RunSql, then a walk to EOF reading every field through its copy-free view.
 double runSqlWalk() {
   auto start = Clock::now();
   std::string message;
@@ -170,7 +170,7 @@ double runSqlWalk() {
   std::size_t seen = 0;
   for (records->MoveFirst(); !records->Eof(); records->MoveNext())
     for (std::size_t i = 0; i < records->FieldCount(); ++i)
-      seen += records->Fields(i).Value().value_or("").size();
+      seen += records->Fields(i).View().value_or("").size();
   double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   if (records->RecordCount() != kStudents || seen == 0) throw std::runtime_error("wrong row count");
   return ms;
@@ -281,6 +281,36 @@ MemoryFigures recordSetMemory() {
   return {peakBytes - before, records->MemoryFootprint()};
 }
 
+// (d) One student looked up by number: a bare connect, query, fetch and
+// disconnect against RunSql on a fresh connection, the best of many.
+void lookups(const char* engine, const test::TestDatabase& db) {
+  const std::string sql = "select * from student_Info where student_ID = ?";
+  const std::string id = std::to_string(20000000 + kStudents / 2);
+  double bare = 1e300, runSql = 1e300;
+  for (int run = 0; run < 60; ++run) {
+    auto start = Clock::now();
+    {
+      data::odbc::Connection connection(db.connectionString());
+      data::odbc::Statement statement(connection);
+      statement.execute(sql, {id});
+      std::vector<char> buffer;
+      std::size_t used = 0;
+      if (!statement.fetch() || !statement.appendText(1, buffer, used))
+        throw std::runtime_error("the lookup found nothing");
+    }
+    bare = std::min(bare, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    start = Clock::now();
+    std::string message;
+    auto records = data::RunSql(sql, {id}, message);
+    if (!records || records->RecordCount() != 1) throw std::runtime_error(message);
+    records.reset();
+    runSql =
+        std::min(runSql, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  std::printf("%-10s (d) one-row lookup: bare %.2f ms, RunSql %.2f ms   = %.2f x (target <= 1.1)\n",
+              engine, bare, runSql, runSql / bare);
+}
+
 void reportQuery(const char* engine, const char* query, double bare, double grid) {
   std::printf("%-10s %s, %d matches:\n", engine, query, kStudents);
   std::printf("%-10s (a) bare ODBC loop     %8.1f ms\n", engine, bare);
@@ -301,13 +331,15 @@ void benchmark(const char* engine) {
   auto [peak, footprint] = recordSetMemory();
   std::printf("%-10s rows %d  raw text %.1f MiB\n", engine, kStudents, rawBytes / 1048576.0);
   std::printf("%-10s (a) bare ODBC loop     %8.1f ms\n", engine, bare);
-  std::printf("%-10s (b) RunSql + walk      %8.1f ms   b/a = %.2f (target <= 1.25)\n", engine, walk,
+  std::printf("%-10s (b) RunSql + walk      %8.1f ms   b/a = %.2f (target <= 1.15)\n", engine, walk,
               walk / bare);
   std::printf(
       "%-10s record set kept %.1f MiB = %.2f x raw; peak while opening %.1f MiB = %.2f x raw"
       " (target <= 2)\n",
       engine, footprint / 1048576.0, double(footprint) / rawBytes, peak / 1048576.0,
       double(peak) / rawBytes);
+
+  lookups(engine, db);
 
   // Every student into the one class that the query asks for.
   data::odbc::Connection(db.connectionString())

@@ -103,11 +103,33 @@ class Statement {
   // Returns false for NULL, leaving `used` as it was.
   bool appendText(SQLUSMALLINT column, std::vector<char>& buffer, std::size_t& used);
 
+  // Reading a result in blocks of rows: bindText binds a text buffer to every column,
+  // as wide as the column's metadata says but at most `maxWidth` bytes; fetchBlock
+  // fills them with the next rows and returns how many (0 at the end); appendBound
+  // appends one column of one of those rows like appendText, reading a value longer
+  // than its buffer with SQLGetData. A driver that cannot read such a value inside
+  // a block gets blocks of one row. Column and row are 1-based and 0-based.
+  void bindText(std::size_t rowsPerBlock, std::size_t maxWidth);
+  std::size_t fetchBlock();
+  bool appendBound(std::size_t row, SQLUSMALLINT column, std::vector<char>& buffer,
+                   std::size_t& used);
+
   void closeCursor();
 
  private:
+  struct BoundColumn {
+    std::size_t width;
+    std::unique_ptr<char[]> text;
+    std::unique_ptr<SQLLEN[]> lengths;
+  };
+
   SQLHSTMT handle_ = SQL_NULL_HSTMT;
+  SQLHDBC connection_ = SQL_NULL_HDBC;
   std::vector<SQLLEN> indicators_;
+  std::vector<BoundColumn> bound_;
+  std::size_t blockRows_ = 0;
+  SQLULEN fetched_ = 0;
+  std::unique_ptr<SQLUSMALLINT[]> rowStatus_;
 };
 
 }  // namespace velmora::data::odbc

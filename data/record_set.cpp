@@ -1,6 +1,7 @@
 #include "record_set.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <exception>
 
@@ -34,6 +35,10 @@ namespace {
 
 constexpr std::uint32_t kNullBit = 0x80000000u;
 constexpr std::size_t kChunkSize = 256 * 1024;
+// Rows read per fetch, and the widest value read in place; a longer one is read
+// on its own.
+constexpr std::size_t kRowsPerBlock = 512;
+constexpr std::size_t kBoundWidth = 256;
 
 std::string quoted(const std::string& identifier) {
   std::string out = "\"";
@@ -118,7 +123,8 @@ std::unique_ptr<RecordSet> RecordSet::Open(std::shared_ptr<odbc::Connection> con
                                            const std::string& sql,
                                            const std::vector<std::string>& params) {
   std::unique_ptr<RecordSet> records(new RecordSet(connection));
-  const Values values(params.begin(), params.end());
+  records->params_.assign(params.begin(), params.end());
+  const Values& values = records->params_;
   const RowIdentity* identity = identityFor(connection->dbmsName());
 
   // A statement the identity does not fit (a join, an aggregate, a UNION) fails with
@@ -131,6 +137,7 @@ std::unique_ptr<RecordSet> RecordSet::Open(std::shared_ptr<odbc::Connection> con
       statement = std::make_unique<odbc::Statement>(*connection);
       statement->execute(identified, values);
       records->identity_ = identity;
+      records->sql_ = std::move(identified);
     } catch (const DbError&) {
       statement.reset();
     }
@@ -138,6 +145,7 @@ std::unique_ptr<RecordSet> RecordSet::Open(std::shared_ptr<odbc::Connection> con
   if (!statement) {
     statement = std::make_unique<odbc::Statement>(*connection);
     statement->execute(sql, values);
+    records->sql_ = sql;
   }
   records->readColumns(*statement);
   records->readRows(*statement);
@@ -146,23 +154,38 @@ std::unique_ptr<RecordSet> RecordSet::Open(std::shared_ptr<odbc::Connection> con
 
 void RecordSet::readColumns(odbc::Statement& statement) {
   SQLSMALLINT columnCount = statement.columnCount();
-  SQLUSMALLINT first = identity_ ? 2 : 1;
+  for (SQLUSMALLINT i = identity_ ? 2 : 1; i <= columnCount; ++i)
+    columns_.push_back({statement.columnText(i, SQL_DESC_NAME), {}});
+}
+
+// The base table and column names cost psqlODBC a catalog query, so a record set
+// only read never asks for them. Neither driver describes them once the cursor is
+// closed, nor (psqlODBC) for a statement only prepared: on the first write the
+// statement read runs again as a subquery that gives no row, and both engines trace
+// its columns back to their table.
+void RecordSet::findBaseNames() {
+  if (baseNamesFound_ || columns_.empty()) return;
+  std::string_view read = sql_;
+  while (!read.empty() &&
+         (read.back() == ';' || std::isspace(static_cast<unsigned char>(read.back()))))
+    read.remove_suffix(1);
+  odbc::Statement statement(*connection_);
+  statement.execute("SELECT * FROM (" + std::string(read) + "\n) velmora_described WHERE 1 = 0",
+                    params_);
   // Writable only when every column, and the identity, comes from one table.
-  std::string table = identity_ && columnCount > 0
-                          ? statement.columnText(1, SQL_DESC_BASE_TABLE_NAME)
-                          : std::string();
+  const SQLUSMALLINT first = identity_ ? 2 : 1;
+  std::string table = statement.columnText(first, SQL_DESC_BASE_TABLE_NAME);
   bool oneTable = true;
-  for (SQLUSMALLINT i = first; i <= columnCount; ++i) {
-    Column column;
-    column.name = statement.columnText(i, SQL_DESC_NAME);
-    column.baseName = statement.columnText(i, SQL_DESC_BASE_COLUMN_NAME);
-    if (column.baseName.empty()) column.baseName = column.name;
-    std::string base = statement.columnText(i, SQL_DESC_BASE_TABLE_NAME);
-    if (i == 1) table = base;
-    oneTable = oneTable && EqualsIgnoringAsciiCase(base, table);
-    columns_.push_back(std::move(column));
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    const auto position = static_cast<SQLUSMALLINT>(first + i);
+    std::string baseName = statement.columnText(position, SQL_DESC_BASE_COLUMN_NAME);
+    columns_[i].baseName = baseName.empty() ? columns_[i].name : std::move(baseName);
+    oneTable = oneTable && EqualsIgnoringAsciiCase(
+                               statement.columnText(position, SQL_DESC_BASE_TABLE_NAME), table);
   }
-  table_ = oneTable && !columns_.empty() ? table : std::string();
+  statement.closeCursor();
+  table_ = oneTable ? table : std::string();
+  baseNamesFound_ = true;
 }
 
 void RecordSet::readRows(odbc::Statement& statement) {
@@ -172,13 +195,16 @@ void RecordSet::readRows(odbc::Statement& statement) {
     // columns are stored in their order, the identity first.
     std::vector<char> text(1024);
     std::vector<std::uint32_t> marks(stored);
-    while (statement.fetch()) {
-      std::size_t used = 0;
-      for (std::size_t i = 0; i < stored; ++i) {
-        bool present = statement.appendText(static_cast<SQLUSMALLINT>(i + 1), text, used);
-        marks[i] = static_cast<std::uint32_t>(used) | (present ? 0 : kNullBit);
+    statement.bindText(kRowsPerBlock, kBoundWidth);
+    while (std::size_t rows = statement.fetchBlock()) {
+      for (std::size_t row = 0; row < rows; ++row) {
+        std::size_t used = 0;
+        for (std::size_t i = 0; i < stored; ++i) {
+          bool present = statement.appendBound(row, static_cast<SQLUSMALLINT>(i + 1), text, used);
+          marks[i] = static_cast<std::uint32_t>(used) | (present ? 0 : kNullBit);
+        }
+        rows_.push_back(storeBlob(marks, {text.data(), used}));
       }
-      rows_.push_back(storeBlob(marks, {text.data(), used}));
     }
   }
   statement.closeCursor();
@@ -331,11 +357,12 @@ void RecordSet::discardPending() noexcept {
 
 // ---- Writes ----
 
-void RecordSet::requireUpdatable() const {
+void RecordSet::requireUpdatable() {
   if (!IsOpen()) throw DbError::usage("记录集已关闭");
   if (!connection_->connected())
     throw DbError(DbError::Category::ConnectionLost, "08003", 0,
                   "事务未能正常结束，与数据库的连接已关闭：此记录集不能再修改，请重新打开");
+  findBaseNames();
   if (table_.empty()) throw DbError::usage("此记录集不能修改：它不只来自一个表");
   if (!identity_)
     throw DbError::usage("此记录集不能修改：只有对一个表的简单 SELECT 才能修改其记录");

@@ -146,6 +146,7 @@ class RecordSet {
 
   static const RowIdentity* identityFor(const std::string& dbms);
   void readColumns(odbc::Statement& statement);
+  void findBaseNames();
   void readRows(odbc::Statement& statement);
   std::size_t storedColumns() const noexcept { return columns_.size() + (identity_ ? 1 : 0); }
   const char* storeRow(const Values& values, const std::optional<std::string>& identity);
@@ -160,7 +161,7 @@ class RecordSet {
   void setValue(std::size_t position, std::optional<std::string> value);
   void discardPending() noexcept;
   void remember(std::size_t row);
-  void requireUpdatable() const;
+  void requireUpdatable();
   std::string rowCondition(std::size_t row, Values& params) const;
   std::optional<std::string> writeOne(const std::string& sql, const Values& params,
                                       bool returnsIdentity);
@@ -172,6 +173,11 @@ class RecordSet {
   void restore(const Snapshot& snapshot) noexcept;
 
   std::shared_ptr<odbc::Connection> connection_;
+  // The statement read; its base table and column names are found on the first
+  // write (an empty table: the rows are not of one table).
+  std::string sql_;
+  Values params_;
+  bool baseNamesFound_ = false;
   std::string table_;
   std::vector<Column> columns_;
   // How this engine names a row; null when the rows were read without it.

@@ -116,6 +116,23 @@ TEST_F(AdminTest, InitRefusesAnEmptyFirstPassword) {
   EXPECT_TRUE(data::VerifyPassword(users[0][1].value_or(""), "secret"));
 }
 
+// Each row on one line: the bytes that would break it are escaped, everything else
+// (Chinese text, a lone backslash at the end, NULL as nothing) comes out as stored.
+TEST_F(AdminTest, SqlPrintsEachRowOnOneLine) {
+  db.executeEach("insert into class_Info values (?, ?, ?, ?)",
+                 {{"1", "初中\t一年级", "王\n老师", "a\\b"},
+                  {"2", "\t\n\\", "\\", "二楼 201"},
+                  {"3", "", "", ""}});
+  db.execute("update class_Info set classroom = NULL where class_No = '3'");
+  Outcome out = runAdmin({"sql", "select * from class_Info order by class_No"}, "");
+  ASSERT_EQ(out.exitCode, 0) << out.err;
+  EXPECT_EQ(out.out,
+            "查询到3 条记录 \n"
+            "1\t初中\\t一年级\t王\\n老师\ta\\\\b\n"
+            "2\t\\t\\n\\\\\t\\\\\t二楼 201\n"
+            "3\t\t\t\n");
+}
+
 // "One line per problem", also for the drivers' texts that carry line breaks.
 TEST_F(AdminTest, EveryProblemIsReportedOnOneLine) {
   Outcome missingTable = runAdmin({"sql", "select * from nosuch"}, "");

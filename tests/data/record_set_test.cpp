@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 
 #include "data/module1.h"
 #include "data/odbc.h"
@@ -135,6 +136,41 @@ TEST_F(RecordSetTest, LongMultiLineTextRoundTrips) {
   records->Fields(3).SetValue(description + "!");
   records->Update();
   EXPECT_EQ(db.rows("select course_Des from course_Info"), std::vector<Row>{{description + "!"}});
+}
+
+// Rows are read many at a time into buffers of a fixed width; a value longer than
+// its buffer is read apart. Values of every length, NULL and empty among them, at
+// the start, middle and end of a block and past the first, must come back byte for
+// byte in their own rows.
+TEST_F(RecordSetTest, ValuesOfEveryLengthRoundTripInTheirRows) {
+  // Chinese text with tabs and line breaks, filled up with ASCII to exactly `size` bytes.
+  auto text = [](std::size_t size, int seed) {
+    std::string value;
+    while (value.size() + 16 < size) value += "课" + std::to_string(seed++) + "\t\r\n";
+    value.resize(size, 'x');
+    return value;
+  };
+  const std::map<int, std::optional<std::string>> descriptions = {
+      {0, text(255, 1)},    {1, text(256, 2)},         {2, text(257, 3)},    {3, std::nullopt},
+      {4, std::string()},   {300, text(16 << 20, 4)},  {511, text(4000, 5)}, {512, text(70000, 6)},
+      {700, text(1000, 7)}, {1199, text(16 << 20, 8)},
+  };
+  std::vector<Row> expected;
+  std::vector<std::vector<std::string>> inserted;
+  for (int i = 0; i < 1200; ++i) {
+    auto found = descriptions.find(i);
+    expected.push_back({std::to_string(10000 + i),
+                        found != descriptions.end() ? found->second : "短" + std::to_string(i)});
+    inserted.push_back({*expected.back()[0], expected.back()[1].value_or("")});
+  }
+  db.executeEach("insert into course_Info values (?, '数学', '必修', ?)", inserted);
+  db.execute("update course_Info set course_Des = NULL where course_No = '10003'");
+  auto records = open("select course_No, course_Des from course_Info order by course_No");
+  std::vector<Row> read;
+  for (records->MoveFirst(); !records->Eof(); records->MoveNext())
+    read.push_back({records->Fields(0).Value(), records->Fields(1).Value()});
+  ASSERT_EQ(read.size(), expected.size());
+  for (std::size_t i = 0; i < read.size(); ++i) EXPECT_TRUE(read[i] == expected[i]) << "row " << i;
 }
 
 TEST_F(RecordSetTest, UpdateChangesTheCurrentRowInPlace) {
