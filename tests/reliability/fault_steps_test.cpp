@@ -161,6 +161,10 @@ class FaultStepsTest : public FormTestCase {
 
     StoreSchoolState(*db);
     const QStringList before = SchoolState(*db);
+    // The login passwords the rows type or store, and the database's own.
+    QStringList secrets = {QStringLiteral("secret!"), QStringLiteral("new pw")};
+    if (const QString server = qEnvironmentVariable("VELMORA_TEST_PG_PASSWORD"); !server.isEmpty())
+      secrets.append(server);
     Held clean;
     auto count = run(clean, 0);
     const int stepCount = count->steps();
@@ -215,6 +219,8 @@ class FaultStepsTest : public FormTestCase {
       for (const RecordedBox& box : boxes->boxes()) {
         if (box.text.contains(QStringLiteral("[test fault]"))) reported = true;
         QVERIFY2(committed || !IsSuccess(box.text), qPrintable(where + ": " + box.text));
+        for (const QString& secret : secrets)
+          QVERIFY2(!box.text.contains(secret), qPrintable(where + ": a password is on show"));
       }
       QVERIFY2(reported,
                qPrintable(where + ": not reported; boxes: " + boxes->texts().join(" / ")));
