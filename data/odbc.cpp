@@ -6,6 +6,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "fault_injection.h"
+
 namespace velmora::data::odbc {
 
 namespace {
@@ -72,6 +74,7 @@ Connection::Connection(const std::string& connectionString) : environment_(Envir
   check(SQLAllocHandle(SQL_HANDLE_DBC, environment_->handle(), &handle_), SQL_HANDLE_ENV,
         environment_->handle(), "SQLAllocHandle");
   try {
+    fault::Before(fault::Step::Connect);
     check(SQLDriverConnect(handle_, nullptr,
                            reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectionString.c_str())),
                            SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
@@ -112,6 +115,7 @@ void Connection::setAutoCommit(bool on) {
 }
 
 void Connection::endTransaction(bool commit) {
+  if (commit) fault::Before(fault::Step::Commit);
   check(SQLEndTran(SQL_HANDLE_DBC, handle_, commit ? SQL_COMMIT : SQL_ROLLBACK), SQL_HANDLE_DBC,
         handle_, "SQLEndTran");
 }
@@ -141,6 +145,7 @@ bool Statement::execute(const std::string& sql,
                            value ? static_cast<SQLLEN>(value->size()) : 0, &indicators_[i]),
           SQL_HANDLE_STMT, handle_, "SQLBindParameter");
   }
+  fault::Before(fault::Step::Execute, sql);
   SQLRETURN rc = SQLExecDirect(handle_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
                                static_cast<SQLINTEGER>(sql.size()));
   if (rc == SQL_NO_DATA) return false;
@@ -169,6 +174,7 @@ std::string Statement::columnText(SQLUSMALLINT column, SQLUSMALLINT field) {
 }
 
 bool Statement::fetch() {
+  fault::Before(fault::Step::Fetch);
   SQLRETURN rc = SQLFetch(handle_);
   if (rc == SQL_NO_DATA) return false;
   check(rc, SQL_HANDLE_STMT, handle_, "SQLFetch");
@@ -244,6 +250,7 @@ void Statement::bindText(std::size_t rowsPerBlock, std::size_t maxWidth) {
 }
 
 std::size_t Statement::fetchBlock() {
+  fault::Before(fault::Step::Fetch);
   fetched_ = 0;
   SQLRETURN rc = SQLFetch(handle_);
   if (rc == SQL_NO_DATA) return 0;

@@ -129,7 +129,9 @@ std::unique_ptr<RecordSet> RecordSet::Open(std::shared_ptr<odbc::Connection> con
 
   // A statement the identity does not fit (a join, an aggregate, a UNION) fails with
   // it and is read as it stands, read-only. The caller's connection is in autocommit,
-  // so the failed attempt leaves nothing behind.
+  // so the failed attempt leaves nothing behind. A lost connection, a lock or a
+  // failed connect says nothing about the fit: it is the caller's error, else a busy
+  // moment would open a browser that cannot write.
   std::unique_ptr<odbc::Statement> statement;
   if (std::string identified = identity ? withIdentityColumn(sql, identity->column) : "";
       !identified.empty()) {
@@ -138,7 +140,12 @@ std::unique_ptr<RecordSet> RecordSet::Open(std::shared_ptr<odbc::Connection> con
       statement->execute(identified, values);
       records->identity_ = identity;
       records->sql_ = std::move(identified);
-    } catch (const DbError&) {
+    } catch (const DbError& error) {
+      using Category = DbError::Category;
+      if (error.category() == Category::Connection ||
+          error.category() == Category::ConnectionLost ||
+          error.category() == Category::Transaction)
+        throw;
       statement.reset();
     }
   }

@@ -1,0 +1,29 @@
+#pragma once
+
+// A seam for tests: a hook that the ODBC wrappers ask before each connect,
+// statement execution, fetch and commit whether that step is to fail. Nothing but
+// a test installs one; without it every step runs as usual.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmora::data::fault {
+
+enum class Step { Connect, Execute, Fetch, Commit };
+
+const char* StepName(Step step);
+
+// Asked before each step, with the statement's text for Execute (empty otherwise):
+// the SQLSTATE the step fails with, or std::nullopt to let it run.
+using Hook = std::function<std::optional<std::string>(Step step, std::string_view sql)>;
+
+// Installs the process-wide hook; an empty one removes it.
+void SetHook(Hook hook);
+
+// Throws the DbError that the hook chooses for this step, as the driver would
+// report it: the category follows from the SQLSTATE.
+void Before(Step step, std::string_view sql = {});
+
+}  // namespace velmora::data::fault

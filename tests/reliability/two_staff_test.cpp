@@ -1,0 +1,169 @@
+// Two members of staff at once: two instances of a form, each over connections of
+// its own, writing the same record, one deleting what the other edits, both
+// confirming a plan, both adding the same number, and a password changed while
+// someone logs in. The second write is refused and reported, or stands whole; no
+// record is half written or lost without a word.
+
+#include <QtTest>
+
+#include "forms/common/session.h"
+#include "tests/forms/form_driver.h"
+#include "tests/reliability/form_steps.h"
+#include "tests/reliability/school_state.h"
+#include "tests/users/user_driver.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+const QString kConflict = QStringLiteral("该记录已被其他用户修改或删除，操作未执行。");
+
+}  // namespace
+
+class TwoStaffTest : public FormTestCase {
+  Q_OBJECT
+
+  int cases = 0;
+
+ private slots:
+  void initTestCase() { PrepareSchoolState(); }
+  void cleanupTestCase() { qInfo("two staff at once: %d cases", cases); }
+
+  void secondWriter_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QStringList>("setup");   // on both forms, A first
+    QTest::addColumn<QStringList>("first");   // A's write, which succeeds
+    QTest::addColumn<QStringList>("second");  // B's write afterwards
+    QTest::addColumn<QString>("told");        // a part of what B is told
+    QTest::addColumn<QString>("check");       // what the database then holds
+    QTest::addColumn<QStringList>("stored");
+
+    const QStringList edit = {"editCommand"};
+    const QString classDirector = "select director from class_Info where class_No = '102'";
+    QTest::newRow("class-both-edit")
+        << "modifyclassinfo" << edit << QStringList{"txtDirector=甲", "updateCommand"}
+        << QStringList{"txtDirector=乙", "updateCommand"} << kConflict << classDirector
+        << QStringList{"甲"};
+    QTest::newRow("class-delete-while-edited")
+        << "modifyclassinfo" << QStringList{} << QStringList{"deleteCommand"}
+        << QStringList{"editCommand", "txtDirector=乙", "updateCommand"} << kConflict
+        << classDirector << QStringList{};
+    QTest::newRow("class-edit-then-delete")
+        << "modifyclassinfo" << QStringList{}
+        << QStringList{"editCommand", "txtDirector=甲", "updateCommand"}
+        << QStringList{"deleteCommand"} << kConflict << classDirector << QStringList{"甲"};
+
+    const QString studentTel = "select tele_Number from student_Info where student_ID = '1003'";
+    QTest::newRow("student-both-edit")
+        << "modifysinfo" << edit << QStringList{"txtTel=111", "updateCommand"}
+        << QStringList{"txtTel=222", "updateCommand"} << kConflict << studentTel
+        << QStringList{"111"};
+    QTest::newRow("student-delete-while-edited")
+        << "modifysinfo" << QStringList{} << QStringList{"deleteCommand"}
+        << QStringList{"editCommand", "txtTel=222", "updateCommand"} << kConflict << studentTel
+        << QStringList{};
+
+    const QString courseName = "select course_Name from course_Info where course_No = '1'";
+    QTest::newRow("course-both-edit")
+        << "modifycourseinfo" << edit << QStringList{"txtCoursename=甲课", "updateCommand"}
+        << QStringList{"txtCoursename=乙课", "updateCommand"} << kConflict << courseName
+        << QStringList{"甲课"};
+    QTest::newRow("course-delete-while-edited")
+        << "modifycourseinfo" << QStringList{} << QStringList{"deleteCommand"}
+        << QStringList{"editCommand", "txtCoursename=乙课", "updateCommand"} << kConflict
+        << courseName << QStringList{};
+
+    const QString result = "select result from result_Info where student_ID = '1001'";
+    QTest::newRow("result-both-edit")
+        << "modifyresult" << edit << QStringList{"txtResult=91", "updateCommand"}
+        << QStringList{"txtResult=92", "updateCommand"} << kConflict << result << QStringList{"91"};
+    QTest::newRow("result-delete-while-edited")
+        << "modifyresult" << QStringList{} << QStringList{"deleteCommand"}
+        << QStringList{"editCommand", "txtResult=92", "updateCommand"} << kConflict << result
+        << QStringList{};
+
+    // A plan is replaced whole: the later confirmation stands, never a mixture.
+    QTest::newRow("plan-both-confirm")
+        << "setcourseinfo" << QStringList{"comboGrade>初中二年级", "cmdSet"}
+        << QStringList{"listAllcourse#0", "cmdAdd", "cmdModify"}
+        << QStringList{"listAllcourse#1", "cmdAdd", "cmdModify"} << QStringLiteral("课程设置成功！")
+        << "select course_Name from gradecourse_Info where grade = '初中二年级'"
+        << QStringList{"物理", "英语", "英语"};
+
+    QTest::newRow("class-same-new-number")
+        << "addclassinfo"
+        << QStringList{"txtClassno=104", "comboGrade>高中二年级", "txtDirector=赵老师",
+                       "txtClassroom=404"}
+        << QStringList{"Command1"} << QStringList{"Command1"}
+        << QStringLiteral("班号已经存在，请重新输入班号！")
+        << "select class_No from class_Info where class_No = '104'" << QStringList{"104"};
+    QTest::newRow("course-same-new-number")
+        << "addcourseinfo"
+        << QStringList{"txtCourseno=3", "txtCoursename=化学", "comboCoursetype>必修",
+                       "txtCoursedes=实验"}
+        << QStringList{"Command1"} << QStringList{"Command1"}
+        << QStringLiteral("课程编号已经存在，请重新输入课程编号！")
+        << "select course_No from course_Info where course_No = '3'" << QStringList{"3"};
+    QTest::newRow("result-same-new-key")
+        << "addresult"
+        << QStringList{"comboExamtype>2000期末", "comboClassno>101", "comboSID>1002",
+                       "comboCourse>数学", "txtResult=88"}
+        << QStringList{"cmdOk"} << QStringList{"cmdOk"}
+        << QStringLiteral("有相同纪录，请重新输入信息!")
+        << "select result from result_Info where student_ID = '1002'" << QStringList{"88"};
+  }
+
+  void secondWriter() {
+    QFETCH(QString, form);
+    QFETCH(QStringList, setup);
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, second);
+    QFETCH(QString, told);
+    QFETCH(QString, check);
+    QFETCH(QStringList, stored);
+    StoreSchoolState(*db);
+    Held a(MakeForm(form));
+    Held b(MakeForm(form));
+    Attempt(a.get(), setup);
+    Attempt(b.get(), setup);
+    boxes->clear();
+
+    Attempt(a.get(), first);
+    for (const QString& text : boxes->texts())
+      QVERIFY2(text.contains(QStringLiteral("成功")) || text.startsWith(QStringLiteral("是否")),
+               qPrintable(text));
+    boxes->clear();
+    Attempt(b.get(), second);
+    QVERIFY2(boxes->texts().join('\n').contains(told), qPrintable(boxes->texts().join(" / ")));
+    if (!told.contains(QStringLiteral("成功")))
+      for (const QString& text : boxes->texts())
+        QVERIFY2(!text.contains(QStringLiteral("成功")), qPrintable(text));
+    QStringList now = StoredRows(*db, check.toStdString());
+    QCOMPARE(now, stored);
+    ++cases;
+  }
+
+  // B logs in while A changes the password: before the change only the old one
+  // lets B in, afterwards only the new one.
+  void loginWhilePasswordChanges() {
+    StoreSchoolState(*db);
+    CurrentUserName() = QStringLiteral("admin");
+    Held a(MakeForm(QStringLiteral("modifyuserinfo")));
+    Attempt(a.get(), {"Text1_1=new pw", "Text1_2=new pw"});
+    QVERIFY(LogsIn(QStringLiteral("admin"), QStringLiteral("secret!")));
+    CurrentUserName() = QStringLiteral("admin");
+    boxes->clear();
+    Attempt(a.get(), {"cmdOK"});
+    QCOMPARE(boxes->texts(), QStringList{QStringLiteral("密码修改成功！")});
+    boxes->clear();
+    QVERIFY(!LogsIn(QStringLiteral("admin"), QStringLiteral("secret!")));
+    QCOMPARE(boxes->texts(), QStringList{kWrongPassword});
+    QVERIFY(LogsIn(QStringLiteral("admin"), QStringLiteral("new pw")));
+    QVERIFY(!UsersHoldText(*db, QStringLiteral("new pw")));
+    ++cases;
+  }
+};
+
+QTEST_MAIN(TwoStaffTest)
+#include "two_staff_test.moc"
