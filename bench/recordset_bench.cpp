@@ -1,7 +1,7 @@
 // Reading a large table: RunSql and a walk of its record set against a bare ODBC
 // fetch loop, and the memory the open record set keeps against the raw text; then
 // the student query's path into its result grid against the bare loop on the same
-// statement.
+// statement; last, copying and exporting that grid's whole result.
 //
 // Usage: velmora-bench [sqlite|postgresql]… (default: both). PostgreSQL needs the
 // VELMORA_TEST_PG_* variables that tools/pg-test-server writes.
@@ -12,13 +12,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -26,6 +31,7 @@
 #include "data/date_text.h"
 #include "data/module1.h"
 #include "data/odbc.h"
+#include "forms/common/file_dialog.h"
 #include "forms/common/result_grid.h"
 #include "tests/support/test_database.h"
 
@@ -143,6 +149,25 @@ double runSqlWalk() {
   return ms;
 }
 
+// The student query's grid: its eight columns, the dates shown as yyyy-mm-dd.
+std::unique_ptr<ResultGrid> studentGrid() {
+  std::vector<ResultGridModel::Column> columns;
+  const char* const titles[] = {"学号", "姓名",     "性别",     "出生日期",
+                                "班号", "联系电话", "入校日期", "家庭住址"};
+  for (std::size_t field = 0; field < std::size(titles); ++field)
+    columns.push_back({QString::fromUtf8(titles[field]), field,
+                       field == 3 || field == 6 ? data::ShowDate : nullptr});
+  return std::make_unique<ResultGrid>(std::move(columns), nullptr);
+}
+
+void showClass(ResultGrid& grid) {
+  std::string message;
+  auto records = data::RunSql(kClassQuery, {kQueriedClass}, message);
+  if (!records) throw std::runtime_error(message);
+  grid.showRecords(*records);
+  records->Close();
+}
+
 // (c) The student query's path: RunSql, the result into the grid, the record set
 // closed, then the display text of every cell read once, as painting it all would.
 double queryIntoGrid() {
@@ -150,27 +175,42 @@ double queryIntoGrid() {
   char name[] = "velmora-bench";
   char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
-  std::vector<ResultGridModel::Column> columns;
-  const char* const titles[] = {"学号", "姓名",     "性别",     "出生日期",
-                                "班号", "联系电话", "入校日期", "家庭住址"};
-  for (std::size_t field = 0; field < std::size(titles); ++field)
-    columns.push_back({QString::fromUtf8(titles[field]), field,
-                       field == 3 || field == 6 ? data::ShowDate : nullptr});
-  ResultGrid grid(std::move(columns), nullptr);
+  auto grid = studentGrid();
 
   auto start = Clock::now();
-  std::string message;
-  auto records = data::RunSql(kClassQuery, {kQueriedClass}, message);
-  if (!records) throw std::runtime_error(message);
-  grid.showRecords(*records);
-  records->Close();
-  const QAbstractItemModel& model = *grid.model();
+  showClass(*grid);
+  const QAbstractItemModel& model = *grid->model();
   qsizetype seen = 0;
   for (int row = 0; row < model.rowCount(); ++row)
     for (int column = 0; column < model.columnCount(); ++column)
       seen += model.index(row, column).data().toString().size();
   double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   if (model.rowCount() != 1 + kStudents || seen == 0) throw std::runtime_error("wrong grid rows");
+  return ms;
+}
+
+// (d) and (e): the whole result of the student query, already in its grid, copied
+// to the clipboard or exported as CSV through the grid's own action.
+double throughGridAction(const char* actionName) {
+  int argc = 1;
+  char name[] = "velmora-bench";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  auto grid = studentGrid();
+  showClass(*grid);
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("result.csv"));
+  SetSaveFileHandler([&](const SaveFileRequest&) { return path; });
+  auto* action = grid->findChild<QAction*>(QLatin1String(actionName));
+  if (!action || !folder.isValid()) throw std::runtime_error("no grid action or folder");
+
+  auto start = Clock::now();
+  action->trigger();
+  double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  SetSaveFileHandler({});
+  const qint64 made = QFileInfo(path).exists() ? QFileInfo(path).size()
+                                               : QGuiApplication::clipboard()->text().size();
+  if (made < kStudents * 40) throw std::runtime_error("the action made too little text");
   return ms;
 }
 
@@ -255,6 +295,14 @@ void benchmark(const char* engine) {
   std::printf("%-10s (a) bare ODBC loop     %8.1f ms\n", engine, queryBare);
   std::printf("%-10s (c) query into grid    %8.1f ms   c/a = %.2f (target <= 1.5)\n", engine, grid,
               grid / queryBare);
+
+  double copy = 1e300, csv = 1e300;
+  for (int run = 0; run < kRuns; ++run) {
+    copy = std::min(copy, inFreshProcess([] { return throughGridAction("gridCopyAction"); }));
+    csv = std::min(csv, inFreshProcess([] { return throughGridAction("gridExportAction"); }));
+  }
+  std::printf("%-10s (d) copy the result    %8.1f ms   (target <= 1000)\n", engine, copy);
+  std::printf("%-10s (e) export as CSV      %8.1f ms   (target <= 1000)\n", engine, csv);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <algorithm>
 
+#include "grid_actions.h"
+
 namespace velmora {
 
 namespace {
@@ -28,6 +30,7 @@ ResultGrid::ResultGrid(std::vector<ResultGridModel::Column> columns, QWidget* pa
   horizontalHeader()->setHighlightSections(false);
   fitRows();
   fitColumns();
+  AddGridActions(this);
 }
 
 void ResultGrid::showRecords(data::RecordSet& records) {
@@ -42,6 +45,10 @@ QString ResultGrid::TextMatrix(int row, int column) const {
   if (row < 1 || row > model_->rowCount() || column < 0 || column >= model_->columnCount())
     return {};
   return row == 1 ? model_->title(column) : model_->cellText(row - 2, column);
+}
+
+void ResultGrid::setPrintHeading(const QString& caption, const QString& criteria) {
+  heading_ = {caption, criteria};
 }
 
 void ResultGrid::changeEvent(QEvent* event) {
