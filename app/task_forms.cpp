@@ -2,6 +2,9 @@
 
 #include "forms/classes/frm_addclassinfo.h"
 #include "forms/classes/frm_modifyclassinfo.h"
+#include "forms/students/frm_addsinfo.h"
+#include "forms/students/frm_inquiresinfo.h"
+#include "forms/students/frm_modifysinfo.h"
 #include "forms/users/frm_adduser.h"
 #include "forms/users/frm_modifyuserinfo.h"
 
@@ -11,9 +14,9 @@ const std::vector<TaskForm>& TaskForms() {
   static const std::vector<TaskForm> forms = {
       {"frmAdduser", Placement::CentredOnScreen, MakeForm<frmAdduser>},
       {"frmModifyuserinfo", Placement::CentredOnScreen, MakeForm<frmModifyuserinfo>},
-      {"frmAddsinfo", Placement::MdiChild, nullptr},
-      {"frmModifysinfo", Placement::MdiChild, nullptr},
-      {"frmInquiresinfo", Placement::MdiChild, nullptr},
+      {"frmAddsinfo", Placement::MdiChild, MakeForm<frmAddsinfo>},
+      {"frmModifysinfo", Placement::MdiChild, MakeForm<frmModifysinfo>},
+      {"frmInquiresinfo", Placement::MdiChild, MakeForm<frmInquiresinfo>},
       {"frmAddclassinfo", Placement::MdiChild, MakeForm<frmAddclassinfo>},
       {"frmModifyclassinfo", Placement::OwnWindow, MakeForm<frmModifyclassinfo>},
       {"frmAddcourseinfo", Placement::OwnWindow, nullptr},

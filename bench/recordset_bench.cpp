@@ -1,7 +1,8 @@
 // Reading a large table: RunSql and a walk of its record set against a bare ODBC
 // fetch loop, and the memory the open record set keeps against the raw text; then
 // the student query's path into its result grid against the bare loop on the same
-// statement; last, copying and exporting that grid's whole result.
+// statement, and the opening of the student browser; last, copying and exporting
+// that query's whole result from its grid.
 //
 // Usage: velmora-bench [sqlite|postgresql]… (default: both). PostgreSQL needs the
 // VELMORA_TEST_PG_* variables that tools/pg-test-server writes.
@@ -14,8 +15,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QString>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -23,16 +27,17 @@
 #include <cstddef>
 #include <cstdio>
 #include <iostream>
-#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "data/date_text.h"
 #include "data/module1.h"
 #include "data/odbc.h"
 #include "forms/common/file_dialog.h"
+#include "forms/common/message_box.h"
 #include "forms/common/result_grid.h"
+#include "forms/students/frm_inquiresinfo.h"
+#include "forms/students/frm_modifysinfo.h"
 #include "tests/support/test_database.h"
 
 // While `counting`, tallies what this process allocates through operator new: the
@@ -149,69 +154,88 @@ double runSqlWalk() {
   return ms;
 }
 
-// The student query's grid: its eight columns, the dates shown as yyyy-mm-dd.
-std::unique_ptr<ResultGrid> studentGrid() {
-  std::vector<ResultGridModel::Column> columns;
-  const char* const titles[] = {"学号", "姓名",     "性别",     "出生日期",
-                                "班号", "联系电话", "入校日期", "家庭住址"};
-  for (std::size_t field = 0; field < std::size(titles); ++field)
-    columns.push_back({QString::fromUtf8(titles[field]), field,
-                       field == 3 || field == 6 ? data::ShowDate : nullptr});
-  return std::make_unique<ResultGrid>(std::move(columns), nullptr);
+// Runs `timed` inside a QApplication of its own, with every message box refused:
+// a form that had something to report has failed the run.
+template <class Timed>
+double withForms(Timed timed) {
+  // The offscreen platform says so each time a window is shown.
+  static const QtMessageHandler passOn = qInstallMessageHandler(
+      [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (!message.contains(QLatin1String("propagateSizeHints"))) passOn(type, context, message);
+      });
+  int argc = 1;
+  char name[] = "velmora-bench";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  SetMessageBoxHandler([](const MessageBoxRequest& request) -> bool {
+    throw std::runtime_error("the form said: " + request.text.toStdString());
+  });
+  return timed();
 }
 
-void showClass(ResultGrid& grid) {
-  std::string message;
-  auto records = data::RunSql(kClassQuery, {kQueriedClass}, message);
-  if (!records) throw std::runtime_error(message);
-  grid.showRecords(*records);
-  records->Close();
+// The student query by class, made ready to press.
+QPushButton* askForClass(frmInquiresinfo& form) {
+  form.findChild<QCheckBox*>(QStringLiteral("Check1_2"))->setChecked(true);
+  form.findChild<QLineEdit*>(QStringLiteral("txtClassno"))
+      ->setText(QString::fromLatin1(kQueriedClass));
+  return form.findChild<QPushButton*>(QStringLiteral("cmdInquire"));
 }
 
-// (c) The student query's path: RunSql, the result into the grid, the record set
-// closed, then the display text of every cell read once, as painting it all would.
+// (c) The student query by class, pressed in its form: RunSql, the result into the
+// grid, then the display text of every cell read once, as painting it all would.
 double queryIntoGrid() {
-  int argc = 1;
-  char name[] = "velmora-bench";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
-  auto grid = studentGrid();
+  return withForms([] {
+    frmInquiresinfo form;
+    auto* inquire = askForClass(form);
+    const QAbstractItemModel& model = *form.findChild<ResultGrid*>()->model();
 
-  auto start = Clock::now();
-  showClass(*grid);
-  const QAbstractItemModel& model = *grid->model();
-  qsizetype seen = 0;
-  for (int row = 0; row < model.rowCount(); ++row)
-    for (int column = 0; column < model.columnCount(); ++column)
-      seen += model.index(row, column).data().toString().size();
-  double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  if (model.rowCount() != 1 + kStudents || seen == 0) throw std::runtime_error("wrong grid rows");
-  return ms;
+    auto start = Clock::now();
+    inquire->click();
+    qsizetype seen = 0;
+    for (int row = 0; row < model.rowCount(); ++row)
+      for (int column = 0; column < model.columnCount(); ++column)
+        seen += model.index(row, column).data().toString().size();
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (model.rowCount() != 1 + kStudents || seen == 0) throw std::runtime_error("wrong grid rows");
+    return ms;
+  });
 }
 
-// (d) and (e): the whole result of the student query, already in its grid, copied
-// to the clipboard or exported as CSV through the grid's own action.
-double throughGridAction(const char* actionName) {
-  int argc = 1;
-  char name[] = "velmora-bench";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
-  auto grid = studentGrid();
-  showClass(*grid);
-  QTemporaryDir folder;
-  const QString path = folder.filePath(QStringLiteral("result.csv"));
-  SetSaveFileHandler([&](const SaveFileRequest&) { return path; });
-  auto* action = grid->findChild<QAction*>(QLatin1String(actionName));
-  if (!action || !folder.isValid()) throw std::runtime_error("no grid action or folder");
+// The student browser from its Load to the first record on show.
+double openBrowser() {
+  return withForms([] {
+    auto start = Clock::now();
+    frmModifysinfo form;
+    form.show();
+    QApplication::processEvents();
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (form.findChild<QLineEdit*>(QStringLiteral("txtSID"))->text().isEmpty())
+      throw std::runtime_error("the browser shows no record");
+    return ms;
+  });
+}
 
-  auto start = Clock::now();
-  action->trigger();
-  double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  SetSaveFileHandler({});
-  const qint64 made = QFileInfo(path).exists() ? QFileInfo(path).size()
-                                               : QGuiApplication::clipboard()->text().size();
-  if (made < kStudents * 40) throw std::runtime_error("the action made too little text");
-  return ms;
+// (d) and (e): the whole result of the student query, in its grid, copied to the
+// clipboard or exported as CSV through the grid's action of that name.
+double throughGridAction(const char* actionName) {
+  return withForms([actionName] {
+    frmInquiresinfo form;
+    askForClass(form)->click();
+    auto* action = form.findChild<ResultGrid*>()->findChild<QAction*>(QLatin1String(actionName));
+    QTemporaryDir folder;
+    if (!action || !folder.isValid()) throw std::runtime_error("no grid action or folder");
+    const QString path = folder.filePath(QStringLiteral("result.csv"));
+    SetSaveFileHandler([&](const SaveFileRequest&) { return path; });
+
+    auto start = Clock::now();
+    action->trigger();
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    SetSaveFileHandler({});
+    const qint64 made = QFileInfo::exists(path) ? QFileInfo(path).size()
+                                                : QGuiApplication::clipboard()->text().size();
+    if (made < kStudents * 40) throw std::runtime_error("the action made too little text");
+    return ms;
+  });
 }
 
 // Runs one timed read in a child process of its own, so that every read starts
@@ -285,16 +309,19 @@ void benchmark(const char* engine) {
   // Every student into the one class that the query asks for.
   data::odbc::Connection(db.connectionString())
       .execute(std::string("update student_Info set class_No = '") + kQueriedClass + "'");
-  double queryBare = 1e300, grid = 1e300;
+  double queryBare = 1e300, grid = 1e300, browser = 1e300;
   for (int run = 0; run < kRuns; ++run) {
     queryBare = std::min(
         queryBare, inFreshProcess([&] { return bareLoop(db, kClassQuery, {kQueriedClass}); }));
     grid = std::min(grid, inFreshProcess(queryIntoGrid));
+    browser = std::min(browser, inFreshProcess(openBrowser));
   }
   std::printf("%-10s student query, %d matches:\n", engine, kStudents);
   std::printf("%-10s (a) bare ODBC loop     %8.1f ms\n", engine, queryBare);
   std::printf("%-10s (c) query into grid    %8.1f ms   c/a = %.2f (target <= 1.5)\n", engine, grid,
               grid / queryBare);
+  std::printf("%-10s student browser opened  %8.1f ms   = %.2f x (a) of its statement\n", engine,
+              browser, browser / bare);
 
   double copy = 1e300, csv = 1e300;
   for (int run = 0; run < kRuns; ++run) {

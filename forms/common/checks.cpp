@@ -27,4 +27,13 @@ Check RequireNumber(QWidget* control, const QString& message, QWidget* focus) {
   return {[control] { return !IsNumeric(TrimBlanks(ControlText(control))); }, message, focus};
 }
 
+Check RequireDate(QWidget* control, const QString& message) {
+  const auto fails = [control] {
+    const std::optional<QString> date = NormalDate(ControlText(control));
+    if (date) SetControlText(control, *date);
+    return !date;
+  };
+  return {fails, message, control};
+}
+
 }  // namespace velmora

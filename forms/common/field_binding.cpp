@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "control_text.h"
+#include "data/date_text.h"
 #include "text.h"
 
 namespace velmora {
@@ -23,6 +24,10 @@ std::optional<std::string> shownValue(data::RecordSet& records, const FieldBindi
 
 QString AsText(const std::optional<std::string>& value) {
   return value ? QString::fromStdString(*value) : QString();
+}
+
+QString AsDate(const std::optional<std::string>& value) {
+  return QString::fromStdString(data::ShowDate(value));
 }
 
 void ShowRecord(data::RecordSet* records, const Bindings& bindings) {

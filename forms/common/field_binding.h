@@ -23,6 +23,10 @@ using DisplayFormat = QString (*)(const std::optional<std::string>& value);
 // The value as text; NULL as the empty text.
 QString AsText(const std::optional<std::string>& value);
 
+// A stored date as yyyy-mm-dd, whatever form of the date test it was stored in; a
+// stored text that is not a date as it stands; NULL as the empty text.
+QString AsDate(const std::optional<std::string>& value);
+
 struct FieldBinding {
   std::size_t position;  // the column written, and shown unless shownFrom names one
   QWidget* control;

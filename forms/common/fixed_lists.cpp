@@ -7,4 +7,6 @@ QStringList Grades() {
           QStringLiteral("高中一年级"), QStringLiteral("高中二年级"), QStringLiteral("高中三年级")};
 }
 
+QStringList Sexes() { return {QStringLiteral("男"), QStringLiteral("女")}; }
+
 }  // namespace velmora

@@ -9,4 +9,7 @@ namespace velmora {
 // The six grades of the school, junior first.
 QStringList Grades();
 
+// "男", "女".
+QStringList Sexes();
+
 }  // namespace velmora

@@ -55,8 +55,7 @@ QString& lastExportFolder() {
 }
 
 QString suggestedExportPath(const ResultGrid& grid) {
-  QString name = grid.exportName();
-  if (name.isEmpty()) name = grid.printHeading().caption;
+  QString name = grid.printHeading().caption;
   if (name.isEmpty()) name = QStringLiteral("查询结果");
   name.replace(u'/', u'-');
   QString folder = lastExportFolder();

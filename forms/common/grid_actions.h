@@ -6,7 +6,8 @@
 //   result when nothing is selected, go to the clipboard as tab-separated text,
 //   titles first;
 // - 导出为 CSV… (Ctrl+S, gridExportAction): the whole result goes to a CSV file chosen
-//   in a save dialog that offers "<export name>-yyyy-mm-dd.csv";
+//   in a save dialog that offers "<caption>-yyyy-mm-dd.csv", the caption being that of
+//   the grid's print heading;
 // - 打印… (Ctrl+P, gridPrintAction): a print preview of the result as a table, from
 //   which it can be printed or saved as PDF.
 // Copying and exporting show a progress dialog with a cancel button when they take

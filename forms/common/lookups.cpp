@@ -1,7 +1,10 @@
 #include "lookups.h"
 
+#include <QWidget>
+
 #include "db_error_box.h"
 #include "field_binding.h"
+#include "message_box.h"
 #include "text.h"
 
 namespace velmora {
@@ -39,6 +42,16 @@ std::optional<bool> KeyIsTaken(QWidget* parent, const std::string& lookup,
   const bool taken = !holders->Eof();
   holders->Close();
   return taken;
+}
+
+bool KeyIsFree(QWidget* parent, const std::string& lookup, const std::vector<std::string>& key,
+               const QString& takenMessage, QWidget* keyControl) {
+  const std::optional<bool> taken = KeyIsTaken(parent, lookup, key);
+  if (taken.value_or(false)) {
+    WarningBox(parent, takenMessage);
+    keyControl->setFocus(Qt::OtherFocusReason);
+  }
+  return taken == false;
 }
 
 std::optional<QStringList> ColumnTexts(QWidget* parent, const std::string& statement,

@@ -26,6 +26,12 @@ bool HoldsTrimmed(data::RecordSet& records, std::size_t column, const QString& t
 std::optional<bool> KeyIsTaken(QWidget* parent, const std::string& lookup,
                                const std::vector<std::string>& key);
 
+// True when `lookup`, run with `key` bound, finds no row. Otherwise false, after
+// showing `takenMessage` and moving the focus into `keyControl`, or after showing
+// why the lookup could not run.
+bool KeyIsFree(QWidget* parent, const std::string& lookup, const std::vector<std::string>& key,
+               const QString& takenMessage, QWidget* keyControl);
+
 // The texts of one column (by position or by name) of every row of `statement`,
 // in the order the database delivers them, duplicates kept; NULL as the empty
 // text. std::nullopt after showing why they could not be read.

@@ -249,12 +249,7 @@ bool RecordBrowser::keyIsFree(const DuplicateKey& key) {
   const QString typed = TrimBlanks(ControlText(key.control));
   // The record on show may keep its own key.
   if (typed == TrimBlanks(fieldText(key.column))) return true;
-  const std::optional<bool> taken = KeyIsTaken(this, key.lookup, {typed.toStdString()});
-  if (taken.value_or(false)) {
-    WarningBox(this, key.message);
-    key.control->setFocus(Qt::OtherFocusReason);
-  }
-  return taken == false;
+  return KeyIsFree(this, key.lookup, {typed.toStdString()}, key.message, key.control);
 }
 
 bool RecordBrowser::writeRecordOnShow() {

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "grid_actions.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr int kSampledRows = 50;
 constexpr int kCellPadding = 16;
 constexpr int kRowPadding = 6;
+constexpr int kShownRows = 12;
 
 }  // namespace
 
@@ -49,6 +51,14 @@ QString ResultGrid::TextMatrix(int row, int column) const {
 
 void ResultGrid::setPrintHeading(const QString& caption, const QString& criteria) {
   heading_ = {caption, criteria};
+}
+
+QSize ResultGrid::sizeHint() const {
+  int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+  for (int column = 0; column < model_->columnCount(); ++column) width += columnWidth(column);
+  const int height = 2 * frameWidth() + horizontalHeader()->sizeHint().height() +
+                     kShownRows * verticalHeader()->defaultSectionSize();
+  return {width, height};
 }
 
 void ResultGrid::changeEvent(QEvent* event) {

@@ -39,13 +39,13 @@ class ResultGrid : public QTableView {
   const ResultGridModel& resultModel() const { return *model_; }
 
   // What a printout says above the result: the form's caption and the criteria of
-  // the result on show. A form sets it with each result it shows.
+  // the result on show. A form sets it with each result it shows. The caption also
+  // starts the file name offered for an export (查询学籍信息-2026-12-24.csv).
   void setPrintHeading(const QString& caption, const QString& criteria);
   const PrintHeading& printHeading() const { return heading_; }
-  // The start of the file name offered for an export (学籍查询 offers
-  // 学籍查询-2026-12-24.csv); the caption when empty.
-  void setExportName(const QString& name) { exportName_ = name; }
-  const QString& exportName() const { return exportName_; }
+
+  // Wide enough for every column as sized, and high enough for a dozen rows.
+  QSize sizeHint() const override;
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -57,7 +57,6 @@ class ResultGrid : public QTableView {
 
   ResultGridModel* model_;
   PrintHeading heading_;
-  QString exportName_;
 };
 
 }  // namespace velmora

@@ -21,6 +21,4 @@ std::optional<QString> NormalDate(const QString& text) {
   return QString::fromStdString(*date);
 }
 
-QString ShowDate(const QString& stored) { return NormalDate(stored).value_or(stored); }
-
 }  // namespace velmora

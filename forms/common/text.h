@@ -24,8 +24,4 @@ bool IsNumeric(const QString& text);
 // (2001-9-1, 2001/9/1, 2001.9.1, 2001年9月1日, …).
 std::optional<QString> NormalDate(const QString& text);
 
-// A stored date as the forms show it: yyyy-mm-dd when it is a date, else the
-// stored text unchanged (so NULL, read as the empty text, shows empty).
-QString ShowDate(const QString& stored);
-
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -47,8 +48,10 @@ QString Texts(const QWidget* form, const QStringList& names) {
       texts.append(combo->currentText());
     else if (auto* edit = qobject_cast<QLineEdit*>(control))
       texts.append(edit->text());
+    else if (auto* box = qobject_cast<QPlainTextEdit*>(control))
+      texts.append(box->toPlainText());
     else
-      qFatal("%s is neither a line edit nor a combo box", qPrintable(name));
+      qFatal("%s is neither a line edit, a combo box nor a multi-line box", qPrintable(name));
   }
   return texts.join(QLatin1Char('|'));
 }

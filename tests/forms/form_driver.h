@@ -58,7 +58,7 @@ void Perform(QWidget* form, const QStringList& steps);
 // separated by "|".
 void ReplaceTexts(QWidget* form, const QStringList& names, const QString& joined);
 
-// The texts of the named line edits and combo boxes, joined by "|".
+// The texts of the named line edits, combo boxes and multi-line boxes, joined by "|".
 QString Texts(const QWidget* form, const QStringList& names);
 
 // "name:on" or "name:off" for each named control, as the user sees it.

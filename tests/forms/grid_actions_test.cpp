@@ -1,9 +1,11 @@
 // Copying, exporting and printing a query's result from its grid: the texts that
 // reach the clipboard and the CSV file, which cells a selection copies, the export's
-// failures and cancellation, and the printout as a PDF file read back with poppler.
+// failures and cancellation, the printout as a PDF file read back with poppler, and
+// how a query form names its result for them.
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -24,6 +26,7 @@
 #include "forms/common/grid_export.h"
 #include "forms/common/grid_print.h"
 #include "forms/common/result_grid.h"
+#include "forms/students/frm_inquiresinfo.h"
 #include "tests/forms/form_driver.h"
 
 using velmora::ResultGrid;
@@ -122,6 +125,9 @@ QPrinter* pdfPrinter(const QString& path) {
   printer->setPageSize(QPageSize(QPageSize::A4));
   return printer;
 }
+
+const QStringList kQueryBoxes = {QStringLiteral("txtSID"), QStringLiteral("txtName"),
+                                 QStringLiteral("txtClassno")};
 
 const QString kToday = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 
@@ -250,30 +256,21 @@ class GridActionsTest : public FormTestCase {
                           QStringLiteral("打印… Ctrl+P")}));
   }
 
-  void exportOffersTheFormsNameAndToday_data() {
-    QTest::addColumn<QString>("exportName");
+  void exportOffersTheCaptionAndToday_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("offered");
-    QTest::newRow("export-name") << "学籍查询"
-                                 << "查询学籍信息"
-                                 << "学籍查询-" + kToday + ".csv";
-    QTest::newRow("caption") << ""
-                             << "查询成绩信息"
+    QTest::newRow("caption") << "查询成绩信息"
                              << "查询成绩信息-" + kToday + ".csv";
-    QTest::newRow("neither") << ""
-                             << ""
-                             << "查询结果-" + kToday + ".csv";
+    QTest::newRow("no-caption") << ""
+                                << "查询结果-" + kToday + ".csv";
   }
-  void exportOffersTheFormsNameAndToday() {
-    QFETCH(QString, exportName);
+  void exportOffersTheCaptionAndToday() {
     QFETCH(QString, caption);
     QFETCH(QString, offered);
     storeFillers(*db, 2);
     auto grid = newGrid();
     showAll(*grid);
-    grid->setExportName(exportName);
     grid->setPrintHeading(caption, QStringLiteral("按班号：101"));
-    QTemporaryDir folder;
     SaveFileAnswer cancelled({});  // the user cancels the dialog
     gridAction(*grid, "gridExportAction")->trigger();
     QCOMPARE(cancelled.requests.size(), 1);
@@ -283,6 +280,48 @@ class GridActionsTest : public FormTestCase {
     QVERIFY2(request.filter.contains(QStringLiteral("*.csv")), qPrintable(request.filter));
     QCOMPARE(request.defaultSuffix, QStringLiteral("csv"));
     QCOMPARE(boxes->texts(), QStringList());
+  }
+
+  void queryFormNamesItsResult_data() {
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("criteria");
+    QTest::newRow("class") << QList<int>{2} << QStringList{"", "", "101"} << "按班号：101";
+    QTest::newRow("number-trimmed-name-as-typed")
+        << QList<int>{0, 1} << QStringList{" 100001 ", "张三 ", ""}
+        << "按学号：100001；按姓名：张三 ";
+  }
+  void queryFormNamesItsResult() {
+    QFETCH(QList<int>, ticked);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, criteria);
+    storeStudent(*db, QStringLiteral("100001"), QStringLiteral("张三 "), QStringLiteral("东路"));
+    velmora::frmInquiresinfo form;
+    QVERIFY(ShowActive(&form));
+    auto* grid = Control<ResultGrid>(&form, QStringLiteral("myflexgrid"));
+    const QString caption = QStringLiteral("查询学籍信息");
+    QCOMPARE(grid->printHeading().caption, caption);
+    for (int i = 0; i < 3; ++i) {
+      Control<QCheckBox>(&form, QStringLiteral("Check1_%1").arg(i))->setChecked(ticked.contains(i));
+      ReplaceText(Control(&form, kQueryBoxes[i]), typed[i]);
+    }
+    Click(&form, QStringLiteral("cmdInquire"));
+    QCOMPARE(grid->printHeading().criteria, criteria);
+    QCOMPARE(grid->printHeading().caption, caption);
+
+    // A query refused by its checks leaves the result, and what names it, as it was.
+    for (int i = 0; i < 3; ++i)
+      Control<QCheckBox>(&form, QStringLiteral("Check1_%1").arg(i))->setChecked(false);
+    Click(&form, QStringLiteral("cmdInquire"));
+    QCOMPARE(boxes->texts(), QStringList{QStringLiteral("请设置查询方式！")});
+    QCOMPARE(grid->printHeading().criteria, criteria);
+
+    SaveFileAnswer cancelled({});
+    grid->setFocus();
+    QTest::keySequence(grid, QKeySequence::Save);
+    QCOMPARE(cancelled.requests.size(), 1);
+    QCOMPARE(QFileInfo(cancelled.requests.first().suggestedPath).fileName(),
+             caption + '-' + kToday + ".csv");
   }
 
   void failedExportSaysWhyAndLeavesNoFile_data() {
@@ -404,10 +443,10 @@ class GridActionsTest : public FormTestCase {
         qPrintable(info));
     // The Chinese texts are drawn in a CJK font, which is embedded.
     const QString fonts = poppler(QStringLiteral("pdffonts"), {path});
-    QVERIFY2(fonts.contains(QRegularExpression(
-                 QStringLiteral("^\\S*(WenQuanYi|CJK|Hei)\\S*\\s.* yes "),
-                 QRegularExpression::MultilineOption)),
-             qPrintable(fonts));
+    QVERIFY2(
+        fonts.contains(QRegularExpression(QStringLiteral("^\\S*(WenQuanYi|CJK|Hei)\\S*\\s.* yes "),
+                                          QRegularExpression::MultilineOption)),
+        qPrintable(fonts));
 
     // Every page: the titles, then rows, then its number. Every row once, in order;
     // every page but the last as full as the ones before it (the first has the

@@ -1,8 +1,11 @@
-// The form-side text rules: blanks are U+0020 only, the numeric test and the date test.
+// The form-side text rules: blanks are U+0020 only, the numeric test, the date test and
+// how a stored date is shown.
 
 #include "forms/common/text.h"
 
 #include <QTest>
+
+#include "forms/common/field_binding.h"
 
 namespace velmora {
 
@@ -81,8 +84,9 @@ class TextRulesTest : public QObject {
     QFETCH(QString, normal);
     QCOMPARE(NormalDate(text).value_or(QString()), normal);
     // What a stored text shows: its date form, or the text itself.
-    QCOMPARE(ShowDate(text), normal.isNull() ? text : normal);
+    QCOMPARE(AsDate(text.toStdString()), normal.isNull() ? text : normal);
   }
+  void nullDateShowsEmpty() { QCOMPARE(AsDate(std::nullopt), QString()); }
 
   void blanksAreSpacesOnly() {
     QCOMPARE(TrimBlanks(QStringLiteral("  班 号  ")), QStringLiteral("班 号"));
