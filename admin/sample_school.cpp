@@ -8,7 +8,10 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "data/bulk_insert.h"
+#include "data/connection_transaction.h"
 #include "data/odbc.h"
+#include "data/schema.h"
 
 namespace velmora::admin {
 
@@ -157,39 +160,6 @@ void GenerateSampleSchool(std::size_t students,
 
 namespace {
 
-// Appends rows with multi-row INSERTs, many rows a statement, to save round trips.
-class BatchInserter {
- public:
-  BatchInserter(data::odbc::Connection& connection, std::string table, std::size_t columns)
-      : connection_(connection), table_(std::move(table)), columns_(columns) {}
-
-  void add(SampleRow row) {
-    for (auto& value : row) values_.emplace_back(std::move(value));
-    if (++rows_ == kRowsPerStatement) flush();
-  }
-
-  void flush() {
-    if (rows_ == 0) return;
-    std::string sql = "insert into " + table_ + " values ";
-    std::string marks = "(";
-    for (std::size_t c = 0; c < columns_; ++c) marks += c ? ",?" : "?";
-    marks += ")";
-    for (std::size_t r = 0; r < rows_; ++r) sql += (r ? "," : "") + marks;
-    data::odbc::Statement statement(connection_);
-    statement.execute(sql, values_);
-    values_.clear();
-    rows_ = 0;
-  }
-
- private:
-  static constexpr std::size_t kRowsPerStatement = 200;
-  data::odbc::Connection& connection_;
-  std::string table_;
-  std::size_t columns_;
-  std::vector<std::optional<std::string>> values_;
-  std::size_t rows_ = 0;
-};
-
 constexpr std::array<const char*, 5> kRecordTables = {
     "class_Info", "course_Info", "gradecourse_Info", "student_Info", "result_Info"};
 
@@ -210,36 +180,17 @@ std::map<std::string, std::size_t> WriteSampleSchool(data::odbc::Connection& con
       throw std::runtime_error(std::string("数据库中已有数据（") + table +
                                " 不是空的），示例学校只写入空数据库");
 
-  const std::map<std::string, std::size_t> columns = {{"class_Info", 4},
-                                                      {"course_Info", 4},
-                                                      {"gradecourse_Info", 2},
-                                                      {"student_Info", 9},
-                                                      {"result_Info", 6}};
-  std::map<std::string, std::unique_ptr<BatchInserter>> inserters;
-  for (const auto& [table, count] : columns)
-    inserters[table] = std::make_unique<BatchInserter>(connection, table, count);
-
+  data::ConnectionTransaction transaction(connection);
+  std::map<std::string, std::unique_ptr<data::BulkInsert>> inserters;
+  for (const data::TableDefinition& table : data::Tables())
+    inserters[table.name] = std::make_unique<data::BulkInsert>(connection, table);
   std::map<std::string, std::size_t> written;
-  connection.setAutoCommit(false);
-  try {
-    GenerateSampleSchool(students, [&](const char* table, SampleRow row) {
-      inserters.at(table)->add(std::move(row));
-      ++written[table];
-    });
-    for (auto& [table, inserter] : inserters) inserter->flush();
-    connection.endTransaction(true);
-  } catch (...) {
-    // Nothing of a failed sample stays, also when the commit itself failed.
-    try {
-      connection.endTransaction(false);
-      connection.setAutoCommit(true);
-    } catch (const data::DbError&) {
-      // The first failure is the one to report; the connection's owner closes it,
-      // which ends the transaction all the same.
-    }
-    throw;
-  }
-  connection.setAutoCommit(true);
+  GenerateSampleSchool(students, [&](const char* table, SampleRow row) {
+    inserters.at(table)->Add(data::Row(row.begin(), row.end()));
+    ++written[table];
+  });
+  for (auto& [table, inserter] : inserters) inserter->Finish();
+  transaction.Commit();
   return written;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data_source.h"
 #include "odbc.h"
 #include "text.h"
 
@@ -19,35 +20,17 @@ std::string upperCased(std::string_view word) {
   return out;
 }
 
-// Drivers may echo parts of the connection string in their errors; the password
-// never reaches a message. A password of a few letters is left alone: masking each
-// of its letters would garble the text and tell them.
-std::string withoutSecret(std::string text, const std::string& secret) {
-  if (secret.size() < 4) return text;
-  for (std::size_t at; (at = text.find(secret)) != std::string::npos;)
-    text.replace(at, secret.size(), "***");
-  return text;
-}
-
 // A fresh connection with the configured setting; `password` learns the secret
 // that no message may carry.
 std::shared_ptr<odbc::Connection> connect(std::string& password) {
   ConnectionValues values = LoadConnectionValues();
   password = values.pwd;
-  const std::string setting = ConnectionSetting(values);
-  try {
-    return std::make_shared<odbc::Connection>(setting);
-  } catch (const DbError& error) {
-    // Whatever state the driver reports, a connection that does not open is a
-    // connection failure to the user.
-    throw DbError(DbError::Category::Connection, error.sqlState(), error.nativeCode(),
-                  error.what());
-  }
+  return ConnectTo(values);
 }
 
 DbError scrubbed(const DbError& error, const std::string& password) {
   return {error.category(), error.sqlState(), error.nativeCode(),
-          withoutSecret(error.what(), password)};
+          WithoutSecret(error.what(), password)};
 }
 
 std::unique_ptr<RecordSet> openQuery(const std::shared_ptr<odbc::Connection>& connection,
@@ -102,7 +85,7 @@ std::unique_ptr<RecordSet> RunSql(const std::string& statement,
       message = "查询到" + std::to_string(result->RecordCount()) + " 条记录 ";
     }
   } catch (const std::exception& error) {
-    message = "查询错误: " + withoutSecret(error.what(), password);
+    message = "查询错误: " + WithoutSecret(error.what(), password);
   }
   return result;
 }

@@ -1,0 +1,178 @@
+#include "copy_command.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iomanip>
+#include <iostream>
+#include <stdexcept>
+
+#include "arguments.h"
+#include "data/bulk_insert.h"
+#include "data/connection_setting.h"
+#include "data/connection_transaction.h"
+#include "data/data_source.h"
+#include "data/row_checksum.h"
+#include "data/schema.h"
+#include "data/table_rows.h"
+#include "help.h"
+
+namespace velmora::admin {
+
+namespace fs = std::filesystem;
+using namespace velmora::data;
+
+namespace {
+
+std::string joined(const std::vector<std::string>& parts, const char* separator) {
+  std::string out;
+  for (const auto& part : parts) out += (out.empty() ? "" : separator) + part;
+  return out;
+}
+
+// A table the target lacks (it is created) or holds (it must be empty and
+// shaped as required); refuses with one line naming every obstacle.
+void requireEmptyTarget(odbc::Connection& target) {
+  std::vector<std::string> present;
+  std::vector<std::string> obstacles;
+  for (const auto& table : Tables()) {
+    std::size_t rows = 0;
+    try {
+      rows = CountRows(target, table.name);
+    } catch (const DbError&) {
+      continue;  // absent: created in the copy's transaction
+    }
+    present.push_back(table.name);
+    if (rows > 0)
+      obstacles.push_back(std::string(table.name) + " 已有 " + std::to_string(rows) + " 行");
+  }
+  for (const auto& problem : CheckSchema(target))
+    for (const auto& name : present)
+      if (problem.starts_with(name + ":")) obstacles.push_back(problem);
+  if (!obstacles.empty())
+    throw std::runtime_error("目标中的表须为空或不存在（" + joined(obstacles, "；") +
+                             "），未做任何改动");
+}
+
+CopiedTable copyTable(odbc::Connection& source, odbc::Connection& target,
+                      const TableDefinition& table, const CopyProgress& progress) {
+  const std::size_t total = progress ? CountRows(source, table.name) : 0;
+  RowChecksum read;
+  BulkInsert insert(target, table);
+  ForEachRow(source, SelectColumns(table), [&](const Row& row) {
+    insert.Add(row);
+    read.Add(row);
+    if (progress && read.Count() % 4096 == 0) progress(table.name, read.Count(), total);
+  });
+  insert.Finish();
+  if (progress) progress(table.name, read.Count(), total);
+
+  RowChecksum written;
+  ForEachRow(target, SelectColumns(table), [&](const Row& row) { written.Add(row); });
+  return {table.name, read.Count(), read.Hex(), written.Count(), written.Hex()};
+}
+
+// A data source named on the command line: a bare name lives in the data folder,
+// like FileDSN; a name with a slash is a path from here.
+std::string dsnArgument(const std::string& name) {
+  if (name.find('/') == std::string::npos) return ResolveFileDsn(name).string();
+  return fs::absolute(name).lexically_normal().string();
+}
+
+ConnectionValues namedSource(const std::string& dsn, const std::string* user,
+                             const char* passwordVariable) {
+  const char* password = std::getenv(passwordVariable);
+  return {dsnArgument(dsn), user ? *user : "", password ? password : ""};
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return fs::equivalent(a, b, error);
+}
+
+void showProgress(const std::string& table, std::size_t done, std::size_t total) {
+  if (total < 10000) return;  // over before anyone could read it
+  std::cerr << "\r  " << table << "  " << done << " / " << total << " 行" << std::flush;
+  if (done == total) std::cerr << "\r\033[K" << std::flush;
+}
+
+}  // namespace
+
+std::vector<CopiedTable> CopyTables(odbc::Connection& source, odbc::Connection& target,
+                                    const CopyProgress& progress) {
+  if (auto problems = CheckSchema(source); !problems.empty())
+    throw std::runtime_error("源数据库的表不对：" + joined(problems, "；"));
+  requireEmptyTarget(target);
+
+  std::vector<CopiedTable> copied;
+  ConnectionTransaction transaction(target);
+  CreateSchema(target);
+  for (const auto& table : Tables()) {
+    copied.push_back(copyTable(source, target, table, progress));
+    const CopiedTable& figures = copied.back();
+    if (figures.sourceRows != figures.targetRows ||
+        figures.sourceChecksum != figures.targetChecksum)
+      throw std::runtime_error(
+          "核对不符：" + figures.table + " 源有 " + std::to_string(figures.sourceRows) +
+          " 行，目标有 " + std::to_string(figures.targetRows) + " 行，校验和 " +
+          figures.sourceChecksum + " 与 " + figures.targetChecksum + "；目标未做任何改动");
+  }
+  transaction.Commit();
+  return copied;
+}
+
+int Copy(const std::vector<std::string>& args) {
+  Arguments arguments;
+  if (!ParseArguments(args, {"copy", {"--to", "--from", "--to-user", "--from-user"}, {}, 0},
+                      arguments))
+    return 2;
+  const std::string* to = arguments.value("--to");
+  const std::string* from = arguments.value("--from");
+  if (!to || (!from && arguments.value("--from-user"))) {
+    std::cerr << "velmora-admin copy: "
+              << (to ? "--from-user 须与 --from 一起使用" : "缺少 --to DSN") << '\n';
+    PrintCommandUsage(std::cerr, "copy");
+    return 2;
+  }
+  const ConnectionValues target = namedSource(*to, arguments.value("--to-user"), "VELMORA_TO_PWD");
+  ConnectionValues source =
+      from ? namedSource(*from, arguments.value("--from-user"), "VELMORA_FROM_PWD")
+           : LoadConnectionValues();
+  source.fileDsn = ResolveFileDsn(source.fileDsn).string();
+  std::error_code missing;
+  if (!fs::is_regular_file(target.fileDsn, missing))
+    throw std::runtime_error("找不到目标数据源文件 " + target.fileDsn +
+                             "（请先写好这个 .dsn 文件，见 velmora-admin copy --help）");
+  if (sameFile(source.fileDsn, target.fileDsn))
+    throw std::runtime_error("源和目标是同一个数据源：" + target.fileDsn);
+
+  const auto started = std::chrono::steady_clock::now();
+  std::vector<CopiedTable> copied;
+  try {
+    auto sourceConnection = ConnectTo(source);
+    auto targetConnection = ConnectTo(target);
+    copied = CopyTables(*sourceConnection, *targetConnection,
+                        isatty(STDERR_FILENO) ? CopyProgress(showProgress) : CopyProgress());
+  } catch (const std::exception& error) {
+    // Statement errors may quote the connection string too.
+    throw std::runtime_error(WithoutSecret(WithoutSecret(error.what(), source.pwd), target.pwd));
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+  std::cout << "已从 " << source.fileDsn << " 复制到 " << target.fileDsn << "：\n";
+  std::size_t rows = 0;
+  for (const auto& table : copied) {
+    std::cout << "  " << std::left << std::setw(17) << table.table << std::right << "源 "
+              << std::setw(7) << table.sourceRows << " 行，目标 " << std::setw(7)
+              << table.targetRows << " 行，校验和 " << table.targetChecksum << "（两边相同）\n";
+    rows += table.sourceRows;
+  }
+  std::cout << "共 " << rows << " 行，用时 " << std::fixed << std::setprecision(1) << seconds
+            << " 秒。\n";
+  return 0;
+}
+
+}  // namespace velmora::admin

@@ -1,0 +1,22 @@
+#include "data_source.h"
+
+namespace velmora::data {
+
+std::string WithoutSecret(std::string text, const std::string& secret) {
+  if (secret.size() < 4) return text;
+  for (std::size_t at; (at = text.find(secret)) != std::string::npos;)
+    text.replace(at, secret.size(), "***");
+  return text;
+}
+
+std::shared_ptr<odbc::Connection> ConnectTo(const ConnectionValues& values) {
+  try {
+    return std::make_shared<odbc::Connection>(ConnectionSetting(values));
+  } catch (const DbError& error) {
+    // Drivers may echo parts of the connection string in their errors.
+    throw DbError(DbError::Category::Connection, error.sqlState(), error.nativeCode(),
+                  WithoutSecret(error.what(), values.pwd));
+  }
+}
+
+}  // namespace velmora::data

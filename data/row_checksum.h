@@ -1,0 +1,27 @@
+#pragma once
+
+// A checksum of a table's rows that two engines agree on: each row is hashed on
+// its bytes (NULL apart from the empty text) and the row hashes are taken in
+// their own sorted order, since the engines neither deliver nor sort text alike.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "table_rows.h"
+
+namespace velmora::data {
+
+class RowChecksum {
+ public:
+  void Add(const Row& row);
+  std::size_t Count() const { return hashes_.size(); }
+  // 32 hexadecimal digits; the same for the same rows in any order.
+  std::string Hex() const;
+
+ private:
+  std::vector<std::array<unsigned char, 16>> hashes_;
+};
+
+}  // namespace velmora::data

@@ -1,0 +1,40 @@
+#include "table_rows.h"
+
+#include "odbc.h"
+
+namespace velmora::data {
+
+std::string SelectColumns(const TableDefinition& table) {
+  std::string sql = "SELECT ";
+  for (std::size_t i = 0; i < table.columns.size(); ++i)
+    sql += std::string(i ? ", " : "") + table.columns[i];
+  return sql + " FROM " + table.name;
+}
+
+void ForEachRow(odbc::Connection& connection, const std::string& select,
+                const std::function<void(const Row&)>& each) {
+  odbc::Statement statement(connection);
+  statement.execute(select, {});
+  const auto columns = static_cast<std::size_t>(statement.columnCount());
+  Row row(columns);
+  std::vector<char> buffer;
+  while (statement.fetch()) {
+    for (std::size_t i = 0; i < columns; ++i) {
+      std::size_t used = 0;
+      if (statement.appendText(static_cast<SQLUSMALLINT>(i + 1), buffer, used))
+        row[i].emplace(buffer.data(), used);
+      else
+        row[i].reset();
+    }
+    each(row);
+  }
+}
+
+std::size_t CountRows(odbc::Connection& connection, const std::string& table) {
+  std::size_t count = 0;
+  ForEachRow(connection, "SELECT COUNT(*) FROM " + table,
+             [&](const Row& row) { count = row[0] ? std::stoull(*row[0]) : 0; });
+  return count;
+}
+
+}  // namespace velmora::data

@@ -1,0 +1,34 @@
+#pragma once
+
+// Streaming reads of whole tables, for the admin tool's copy, export and import:
+// rows go by one at a time instead of being held like a record set's.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "schema.h"
+
+namespace velmora::data {
+
+namespace odbc {
+class Connection;
+}
+
+// One row's values as UTF-8 text, std::nullopt for NULL.
+using Row = std::vector<std::optional<std::string>>;
+
+// "SELECT c1, c2, … FROM table": the table's columns by name in their order.
+std::string SelectColumns(const TableDefinition& table);
+
+// Runs `select` (no parameters) and hands each row to `each` in the order the
+// engine delivers them; the row is reused between calls. Throws DbError, and
+// whatever `each` throws.
+void ForEachRow(odbc::Connection& connection, const std::string& select,
+                const std::function<void(const Row&)>& each);
+
+// The number of rows of `table`. Throws DbError.
+std::size_t CountRows(odbc::Connection& connection, const std::string& table);
+
+}  // namespace velmora::data

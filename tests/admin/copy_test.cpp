@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "admin/copy_command.h"
+#include "data/odbc.h"
+#include "data/schema.h"
+#include "run_tool.h"
+#include "sample_rows.h"
+#include "tests/support/scratch_database.h"
+#include "tests/support/test_database.h"
+
+namespace velmora::admin {
+namespace {
+
+using test::ScratchDatabase;
+using test::TestDatabase;
+
+std::vector<CopiedTable> copy(const std::string& from, const std::string& to) {
+  data::odbc::Connection source(from);
+  data::odbc::Connection target(to);
+  return CopyTables(source, target);
+}
+
+void expectSameRows(const std::string& expected, const std::string& actual) {
+  for (const auto& table : data::Tables()) {
+    SCOPED_TRACE(table.name);
+    EXPECT_EQ(test::SortedRows(actual, table.name), test::SortedRows(expected, table.name));
+  }
+}
+
+std::vector<std::string> absentTables(const std::string& connectionString) {
+  std::vector<std::string> absent;
+  for (const auto& table : data::Tables()) {
+    try {
+      test::SortedRows(connectionString, table.name);
+    } catch (const data::DbError&) {
+      absent.push_back(table.name);
+    }
+  }
+  return absent;
+}
+
+class CopyTest : public ::testing::Test {
+ protected:
+  TestDatabase db;
+  const test::Engine other = test::OtherEngine(db.engine());
+};
+
+TEST_F(CopyTest, EveryValueGoesToTheOtherEngineAndBackUnchanged) {
+  test::InsertRows(db.connectionString(), test::SampleRows());
+  ScratchDatabase there(other, ScratchDatabase::Tables::Absent);
+  ScratchDatabase back(db.engine(), ScratchDatabase::Tables::Absent);
+
+  const auto out = copy(db.connectionString(), there.connectionString());
+  expectSameRows(db.connectionString(), there.connectionString());
+  const auto home = copy(there.connectionString(), back.connectionString());
+  expectSameRows(db.connectionString(), back.connectionString());
+
+  ASSERT_EQ(out.size(), data::Tables().size());
+  ASSERT_EQ(home.size(), out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    SCOPED_TRACE(out[i].table);
+    EXPECT_EQ(out[i].sourceRows, test::SampleRows().at(out[i].table).size());
+    EXPECT_EQ(out[i].targetRows, out[i].sourceRows);
+    EXPECT_EQ(out[i].targetChecksum, out[i].sourceChecksum);
+    // Both engines read the same rows to the same checksum.
+    EXPECT_EQ(home[i].sourceChecksum, out[i].sourceChecksum);
+    EXPECT_EQ(home[i].targetChecksum, out[i].sourceChecksum);
+  }
+  EXPECT_TRUE(absentTables(back.connectionString()).empty());
+}
+
+// A target that is not empty, or whose table has other columns, is refused
+// before anything is written.
+TEST_F(CopyTest, RefusesATargetThatIsNotEmpty) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> setup;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"rows",
+       {"insert into gradecourse_Info values ('初中一年级', '语文')"},
+       "gradecourse_Info 已有 1 行"},
+      {"columns",
+       {"drop table class_Info", "create table class_Info (Grade TEXT, class_No TEXT)"},
+       "class_Info: columns are"},
+  };
+  test::InsertRows(db.connectionString(), test::SampleRows());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDatabase target(other, ScratchDatabase::Tables::Created);
+    target.execute("drop table user_Info");
+    for (const char* sql : c.setup) target.execute(sql);
+    const auto before = [&] {
+      std::map<std::string, std::vector<test::Row>> rows;
+      for (const char* table : {"student_Info", "class_Info", "gradecourse_Info", "result_Info"})
+        rows[table] = test::SortedRows(target.connectionString(), table);
+      return rows;
+    }();
+    try {
+      copy(db.connectionString(), target.connectionString());
+      ADD_FAILURE() << "the copy went ahead";
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find("未做任何改动"), std::string::npos);
+    }
+    for (const auto& [table, rows] : before)
+      EXPECT_EQ(test::SortedRows(target.connectionString(), table), rows) << table;
+    EXPECT_EQ(absentTables(target.connectionString()), std::vector<std::string>{"user_Info"});
+  }
+}
+
+TEST_F(CopyTest, ARowTheTargetRefusesHalfWayLeavesTheTargetAsItWas) {
+  ScratchDatabase source(other, ScratchDatabase::Tables::Created);
+  test::InsertRows(source.connectionString(), test::SampleRows());
+  // The target lacks five tables, which the copy creates; the last table copied
+  // refuses a row of its second batch.
+  for (const char* table :
+       {"user_Info", "student_Info", "class_Info", "course_Info", "gradecourse_Info"})
+    db.execute(std::string("drop table ") + table);
+  db.refuse("INSERT", "result_Info", "NEW.student_ID = 's300'", "row refused");
+
+  try {
+    copy(source.connectionString(), db.connectionString());
+    ADD_FAILURE() << "the copy went ahead";
+  } catch (const data::DbError& error) {
+    EXPECT_NE(std::string(error.what()).find("row refused"), std::string::npos) << error.what();
+  }
+  EXPECT_TRUE(db.rows("select * from result_Info").empty());
+  EXPECT_EQ(absentTables(db.connectionString()),
+            (std::vector<std::string>{"user_Info", "student_Info", "class_Info", "course_Info",
+                                      "gradecourse_Info"}));
+}
+
+TEST_F(CopyTest, TheToolCopiesTheConfiguredDataSourceAndPrintsTheFigures) {
+  test::InsertRows(db.connectionString(), {{"class_Info", {{"101", "初中一年级", "王", "A"}}}});
+  ScratchDatabase target(other, ScratchDatabase::Tables::Absent);
+  const data::ConnectionValues to = target.values();
+  setenv("VELMORA_TO_PWD", to.pwd.c_str(), 1);
+  const std::vector<std::string> args = {"copy", "--to", to.fileDsn, "--to-user", to.uid};
+
+  const test::Outcome first = test::RunAdminTool(args);
+  EXPECT_EQ(first.code, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  EXPECT_NE(first.out.find("复制到 " + to.fileDsn), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("class_Info       源       1 行，目标       1 行，校验和 "),
+            std::string::npos)
+      << first.out;
+  EXPECT_EQ(test::SortedRows(target.connectionString(), "class_Info"),
+            (std::vector<test::Row>{{"101", "初中一年级", "王", "A"}}));
+
+  const test::Outcome again = test::RunAdminTool(args);
+  unsetenv("VELMORA_TO_PWD");
+  EXPECT_EQ(again.code, 1);
+  EXPECT_EQ(again.out, "");
+  EXPECT_NE(again.err.find("class_Info 已有 1 行"), std::string::npos) << again.err;
+}
+
+}  // namespace
+}  // namespace velmora::admin

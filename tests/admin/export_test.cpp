@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "admin/csv.h"
+#include "admin/export_command.h"
+#include "data/odbc.h"
+#include "data/schema.h"
+#include "sample_rows.h"
+#include "tests/support/test_database.h"
+
+namespace velmora::admin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TestDatabase;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ExportTest : public ::testing::Test {
+ protected:
+  std::vector<ExportedTable> exportTo(const fs::path& folder) {
+    data::odbc::Connection connection(db.connectionString());
+    return ExportTables(connection, folder);
+  }
+  TestDatabase db;
+  const fs::path folder = db.folder() / "导出";
+};
+
+TEST_F(ExportTest, OneFilePerTableThatReadsBackAsTheRows) {
+  test::InsertRows(db.connectionString(), test::SampleRows());
+  const auto exported = exportTo(folder);
+  ASSERT_EQ(exported.size(), data::Tables().size());
+  for (const auto& table : data::Tables()) {
+    SCOPED_TRACE(table.name);
+    const fs::path file = folder / (std::string(table.name) + ".csv");
+    const CsvFile csv = ParseCsv(readFile(file));
+    ASSERT_FALSE(csv.error);
+    ASSERT_FALSE(csv.records.empty());
+    EXPECT_EQ(csv.records[0].fields,
+              std::vector<std::string>(table.columns.begin(), table.columns.end()));
+    // CSV has no NULL of its own: it reads back as the empty text.
+    std::vector<test::Row> read;
+    for (std::size_t i = 1; i < csv.records.size(); ++i)
+      read.emplace_back(csv.records[i].fields.begin(), csv.records[i].fields.end());
+    std::sort(read.begin(), read.end());
+    std::vector<test::Row> stored = test::SortedRows(db.connectionString(), table.name);
+    for (auto& row : stored)
+      for (auto& value : row) value = value.value_or("");
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(read, stored);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+  }
+  EXPECT_EQ(exported[2].table, "class_Info");
+  EXPECT_EQ(exported[2].rows, 2u);
+  EXPECT_EQ(readFile(folder / "class_Info.csv"),
+            "class_No,Grade,director,classroom\r\n"
+            "101,初中一年级,王 '老师',A-101\r\n"
+            "102,高中三年级,,\"\"\r\n");
+}
+
+TEST_F(ExportTest, ReplacesOlderFilesAndLeavesNoTemporaryOnes) {
+  fs::create_directories(folder);
+  std::ofstream(folder / "class_Info.csv") << "old";
+  std::ofstream(folder / "notes.txt") << "kept";
+  db.execute("insert into class_Info values ('7', '初中二年级', '赵', '')");
+  exportTo(folder);
+  EXPECT_EQ(readFile(folder / "class_Info.csv"),
+            "class_No,Grade,director,classroom\r\n7,初中二年级,赵,\"\"\r\n");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"class_Info.csv", "course_Info.csv",
+                                             "gradecourse_Info.csv", "notes.txt", "result_Info.csv",
+                                             "student_Info.csv", "user_Info.csv"}));
+}
+
+}  // namespace
+}  // namespace velmora::admin

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "admin/import_command.h"
+#include "data/odbc.h"
+#include "run_tool.h"
+#include "tests/support/test_database.h"
+
+namespace velmora::admin {
+
+void PrintTo(const RefusedRow& row, std::ostream* out) {
+  *out << row.file << ":" << row.line << ": " << row.message;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using test::Row;
+using test::TestDatabase;
+
+const char* const kStudentHeader =
+    "student_ID,student_Name,student_Sex,born_Date,class_No,tele_Number,ru_Date,address,"
+    "comment\r\n";
+
+class ImportTest : public ::testing::Test {
+ protected:
+  void write(const std::string& name, const std::string& text) {
+    fs::create_directories(folder);
+    std::ofstream(folder / name, std::ios::binary) << text;
+  }
+  ImportReport import(bool dryRun) {
+    data::odbc::Connection connection(db.connectionString());
+    return ImportTables(connection, folder, dryRun);
+  }
+  std::vector<std::vector<Row>> everyTable() {
+    std::vector<std::vector<Row>> rows;
+    for (const char* table : {"user_Info", "student_Info", "class_Info", "course_Info",
+                              "gradecourse_Info", "result_Info"})
+      rows.push_back(db.rows(std::string("select * from ") + table));
+    return rows;
+  }
+
+  TestDatabase db;
+  const fs::path folder = db.folder() / "新生";
+};
+
+TEST_F(ImportTest, NamesEveryRefusedRowWithItsFormsMessageAndStoresNothing) {
+  db.execute(
+      "insert into student_Info values ('1001', '旧生', '男', '2008-01-01', '101', '1', "
+      "'2020-09-01', '上海', '')");
+  db.execute("insert into class_Info values ('101', '初中一年级', '王', 'A')");
+  db.execute("insert into course_Info values ('1', '语文', '必修', '课文')");
+  db.execute("insert into result_Info values ('2000期中', '1001', '旧生', '101', '语文', '90')");
+  // A spreadsheet's file: byte-order mark, CRLF, a field over two lines.
+  write("student_Info.csv", std::string("\xEF\xBB\xBF") + kStudentHeader +
+                                "1002,李雷,男,2009-3-4,101,139,2021-9-1,北京,\r\n"
+                                " 1001 ,韩梅梅,女,2009-1-1,101,1,2021-9-1,x,\r\n"
+                                "1004,  ,女,2009-1-1,101,1,2021-9-1,x,\r\n"
+                                "10o5,a,女,2009-1-1,101,1,2021-9-1,x,\r\n"
+                                "1006,a,女,2009-02-30,101,1,2021-9-1,x,\r\n"
+                                "1007,a,女,2009-1-1,101,1,2021-9-1,\"两行\r\n地址\",\r\n"
+                                "1007,b,女,2009-1-1,101,1,2021-9-1,x,\r\n"
+                                "1008,c,女\r\n");
+  write(
+      "class_Info.csv",
+      "class_No,Grade,director,classroom\n 101 ,初中一年级,赵,B\n102,初中二年级,钱,C\n102,x,y,z\n");
+  write("course_Info.csv",
+        "course_No,course_Name,course_Type,course_Des\n一,数学,必修,x\n1 ,英语,考查,y\n");
+  write("result_Info.csv",
+        "exam_No,student_ID,class_No,course_Name,result\n"
+        "2000期中,1001,101,语文,88\n"
+        " 2000期中,1001,101,语文,88\n"
+        "2000期末,1001,101,语文,8十\n");
+  const std::vector<RefusedRow> refused = {
+      {"student_Info.csv", 3, "学号重复，请重新输入！"},
+      {"student_Info.csv", 4, "请输入姓名！"},
+      {"student_Info.csv", 5, "请输入数字！"},
+      {"student_Info.csv", 6, "出生时间应输入日期格式（yyyy-mm-dd）！"},
+      {"student_Info.csv", 9, "学号重复，请重新输入！"},
+      {"student_Info.csv", 10, "有 3 个字段，列名有 9 个"},
+      {"class_Info.csv", 2, "班号已经存在，请重新输入班号！"},
+      {"class_Info.csv", 4, "班号已经存在，请重新输入班号！"},
+      {"course_Info.csv", 2, "请输入数字编号！"},
+      {"course_Info.csv", 3, "课程编号已经存在，请重新输入课程编号！"},
+      {"result_Info.csv", 2, "有相同纪录，请重新输入信息!"},
+      {"result_Info.csv", 4, "分数请输入数字!"},
+  };
+  const auto before = everyTable();
+  for (bool dryRun : {true, false}) {
+    SCOPED_TRACE(dryRun ? "dry run" : "import");
+    const ImportReport report = import(dryRun);
+    EXPECT_EQ(report.refused, refused);
+    EXPECT_FALSE(report.written);
+    ASSERT_EQ(report.files.size(), 4u);
+    EXPECT_EQ(report.files[0].file, "student_Info.csv");
+    EXPECT_EQ(report.files[0].rows, 8u);
+    EXPECT_EQ(report.files[0].accepted, 2u);
+    EXPECT_EQ(report.files[3].rows, 3u);
+    EXPECT_EQ(report.files[3].accepted, 1u);
+    EXPECT_EQ(everyTable(), before);
+  }
+}
+
+TEST_F(ImportTest, AfterACleanDryRunStoresTheRowsAsTheFormsWould) {
+  write("STUDENT_INFO.csv",
+        std::string(kStudentHeader) +
+            " 2001 , 李雷 ,男,2009/3/4,101,139,2021年9月1日,\"北京, 海淀\",\n"
+            "2002,韩梅梅,女,2009.1.1,101,1,2021-09-01,\"说 \"\"你好\"\"\",备注\n"
+            ",,,,,,,,\n");
+  // Columns in another order; student_Name, which the form does not check, left out.
+  write("result_Info.csv",
+        "result,course_Name,class_No,student_ID,exam_No\n 95 ,语文,101,2001, 2000期中\n");
+  write("user_Info.csv", "user_ID,user_PWD\nx,y\n");
+  const auto before = everyTable();
+
+  const ImportReport dry = import(true);
+  EXPECT_TRUE(dry.refused.empty()) << dry.refused.front().message;
+  EXPECT_FALSE(dry.written);
+  EXPECT_EQ(dry.ignored.size(), 1u);
+  EXPECT_EQ(everyTable(), before);
+
+  const ImportReport done = import(false);
+  EXPECT_TRUE(done.refused.empty());
+  EXPECT_TRUE(done.written);
+  ASSERT_EQ(done.files.size(), 2u);
+  EXPECT_EQ(done.files[0].rows, 2u);
+  EXPECT_EQ(db.rows("select * from student_Info order by student_ID"),
+            (std::vector<Row>{
+                {"2001", "李雷", "男", "2009-03-04", "101", "139", "2021-09-01", "北京, 海淀", ""},
+                {"2002", "韩梅梅", "女", "2009-01-01", "101", "1", "2021-09-01", "说 \"你好\"",
+                 "备注"}}));
+  EXPECT_EQ(db.rows("select * from result_Info"),
+            (std::vector<Row>{{" 2000期中", "2001", "", "101", "语文", " 95 "}}));
+  EXPECT_TRUE(db.rows("select * from user_Info").empty());
+
+  // The same files again: every row is now already stored.
+  EXPECT_EQ(import(true).refused.size(), 3u);
+}
+
+TEST_F(ImportTest, ARowTheDatabaseRefusesLeavesNothingBehind) {
+  write("class_Info.csv", "class_No,Grade,director,classroom\n101,初中一年级,王,A\n");
+  write("student_Info.csv", std::string(kStudentHeader) +
+                                "2001,李雷,男,2009-3-4,101,139,2021-9-1,北京,\n"
+                                "2002,韩梅梅,女,2009-1-1,101,1,2021-9-1,x,\n");
+  db.refuse("INSERT", "student_Info", "NEW.student_ID = '2002'", "row refused");
+  EXPECT_THROW(import(false), data::DbError);
+  EXPECT_TRUE(db.rows("select * from class_Info").empty());
+  EXPECT_TRUE(db.rows("select * from student_Info").empty());
+}
+
+TEST_F(ImportTest, AFileThatCannotBeReadAsATableIsRefusedWhole) {
+  const struct {
+    const char* name;
+    std::string text;
+    RefusedRow refused;
+  } cases[] = {
+      {"unknown-column",
+       "class_No,Grade,director,classroom,teacher\n1,a,b,c,d\n",
+       {"class_Info.csv", 1,
+        "未知的列“teacher”（class_Info 的列为 class_No, Grade, director, classroom）"}},
+      {"unnamed-column",
+       "class_No,Grade,director,classroom,\n1,a,b,c,\n",
+       {"class_Info.csv", 1, "第 5 列没有列名"}},
+      {"twice-named",
+       "class_No,Grade,director,classroom,GRADE\n1,a,b,c,d\n",
+       {"class_Info.csv", 1, "列 Grade 出现了两次"}},
+      {"required-column-missing",
+       "class_No,Grade,director\n1,a,b\n",
+       {"class_Info.csv", 1, "缺少列 classroom"}},
+      {"empty-file", "", {"class_Info.csv", 1, "文件是空的，缺少列名"}},
+      {"not-utf8",
+       "class_No,Grade,director,classroom\n1,\xB3\xF5\xD2\xBB,b,c\n",
+       {"class_Info.csv", 2, "不是 UTF-8 文本"}},
+      {"unclosed-quote",
+       "class_No,Grade,director,classroom\n1,a,b,c\n2,\"a,b,c\n",
+       {"class_Info.csv", 3, "引号没有结束"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("class_Info.csv", c.text);
+    const ImportReport report = import(false);
+    ASSERT_EQ(report.refused.size(), 1u);
+    EXPECT_EQ(report.refused[0], c.refused);
+    EXPECT_FALSE(report.written);
+    EXPECT_TRUE(db.rows("select * from class_Info").empty());
+  }
+}
+
+TEST_F(ImportTest, AFolderWithoutTheTablesFilesIsAnError) {
+  write("notes.csv", "a\n1\n");
+  write("user_Info.csv", "user_ID,user_PWD\nx,y\n");
+  EXPECT_THROW(import(true), std::runtime_error);
+  EXPECT_THROW(ImportTables(*std::make_unique<data::odbc::Connection>(db.connectionString()),
+                            folder / "nosuch", true),
+               std::runtime_error);
+}
+
+TEST_F(ImportTest, TheToolReportsRefusalsOnStandardErrorAndFailsUntilTheFileIsRight) {
+  write("class_Info.csv",
+        "class_No,Grade,director,classroom\n101,初中一年级,王,A\n1O2,初中一年级,钱,B\n");
+  const test::Outcome refused = test::RunAdminTool({"import", folder.string(), "--dry-run"});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(refused.out, "class_Info.csv：2 行，可导入 1 行，拒绝 1 行\n");
+  EXPECT_EQ(refused.err, "class_Info.csv 第 3 行：请输入数字！\n有 1 处被拒绝，未写入任何数据。\n");
+
+  write("class_Info.csv",
+        "class_No,Grade,director,classroom\n101,初中一年级,王,A\n102,初中一年级,钱,B\n");
+  const test::Outcome dry = test::RunAdminTool({"import", folder.string(), "--dry-run"});
+  EXPECT_EQ(dry.code, 0) << dry.err;
+  EXPECT_NE(dry.out.find("试运行：可导入 2 行，未写入任何数据。"), std::string::npos) << dry.out;
+  EXPECT_TRUE(db.rows("select * from class_Info").empty());
+
+  const test::Outcome done = test::RunAdminTool({"import", folder.string()});
+  EXPECT_EQ(done.code, 0) << done.err;
+  EXPECT_NE(done.out.find("已导入 2 行。"), std::string::npos) << done.out;
+  EXPECT_EQ(db.rows("select class_No from class_Info order by class_No"),
+            (std::vector<Row>{{"101"}, {"102"}}));
+}
+
+}  // namespace
+}  // namespace velmora::admin

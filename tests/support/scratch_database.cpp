@@ -1,0 +1,124 @@
+#include "scratch_database.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <stdexcept>
+
+#include "data/odbc.h"
+#include "data/record_set.h"
+#include "data/schema.h"
+
+namespace velmora::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) throw std::runtime_error(std::string(name) + " is not set: run tools/run-tests");
+  return value;
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path);
+  out << text;
+  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+}
+
+// The server's data source, with search_path on `schema` unless it is empty.
+std::string postgresDataSource(const std::string& schema) {
+  std::string dsn =
+      "[ODBC]\nDRIVER=PostgreSQL Unicode\nServername=" + variable("VELMORA_TEST_PG_HOST") +
+      "\nPort=" + variable("VELMORA_TEST_PG_PORT") +
+      "\nDatabase=" + variable("VELMORA_TEST_PG_DATABASE") +
+      "\nCommLog=0\nDebug=0\nConnSettings=SET lock_timeout %3D 3000";
+  if (!schema.empty()) dsn += "%3B SET search_path %3D " + schema;
+  return dsn + "\n";
+}
+
+std::string connectionTo(const fs::path& dsn, Engine engine) {
+  if (engine == Engine::SQLite) return data::ConnectionSetting({dsn.string(), "", ""});
+  return data::ConnectionSetting(
+      {dsn.string(), variable("VELMORA_TEST_PG_USER"), variable("VELMORA_TEST_PG_PASSWORD")});
+}
+
+}  // namespace
+
+Engine OtherEngine(Engine engine) {
+  return engine == Engine::SQLite ? Engine::PostgreSQL : Engine::SQLite;
+}
+
+ScratchDatabase::ScratchDatabase(Engine engine, Tables tables) : engine_(engine) {
+  std::string pattern = (fs::temp_directory_path() / "velmora-scratch-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  folder_ = pattern;
+  if (engine_ == Engine::SQLite) {
+    writeFile(folder_ / "scratch.dsn", "[ODBC]\nDRIVER=SQLite3\nDATABASE=" +
+                                           (folder_ / "scratch.db").string() + "\nTimeout=1000\n");
+  } else {
+    static std::atomic<int> counter{0};
+    // Appended piecewise: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string&&.
+    schema_ = "s";
+    schema_ += std::to_string(getpid());
+    schema_ += '_';
+    schema_ += std::to_string(counter++);
+    writeFile(folder_ / "server.dsn", postgresDataSource(""));
+    data::odbc::Connection server(connectionTo(folder_ / "server.dsn", engine_));
+    server.execute("DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
+    server.execute("CREATE SCHEMA " + schema_);
+    writeFile(folder_ / "scratch.dsn", postgresDataSource(schema_));
+  }
+  if (tables == Tables::Created) {
+    data::odbc::Connection connection(connectionString());
+    data::CreateSchema(connection);
+  }
+}
+
+ScratchDatabase::~ScratchDatabase() {
+  try {
+    if (engine_ == Engine::PostgreSQL)
+      data::odbc::Connection(connectionTo(folder_ / "server.dsn", engine_))
+          .execute("DROP SCHEMA " + schema_ + " CASCADE");
+  } catch (const std::exception&) {
+    // the server goes with its temp folder at the end of the run
+  }
+  std::error_code ignored;
+  fs::remove_all(folder_, ignored);
+}
+
+data::ConnectionValues ScratchDatabase::values() const {
+  if (engine_ == Engine::SQLite) return {(folder_ / "scratch.dsn").string(), "", ""};
+  return {(folder_ / "scratch.dsn").string(), variable("VELMORA_TEST_PG_USER"),
+          variable("VELMORA_TEST_PG_PASSWORD")};
+}
+
+std::string ScratchDatabase::connectionString() const {
+  return connectionTo(folder_ / "scratch.dsn", engine_);
+}
+
+void ScratchDatabase::execute(const std::string& sql,
+                              const std::vector<std::string>& params) const {
+  data::odbc::Connection connection(connectionString());
+  data::odbc::Statement statement(connection);
+  std::vector<std::optional<std::string>> values(params.begin(), params.end());
+  statement.execute(sql, values);
+}
+
+std::vector<Row> ScratchDatabase::rows(const std::string& sql) const {
+  auto connection = std::make_shared<data::odbc::Connection>(connectionString());
+  auto records = data::RecordSet::Open(connection, sql, {});
+  std::vector<Row> result;
+  for (records->MoveFirst(); !records->Eof(); records->MoveNext()) {
+    Row row;
+    for (std::size_t i = 0; i < records->FieldCount(); ++i)
+      row.push_back(records->Fields(i).Value());
+    result.push_back(std::move(row));
+  }
+  return result;
+}
+
+}  // namespace velmora::test

@@ -1,0 +1,45 @@
+#pragma once
+
+// A further database beside the test's own, on an engine the test names, for
+// work between two data sources (a copy from SQLite to PostgreSQL and back).
+// SQLite: a new file in a temp folder; PostgreSQL: a new schema on the test
+// server (VELMORA_TEST_PG_*), reached through its own file data source. Unlike
+// TestDatabase it leaves the connection setting and the XDG folders alone, and
+// it may start without tables. Everything is removed afterwards.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/connection_setting.h"
+#include "tests/support/test_database.h"
+
+namespace velmora::test {
+
+class ScratchDatabase {
+ public:
+  enum class Tables { Created, Absent };
+
+  ScratchDatabase(Engine engine, Tables tables);
+  ~ScratchDatabase();
+  ScratchDatabase(const ScratchDatabase&) = delete;
+  ScratchDatabase& operator=(const ScratchDatabase&) = delete;
+
+  Engine engine() const { return engine_; }
+  // The three values of a connection setting that reaches this database.
+  data::ConnectionValues values() const;
+  std::string connectionString() const;
+
+  void execute(const std::string& sql, const std::vector<std::string>& params = {}) const;
+  std::vector<Row> rows(const std::string& sql) const;
+
+ private:
+  Engine engine_;
+  std::filesystem::path folder_;
+  std::string schema_;
+};
+
+// The engine that is not `engine`.
+Engine OtherEngine(Engine engine);
+
+}  // namespace velmora::test
