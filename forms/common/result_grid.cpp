@@ -26,6 +26,9 @@ ResultGrid::ResultGrid(std::vector<ResultGridModel::Column> columns, QWidget* pa
   setModel(model_);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setWordWrap(false);
+  // Tab goes on to the form's next control, as in any other read-only field; the arrow
+  // keys move between cells.
+  setTabKeyNavigation(false);
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   horizontalHeader()->setSectionsClickable(false);

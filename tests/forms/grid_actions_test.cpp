@@ -256,6 +256,15 @@ class GridActionsTest : public FormTestCase {
                           QStringLiteral("打印… Ctrl+P")}));
   }
 
+  void tabLeavesTheGridForTheFormsNextControl() {
+    velmora::frmInquiresinfo form;
+    QVERIFY(ShowActive(&form));
+    auto* grid = Control<ResultGrid>(&form, QStringLiteral("myflexgrid"));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QCOMPARE(FocusName(), QStringLiteral("Check1_0"));
+  }
+
   void exportOffersTheCaptionAndToday_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("offered");
