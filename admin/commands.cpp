@@ -1,11 +1,18 @@
 #include "commands.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
+#include "atomic_file.h"
 #include "data/connection_setting.h"
 #include "data/module1.h"
 #include "data/odbc.h"
@@ -24,15 +31,26 @@ using namespace velmora::data;
 namespace {
 
 // The embedded default: a SQLite file beside its data source in the user's data
-// folder. Timeout bounds a write blocked by another connection (the driver waits
-// about twice the value, in milliseconds) instead of its 200 s default.
+// folder. The file is created (empty) first, so that the data source can say
+// NoCreat=1: a database moved or deleted later is then reported as missing, never
+// replaced by an empty one. Timeout bounds a write blocked by another connection
+// (the driver waits about twice the value, in milliseconds) instead of its 200 s
+// default.
 void createEmbeddedDataSource(const fs::path& dsn) {
   fs::create_directories(dsn.parent_path());
   fs::permissions(dsn.parent_path(), fs::perms::owner_all, fs::perm_options::replace);
   fs::path database = dsn.parent_path() / "studentinfo.db";
-  std::ofstream out(dsn);
-  out << "[ODBC]\nDRIVER=SQLite3\nDATABASE=" << database.string() << "\nTimeout=2500\n";
-  if (!out.flush()) throw std::runtime_error("无法写入数据源文件 " + dsn.string());
+  if (database.string().size() > kMaxSqliteDatabasePath)
+    throw std::runtime_error("数据库路径太长（最多 " + std::to_string(kMaxSqliteDatabasePath) +
+                             " 字节）：" + database.string());
+  bool created = CreateEmptyFile(database);
+  try {
+    WriteFileAtomically(dsn, "[ODBC]\nDRIVER=SQLite3\nDATABASE=" + database.string() +
+                                 "\nTimeout=2500\nNoCreat=1\n");
+  } catch (...) {
+    if (created) fs::remove(database);
+    throw;
+  }
   std::cout << "已创建嵌入式数据库：" << database.string() << '\n';
 }
 
@@ -46,6 +64,8 @@ void addFirstUser() {
   std::string name(TrimBlanks(ReadLine("用户名：", false)));
   if (name.empty()) throw std::runtime_error("用户名不能为空");
   std::string password(TrimBlanks(ReadLine("密码：", true)));
+  // The first account of a new installation must not open with a name alone.
+  if (password.empty()) throw std::runtime_error("第一个用户的密码不能为空");
   if (InputIsTerminal() && std::string(TrimBlanks(ReadLine("再输入一次密码：", true))) != password)
     throw std::runtime_error("两次输入的密码不一致");
 
@@ -58,20 +78,17 @@ void addFirstUser() {
 }
 
 // One row per line, tab-separated; tabs, line breaks and backslashes inside a
-// value are escaped so that every row stays on one line.
-std::string escaped(const std::string& value) {
-  std::string out;
-  for (char c : value) {
-    if (c == '\t')
-      out += "\\t";
-    else if (c == '\n')
-      out += "\\n";
-    else if (c == '\\')
-      out += "\\\\";
-    else
-      out += c;
+// value are escaped so that every row stays on one line. The spans between them
+// are appended whole.
+void appendEscaped(std::string& out, std::string_view value) {
+  std::size_t start = 0;
+  for (std::size_t at = value.find_first_of("\t\n\\"); at != std::string_view::npos;
+       at = value.find_first_of("\t\n\\", start)) {
+    out.append(value, start, at - start);
+    out += value[at] == '\t' ? "\\t" : value[at] == '\n' ? "\\n" : "\\\\";
+    start = at + 1;
   }
-  return out;
+  out.append(value, start);
 }
 
 }  // namespace
@@ -97,16 +114,25 @@ int Sql(const std::string& statement, const std::vector<std::string>& values) {
   std::string message;
   auto records = RunSql(statement, values, message);
   if (message.starts_with("查询错误: ")) {
-    std::cerr << message << '\n';
+    std::cerr << OnOneLine(message) << '\n';
     return 1;
   }
   std::cout << message << '\n';
   if (records) {
+    // Written a block at a time: one stream call per value costs more than the rest.
+    std::string block;
     for (records->MoveFirst(); !records->Eof(); records->MoveNext()) {
-      for (std::size_t i = 0; i < records->FieldCount(); ++i)
-        std::cout << (i ? "\t" : "") << escaped(records->Fields(i).Value().value_or(""));
-      std::cout << '\n';
+      for (std::size_t i = 0; i < records->FieldCount(); ++i) {
+        if (i) block += '\t';
+        appendEscaped(block, records->Fields(i).View().value_or(""));
+      }
+      block += '\n';
+      if (block.size() >= 64 * 1024) {
+        std::cout.write(block.data(), static_cast<std::streamsize>(block.size()));
+        block.clear();
+      }
     }
+    std::cout.write(block.data(), static_cast<std::streamsize>(block.size()));
   }
   return 0;
 }
@@ -114,9 +140,12 @@ int Sql(const std::string& statement, const std::vector<std::string>& values) {
 int Check() {
   odbc::Connection connection(ConnectionSetting());
   auto problems = CheckSchema(connection);
-  for (const auto& problem : problems) std::cerr << problem << '\n';
+  auto damage = CheckIntegrity(connection);
+  problems.insert(problems.end(), damage.begin(), damage.end());
+  for (const auto& problem : problems) std::cerr << OnOneLine(problem) << '\n';
   if (!problems.empty()) return 1;
-  std::cout << "六个表都在，列的顺序正确。\n";
+  std::cout << (connection.dbmsName() == "SQLite" ? "六个表都在，列的顺序正确，数据库文件完好。\n"
+                                                  : "六个表都在，列的顺序正确。\n");
   return 0;
 }
 

@@ -7,7 +7,8 @@
 namespace velmora::admin {
 
 // Each command prints its result and returns the exit code; failures throw
-// std::exception with a one-line description.
+// std::exception. Every problem goes to stderr on one line of its own: driver
+// texts with line breaks are folded.
 int Init();
 int Sql(const std::string& statement, const std::vector<std::string>& values);
 int Check();

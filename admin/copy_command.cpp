@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 
 #include "arguments.h"
+#include "atomic_file.h"
 #include "data/bulk_insert.h"
 #include "data/connection_setting.h"
 #include "data/connection_transaction.h"
@@ -148,6 +150,11 @@ int Copy(const std::vector<std::string>& args) {
   if (sameFile(source.fileDsn, target.fileDsn))
     throw std::runtime_error("源和目标是同一个数据源：" + target.fileDsn);
 
+  // A backup to a new SQLite file: its data source names a database that is not
+  // there yet. The copy makes it, and takes it away again when the copy fails.
+  std::optional<fs::path> newDatabase = SqliteDatabaseOf(target.fileDsn);
+  if (newDatabase && !CreateEmptyFile(*newDatabase)) newDatabase.reset();
+
   const auto started = std::chrono::steady_clock::now();
   std::vector<CopiedTable> copied;
   try {
@@ -156,6 +163,7 @@ int Copy(const std::vector<std::string>& args) {
     copied = CopyTables(*sourceConnection, *targetConnection,
                         isatty(STDERR_FILENO) ? CopyProgress(showProgress) : CopyProgress());
   } catch (const std::exception& error) {
+    if (newDatabase) fs::remove(*newDatabase, missing);
     // Statement errors may quote the connection string too.
     throw std::runtime_error(WithoutSecret(WithoutSecret(error.what(), source.pwd), target.pwd));
   }

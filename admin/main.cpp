@@ -12,6 +12,7 @@
 #include "help.h"
 #include "import_command.h"
 #include "sample_school.h"
+#include "data/text.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
     if (args[0] == "export") return velmora::admin::Export(rest);
     if (args[0] == "import") return velmora::admin::Import(rest);
   } catch (const std::exception& error) {
-    std::cerr << "velmora-admin: " << error.what() << '\n';
+    std::cerr << "velmora-admin: " << velmora::data::OnOneLine(error.what()) << '\n';
     return 1;
   }
   return usage();

@@ -58,9 +58,8 @@ void storeAsHash(QWidget* parent, data::RecordSet& users, const std::string& pas
   try {
     users.Fields(1).SetValue(data::HashPassword(password));
     users.Update();
-  } catch (const std::exception& error) {
-    WarningBox(parent,
-               QStringLiteral("密码未能改存为散列：") + QString::fromStdString(error.what()));
+  } catch (const data::DbError& error) {
+    ShowDbError(parent, error, QStringLiteral("密码未能改存为散列。"));
   }
 }
 

@@ -2,6 +2,12 @@
 
 #include "forms/classes/frm_addclassinfo.h"
 #include "forms/classes/frm_modifyclassinfo.h"
+#include "forms/courses/frm_addcourseinfo.h"
+#include "forms/courses/frm_modifycourseinfo.h"
+#include "forms/courses/frm_setcourseinfo.h"
+#include "forms/results/frm_addresult.h"
+#include "forms/results/frm_inquireresult.h"
+#include "forms/results/frm_modifyresult.h"
 #include "forms/students/frm_addsinfo.h"
 #include "forms/students/frm_inquiresinfo.h"
 #include "forms/students/frm_modifysinfo.h"
@@ -19,12 +25,12 @@ const std::vector<TaskForm>& TaskForms() {
       {"frmInquiresinfo", Placement::MdiChild, MakeForm<frmInquiresinfo>},
       {"frmAddclassinfo", Placement::MdiChild, MakeForm<frmAddclassinfo>},
       {"frmModifyclassinfo", Placement::OwnWindow, MakeForm<frmModifyclassinfo>},
-      {"frmAddcourseinfo", Placement::OwnWindow, nullptr},
-      {"frmModifycourseinfo", Placement::OwnWindow, nullptr},
-      {"frmSetcourseinfo", Placement::OwnWindow, nullptr},
-      {"frmAddresult", Placement::MdiChild, nullptr},
-      {"frmModifyresult", Placement::MdiChild, nullptr},
-      {"frmInquireresult", Placement::MdiChild, nullptr},
+      {"frmAddcourseinfo", Placement::OwnWindow, MakeForm<frmAddcourseinfo>},
+      {"frmModifycourseinfo", Placement::OwnWindow, MakeForm<frmModifycourseinfo>},
+      {"frmSetcourseinfo", Placement::OwnWindow, MakeForm<frmSetcourseinfo>},
+      {"frmAddresult", Placement::MdiChild, MakeForm<frmAddresult>},
+      {"frmModifyresult", Placement::MdiChild, MakeForm<frmModifyresult>},
+      {"frmInquireresult", Placement::MdiChild, MakeForm<frmInquireresult>},
   };
   return forms;
 }

@@ -1,8 +1,8 @@
 // Reading a large table: RunSql and a walk of its record set against a bare ODBC
 // fetch loop, and the memory the open record set keeps against the raw text; then
-// the student query's path into its result grid against the bare loop on the same
-// statement, and the opening of the student browser; last, copying and exporting
-// that query's whole result from its grid.
+// the student and result queries' paths into their result grids against the bare
+// loop on the same statements, the opening of the student browser, and copying and
+// exporting the student query's whole result from its grid.
 //
 // Usage: velmora-bench [sqlite|postgresql]… (default: both). PostgreSQL needs the
 // VELMORA_TEST_PG_* variables that tools/pg-test-server writes.
@@ -36,6 +36,7 @@
 #include "forms/common/file_dialog.h"
 #include "forms/common/message_box.h"
 #include "forms/common/result_grid.h"
+#include "forms/results/frm_inquireresult.h"
 #include "forms/students/frm_inquiresinfo.h"
 #include "forms/students/frm_modifysinfo.h"
 #include "tests/support/test_database.h"
@@ -116,6 +117,33 @@ std::size_t fillStudents(const test::TestDatabase& db) {
 const char* const kClassQuery = "select * from student_Info where class_No = ? order by student_ID";
 const char* const kQueriedClass = "101";
 
+// The result query with the course ticked, as its form issues it.
+const char* const kCourseQuery =
+    "select * from result_Info where course_Name = ? order by student_ID";
+const char* const kQueriedCourse = "语文";
+
+// One result in the queried course for each of kStudents students, the exams taken
+// in turn.
+void fillResults(const test::TestDatabase& db) {
+  data::odbc::Connection connection(db.connectionString());
+  connection.setAutoCommit(false);
+  const char* const exams[] = {"2000期中", "2000期末", "2001期中", "2001期末"};
+  const std::string rowMarks = "(?, ?, ?, ?, ?, ?)";
+  for (int start = 0; start < kStudents; start += kBatch) {
+    std::string sql = "insert into result_Info values " + rowMarks;
+    std::vector<std::optional<std::string>> values;
+    for (int i = start; i < start + kBatch; ++i) {
+      if (i > start) sql += ", " + rowMarks;
+      for (std::string value :
+           {std::string(exams[i % 4]), std::to_string(20000000 + i), "学生" + std::to_string(i),
+            std::to_string(100 + i % 60), std::string(kQueriedCourse), std::to_string(40 + i % 61)})
+        values.emplace_back(std::move(value));
+    }
+    data::odbc::Statement(connection).execute(sql, values);
+  }
+  connection.endTransaction(true);
+}
+
 // (a) What any program must do at least: connect, execute, SQLFetch and
 // SQLGetData every column into one buffer.
 double bareLoop(const test::TestDatabase& db, const std::string& sql = "select * from student_Info",
@@ -139,7 +167,7 @@ double bareLoop(const test::TestDatabase& db, const std::string& sql = "select *
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// (b) RunSql, then a walk to EOF reading every field as the forms do.
+// (b) RunSql, then a walk to EOF reading every field through its copy-free view.
 double runSqlWalk() {
   auto start = Clock::now();
   std::string message;
@@ -148,7 +176,7 @@ double runSqlWalk() {
   std::size_t seen = 0;
   for (records->MoveFirst(); !records->Eof(); records->MoveNext())
     for (std::size_t i = 0; i < records->FieldCount(); ++i)
-      seen += records->Fields(i).Value().value_or("").size();
+      seen += records->Fields(i).View().value_or("").size();
   double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   if (records->RecordCount() != kStudents || seen == 0) throw std::runtime_error("wrong row count");
   return ms;
@@ -173,21 +201,23 @@ double withForms(Timed timed) {
   return timed();
 }
 
-// The student query by class, made ready to press.
-QPushButton* askForClass(frmInquiresinfo& form) {
+// Ticks the query form's third criterion and types `value` beside it; returns the
+// button that runs the query.
+QPushButton* askByThird(QWidget& form, const char* textBox, const char* value) {
   form.findChild<QCheckBox*>(QStringLiteral("Check1_2"))->setChecked(true);
-  form.findChild<QLineEdit*>(QStringLiteral("txtClassno"))
-      ->setText(QString::fromLatin1(kQueriedClass));
+  form.findChild<QLineEdit*>(QString::fromLatin1(textBox))->setText(QString::fromUtf8(value));
   return form.findChild<QPushButton*>(QStringLiteral("cmdInquire"));
 }
 
-// (c) The student query by class, pressed in its form: RunSql, the result into the
-// grid, then the display text of every cell read once, as painting it all would.
-double queryIntoGrid() {
-  return withForms([] {
-    frmInquiresinfo form;
-    auto* inquire = askForClass(form);
-    const QAbstractItemModel& model = *form.findChild<ResultGrid*>()->model();
+// (c) A query form pressed with its third criterion ticked and `value` typed
+// beside it: RunSql, the result into the grid, then the display text of every
+// cell read once, as painting it all would.
+template <class QueryForm>
+double queryIntoGrid(const char* textBox, const char* value) {
+  return withForms([=] {
+    QueryForm form;
+    auto* inquire = askByThird(form, textBox, value);
+    const QAbstractItemModel& model = *form.template findChild<ResultGrid*>()->model();
 
     auto start = Clock::now();
     inquire->click();
@@ -215,12 +245,12 @@ double openBrowser() {
   });
 }
 
-// (d) and (e): the whole result of the student query, in its grid, copied to the
-// clipboard or exported as CSV through the grid's action of that name.
+// (d) and (e): the whole result of the student query by class, in its grid, copied
+// to the clipboard or exported as CSV through the grid's action of that name.
 double throughGridAction(const char* actionName) {
   return withForms([actionName] {
     frmInquiresinfo form;
-    askForClass(form)->click();
+    askByThird(form, "txtClassno", kQueriedClass)->click();
     auto* action = form.findChild<ResultGrid*>()->findChild<QAction*>(QLatin1String(actionName));
     QTemporaryDir folder;
     if (!action || !folder.isValid()) throw std::runtime_error("no grid action or folder");
@@ -285,6 +315,43 @@ MemoryFigures recordSetMemory() {
   return {peakBytes - before, records->MemoryFootprint()};
 }
 
+// (d) One student looked up by number: a bare connect, query, fetch and
+// disconnect against RunSql on a fresh connection, the best of many.
+void lookups(const char* engine, const test::TestDatabase& db) {
+  const std::string sql = "select * from student_Info where student_ID = ?";
+  const std::string id = std::to_string(20000000 + kStudents / 2);
+  double bare = 1e300, runSql = 1e300;
+  for (int run = 0; run < 60; ++run) {
+    auto start = Clock::now();
+    {
+      data::odbc::Connection connection(db.connectionString());
+      data::odbc::Statement statement(connection);
+      statement.execute(sql, {id});
+      std::vector<char> buffer;
+      std::size_t used = 0;
+      if (!statement.fetch() || !statement.appendText(1, buffer, used))
+        throw std::runtime_error("the lookup found nothing");
+    }
+    bare = std::min(bare, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    start = Clock::now();
+    std::string message;
+    auto records = data::RunSql(sql, {id}, message);
+    if (!records || records->RecordCount() != 1) throw std::runtime_error(message);
+    records.reset();
+    runSql =
+        std::min(runSql, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  std::printf("%-10s (d) one-row lookup: bare %.2f ms, RunSql %.2f ms   = %.2f x (target <= 1.1)\n",
+              engine, bare, runSql, runSql / bare);
+}
+
+void reportQuery(const char* engine, const char* query, double bare, double grid) {
+  std::printf("%-10s %s, %d matches:\n", engine, query, kStudents);
+  std::printf("%-10s (a) bare ODBC loop     %8.1f ms\n", engine, bare);
+  std::printf("%-10s (c) query into grid    %8.1f ms   c/a = %.2f (target <= 1.5)\n", engine, grid,
+              grid / bare);
+}
+
 void benchmark(const char* engine) {
   setenv("VELMORA_TEST_ENGINE", engine, 1);
   test::TestDatabase db;
@@ -298,13 +365,15 @@ void benchmark(const char* engine) {
   auto [peak, footprint] = recordSetMemory();
   std::printf("%-10s rows %d  raw text %.1f MiB\n", engine, kStudents, rawBytes / 1048576.0);
   std::printf("%-10s (a) bare ODBC loop     %8.1f ms\n", engine, bare);
-  std::printf("%-10s (b) RunSql + walk      %8.1f ms   b/a = %.2f (target <= 1.25)\n", engine, walk,
+  std::printf("%-10s (b) RunSql + walk      %8.1f ms   b/a = %.2f (target <= 1.15)\n", engine, walk,
               walk / bare);
   std::printf(
       "%-10s record set kept %.1f MiB = %.2f x raw; peak while opening %.1f MiB = %.2f x raw"
       " (target <= 2)\n",
       engine, footprint / 1048576.0, double(footprint) / rawBytes, peak / 1048576.0,
       double(peak) / rawBytes);
+
+  lookups(engine, db);
 
   // Every student into the one class that the query asks for.
   data::odbc::Connection(db.connectionString())
@@ -313,13 +382,12 @@ void benchmark(const char* engine) {
   for (int run = 0; run < kRuns; ++run) {
     queryBare = std::min(
         queryBare, inFreshProcess([&] { return bareLoop(db, kClassQuery, {kQueriedClass}); }));
-    grid = std::min(grid, inFreshProcess(queryIntoGrid));
+    grid = std::min(grid, inFreshProcess([] {
+                      return queryIntoGrid<frmInquiresinfo>("txtClassno", kQueriedClass);
+                    }));
     browser = std::min(browser, inFreshProcess(openBrowser));
   }
-  std::printf("%-10s student query, %d matches:\n", engine, kStudents);
-  std::printf("%-10s (a) bare ODBC loop     %8.1f ms\n", engine, queryBare);
-  std::printf("%-10s (c) query into grid    %8.1f ms   c/a = %.2f (target <= 1.5)\n", engine, grid,
-              grid / queryBare);
+  reportQuery(engine, "student query", queryBare, grid);
   std::printf("%-10s student browser opened  %8.1f ms   = %.2f x (a) of its statement\n", engine,
               browser, browser / bare);
 
@@ -330,6 +398,17 @@ void benchmark(const char* engine) {
   }
   std::printf("%-10s (d) copy the result    %8.1f ms   (target <= 1000)\n", engine, copy);
   std::printf("%-10s (e) export as CSV      %8.1f ms   (target <= 1000)\n", engine, csv);
+
+  fillResults(db);
+  double resultBare = 1e300, resultGrid = 1e300;
+  for (int run = 0; run < kRuns; ++run) {
+    resultBare = std::min(
+        resultBare, inFreshProcess([&] { return bareLoop(db, kCourseQuery, {kQueriedCourse}); }));
+    resultGrid = std::min(resultGrid, inFreshProcess([] {
+                            return queryIntoGrid<frmInquireresult>("txtCourse", kQueriedCourse);
+                          }));
+  }
+  reportQuery(engine, "result query", resultBare, resultGrid);
 }
 
 }  // namespace

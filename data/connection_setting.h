@@ -1,14 +1,16 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace velmora::data {
 
 // The three values of the connection setting. Each comes from the environment
 // variable VELMORA_FILEDSN, VELMORA_UID or VELMORA_PWD when that is set, else from
-// the key FileDSN, UID or PWD of the configuration file ConnectionConfigFile()
-// ("key=value" lines, keys in any letter case, blanks around both dropped).
+// the key FileDSN, UID or PWD of the configuration file ConnectionConfigFile():
+// "key=value" lines, keys in any letter case, blanks around both dropped; blank
+// lines, comments (starting with # or ;) and [section] lines are passed over.
 // FileDSN defaults to "studentinfo.dsn"; user and password have no built-in value.
 struct ConnectionValues {
   std::string fileDsn;
@@ -20,18 +22,34 @@ std::filesystem::path ConnectionConfigFile();
 
 inline constexpr const char* kDefaultFileDsn = "studentinfo.dsn";
 
+// The longest SQLite database path the SQLite driver opens (longer ones fail to
+// connect), and the longest connection setting accepted: unixODBC merges it with
+// the data source file into 2048 bytes, silently dropping settings past that, and
+// aborts the process on a string of 2048 bytes or more.
+inline constexpr std::size_t kMaxSqliteDatabasePath = 500;
+inline constexpr std::size_t kMaxConnectionText = 2000;
+
 // Reads the values afresh. Throws DbError when the configuration file cannot be
-// read, or holds a PWD while others may read it.
+// read, is not a plain file, holds a line that is none of the above or a key other
+// than the three (the message names the file and line, never the value), or holds
+// a PWD while others may read it.
 ConnectionValues LoadConnectionValues();
 
 // A relative data source name is taken in DataFolder(), never in unixODBC's
 // system-wide folder.
 std::filesystem::path ResolveFileDsn(const std::string& fileDsn);
 
+// The database file of a SQLite data source; std::nullopt for another driver or an
+// in-memory database. Throws DbError when the data source cannot be read.
+std::optional<std::filesystem::path> SqliteDatabaseOf(const std::filesystem::path& dsn);
+
 // Builds "FileDSN=…;UID=…;PWD=…". The path is made absolute and must name an
 // existing file ending in ".dsn" (unixODBC would append one otherwise); a path or user holding ';',
 // '{' or '}' is refused rather than passed on, since such a value could add keywords to the string;
 // the password is percent-encoded (every byte outside A-Z, a-z, 0-9), which psqlODBC decodes.
+// The data source file is read too: a SQLite DATABASE must be an existing file of at most
+// kMaxSqliteDatabasePath bytes (the driver would otherwise create an empty database), and the
+// string with the file's settings must stay within kMaxConnectionText bytes.
 // Throws DbError; no message names the password.
 std::string ConnectionSetting(const ConnectionValues& values);
 std::string ConnectionSetting();

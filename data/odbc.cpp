@@ -1,6 +1,9 @@
 #include "odbc.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace velmora::data::odbc {
@@ -33,7 +36,7 @@ DbError diagnosticsOf(SQLSMALLINT handleType, SQLHANDLE handle, std::string_view
   }
   if (message.empty()) message = std::string(what) + " failed";
   if (firstState.empty()) firstState = "HY000";
-  return DbError(DbError::categoryOf(firstState), firstState, firstNative, message);
+  return DbError(DbError::categoryOf(firstState, firstNative), firstState, firstNative, message);
 }
 
 }  // namespace
@@ -52,6 +55,7 @@ std::shared_ptr<Environment> Environment::shared() {
 }
 
 Environment::Environment() {
+  setenv("PGCLIENTENCODING", "UTF8", 1);
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle_)))
     throw DbError::usage("cannot allocate the ODBC environment");
   SQLRETURN rc =
@@ -68,11 +72,9 @@ Connection::Connection(const std::string& connectionString) : environment_(Envir
   check(SQLAllocHandle(SQL_HANDLE_DBC, environment_->handle(), &handle_), SQL_HANDLE_ENV,
         environment_->handle(), "SQLAllocHandle");
   try {
-    SQLCHAR out[1024];
-    SQLSMALLINT outLength = 0;
     check(SQLDriverConnect(handle_, nullptr,
                            reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectionString.c_str())),
-                           SQL_NTS, out, sizeof out, &outLength, SQL_DRIVER_NOPROMPT),
+                           SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
           SQL_HANDLE_DBC, handle_, "SQLDriverConnect");
     connected_ = true;
     SQLCHAR name[128] = {};
@@ -81,15 +83,26 @@ Connection::Connection(const std::string& connectionString) : environment_(Envir
           handle_, "SQLGetInfo");
     dbmsName_ = reinterpret_cast<const char*>(name);
   } catch (...) {
-    if (connected_) SQLDisconnect(handle_);
+    close();
     SQLFreeHandle(SQL_HANDLE_DBC, handle_);
     throw;
   }
 }
 
 Connection::~Connection() {
-  if (connected_) SQLDisconnect(handle_);
-  SQLFreeHandle(SQL_HANDLE_DBC, handle_);
+  // A handle that is still connected cannot be freed; it stays with the process.
+  if (close()) SQLFreeHandle(SQL_HANDLE_DBC, handle_);
+}
+
+bool Connection::close() noexcept {
+  if (!connected_) return true;
+  SQLEndTran(SQL_HANDLE_DBC, handle_, SQL_ROLLBACK);
+  if (!SQL_SUCCEEDED(SQLDisconnect(handle_))) {
+    SQLEndTran(SQL_HANDLE_DBC, handle_, SQL_ROLLBACK);
+    if (!SQL_SUCCEEDED(SQLDisconnect(handle_))) return false;
+  }
+  connected_ = false;
+  return true;
 }
 
 void Connection::setAutoCommit(bool on) {
@@ -108,7 +121,7 @@ void Connection::execute(const std::string& sql) {
   statement.execute(sql, {});
 }
 
-Statement::Statement(Connection& connection) {
+Statement::Statement(Connection& connection) : connection_(connection.handle()) {
   check(SQLAllocHandle(SQL_HANDLE_STMT, connection.handle(), &handle_), SQL_HANDLE_DBC,
         connection.handle(), "SQLAllocHandle");
 }
@@ -187,6 +200,76 @@ bool Statement::appendText(SQLUSMALLINT column, std::vector<char>& buffer, std::
   }
   used = have;
   return true;
+}
+
+void Statement::bindText(std::size_t rowsPerBlock, std::size_t maxWidth) {
+  // Reading a value past its buffer inside a block needs SQLSetPos and SQL_GD_BLOCK;
+  // the SQLite driver lacks both and reads some other row instead.
+  SQLUINTEGER extensions = 0;
+  check(SQLGetInfo(connection_, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr),
+        SQL_HANDLE_DBC, connection_, "SQLGetInfo");
+  if ((extensions & SQL_GD_BOUND) == 0)
+    throw DbError::usage("the ODBC driver cannot read bound columns with SQLGetData");
+  blockRows_ = (extensions & SQL_GD_BLOCK) ? std::max<std::size_t>(rowsPerBlock, 1) : 1;
+
+  const SQLSMALLINT columns = columnCount();
+  bound_.clear();
+  bound_.reserve(static_cast<std::size_t>(columns));
+  for (SQLUSMALLINT i = 1; i <= columns; ++i) {
+    // Bytes for character columns, characters for the rest as text; unknown or
+    // unbounded sizes take the widest buffer.
+    SQLLEN octets = 0, display = 0;
+    check(SQLColAttribute(handle_, i, SQL_DESC_OCTET_LENGTH, nullptr, 0, nullptr, &octets),
+          SQL_HANDLE_STMT, handle_, "SQLColAttribute");
+    check(SQLColAttribute(handle_, i, SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr, &display),
+          SQL_HANDLE_STMT, handle_, "SQLColAttribute");
+    SQLLEN size = std::max(octets, display);
+    std::size_t width = size <= 0 ? maxWidth : std::min(static_cast<std::size_t>(size), maxWidth);
+    width += 1;  // the terminator the driver always writes
+    BoundColumn column{width, std::make_unique_for_overwrite<char[]>(width * blockRows_),
+                       std::make_unique_for_overwrite<SQLLEN[]>(blockRows_)};
+    check(SQLBindCol(handle_, i, SQL_C_CHAR, column.text.get(), static_cast<SQLLEN>(width),
+                     column.lengths.get()),
+          SQL_HANDLE_STMT, handle_, "SQLBindCol");
+    bound_.push_back(std::move(column));
+  }
+  rowStatus_ = std::make_unique<SQLUSMALLINT[]>(blockRows_);
+  auto set = [this](SQLINTEGER attribute, SQLPOINTER value) {
+    check(SQLSetStmtAttr(handle_, attribute, value, 0), SQL_HANDLE_STMT, handle_, "SQLSetStmtAttr");
+  };
+  set(SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN));
+  set(SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(blockRows_)));
+  set(SQL_ATTR_ROWS_FETCHED_PTR, &fetched_);
+  set(SQL_ATTR_ROW_STATUS_PTR, rowStatus_.get());
+}
+
+std::size_t Statement::fetchBlock() {
+  fetched_ = 0;
+  SQLRETURN rc = SQLFetch(handle_);
+  if (rc == SQL_NO_DATA) return 0;
+  check(rc, SQL_HANDLE_STMT, handle_, "SQLFetch");
+  for (SQLULEN row = 0; row < fetched_; ++row)
+    if (rowStatus_[row] == SQL_ROW_ERROR) throw diagnosticsOf(SQL_HANDLE_STMT, handle_, "SQLFetch");
+  return static_cast<std::size_t>(fetched_);
+}
+
+bool Statement::appendBound(std::size_t row, SQLUSMALLINT column, std::vector<char>& buffer,
+                            std::size_t& used) {
+  const BoundColumn& bound = bound_[column - 1];
+  const SQLLEN length = bound.lengths[row];
+  if (length == SQL_NULL_DATA) return false;
+  if (length != SQL_NO_TOTAL && static_cast<std::size_t>(length) < bound.width) {
+    const auto size = static_cast<std::size_t>(length);
+    if (buffer.size() < used + size) buffer.resize(std::max(buffer.size() * 2, used + size));
+    std::memcpy(buffer.data() + used, bound.text.get() + row * bound.width, size);
+    used += size;
+    return true;
+  }
+  // Longer than its buffer: read whole, from the row's start, with SQLGetData.
+  if (blockRows_ > 1)
+    check(SQLSetPos(handle_, static_cast<SQLSETPOSIROW>(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE),
+          SQL_HANDLE_STMT, handle_, "SQLSetPos");
+  return appendText(column, buffer, used);
 }
 
 void Statement::closeCursor() { SQLFreeStmt(handle_, SQL_CLOSE); }

@@ -3,6 +3,7 @@
 // Thin RAII wrappers over the ODBC C API. Every call goes through the ANSI entry
 // points with UTF-8 SQL_C_CHAR data: unixODBC's wide connect ignores FileDSN, and
 // under the "C" locale that Qt leaves in place the drivers' wide conversions break.
+// Nothing here depends on the process locale (see Environment).
 
 #include <sql.h>
 #include <sqlext.h>
@@ -26,6 +27,9 @@ class Environment {
   // The process-wide environment; connections share it, nothing else is shared.
   static std::shared_ptr<Environment> shared();
 
+  // Also sets PGCLIENTENCODING=UTF8 for the process. psqlODBC otherwise takes the
+  // client encoding from the locale of the environment (LC_ALL, LC_CTYPE, LANG),
+  // and under zh_CN.GB18030 the server would read our UTF-8 text as GB18030.
   Environment();
   ~Environment();
   Environment(const Environment&) = delete;
@@ -40,7 +44,10 @@ class Environment {
 class Connection {
  public:
   // Connects with SQLDriverConnect. Throws DbError (category Connection) on failure.
+  // The driver manager gets no buffer for the completed string: unixODBC 2.3.11 may
+  // write past the end of one and still report success.
   explicit Connection(const std::string& connectionString);
+  // Closes (see close()).
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -52,6 +59,13 @@ class Connection {
 
   void setAutoCommit(bool on);
   void endTransaction(bool commit);
+
+  // Rolls back whatever is open and disconnects, so that no lock outlives the
+  // connection. A driver that refuses to disconnect inside a transaction (25000)
+  // gets one more rollback first. Never throws; false when the driver still
+  // refused, which leaves the server to drop the session. Later calls do nothing.
+  bool close() noexcept;
+  bool connected() const { return connected_; }
 
   // Runs a statement with no parameters and drops its rows; for schema work.
   void execute(const std::string& sql);
@@ -89,11 +103,33 @@ class Statement {
   // Returns false for NULL, leaving `used` as it was.
   bool appendText(SQLUSMALLINT column, std::vector<char>& buffer, std::size_t& used);
 
+  // Reading a result in blocks of rows: bindText binds a text buffer to every column,
+  // as wide as the column's metadata says but at most `maxWidth` bytes; fetchBlock
+  // fills them with the next rows and returns how many (0 at the end); appendBound
+  // appends one column of one of those rows like appendText, reading a value longer
+  // than its buffer with SQLGetData. A driver that cannot read such a value inside
+  // a block gets blocks of one row. Column and row are 1-based and 0-based.
+  void bindText(std::size_t rowsPerBlock, std::size_t maxWidth);
+  std::size_t fetchBlock();
+  bool appendBound(std::size_t row, SQLUSMALLINT column, std::vector<char>& buffer,
+                   std::size_t& used);
+
   void closeCursor();
 
  private:
+  struct BoundColumn {
+    std::size_t width;
+    std::unique_ptr<char[]> text;
+    std::unique_ptr<SQLLEN[]> lengths;
+  };
+
   SQLHSTMT handle_ = SQL_NULL_HSTMT;
+  SQLHDBC connection_ = SQL_NULL_HDBC;
   std::vector<SQLLEN> indicators_;
+  std::vector<BoundColumn> bound_;
+  std::size_t blockRows_ = 0;
+  SQLULEN fetched_ = 0;
+  std::unique_ptr<SQLUSMALLINT[]> rowStatus_;
 };
 
 }  // namespace velmora::data::odbc

@@ -2,7 +2,7 @@
 
 #include <sodium.h>
 
-#include <stdexcept>
+#include "db_error.h"
 
 namespace velmora::data {
 
@@ -10,7 +10,7 @@ namespace {
 
 void ensureSodium() {
   static const bool ready = sodium_init() >= 0;
-  if (!ready) throw std::runtime_error("libsodium 初始化失败");
+  if (!ready) throw DbError(DbError::Category::Other, "HY000", 0, "libsodium 初始化失败");
 }
 
 }  // namespace
@@ -22,7 +22,7 @@ std::string HashPassword(std::string_view password) {
   if (crypto_pwhash_str(hash, password.empty() ? "" : password.data(), password.size(),
                         crypto_pwhash_OPSLIMIT_INTERACTIVE,
                         crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-    throw std::runtime_error("密码散列失败：内存不足");
+    throw DbError(DbError::Category::Other, "HY000", 0, "密码散列失败：内存不足");
   return hash;
 }
 

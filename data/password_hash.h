@@ -6,7 +6,7 @@
 namespace velmora::data {
 
 // Salted slow hashes of login passwords (libsodium Argon2id, interactive limits;
-// about 75 ms each way). Throws std::runtime_error when libsodium fails.
+// about 75 ms each way). Throws DbError when libsodium fails.
 std::string HashPassword(std::string_view password);
 
 // True when the stored text is a hash this module writes, as opposed to a

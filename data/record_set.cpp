@@ -1,16 +1,44 @@
 #include "record_set.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <exception>
 
 #include "odbc.h"
+#include "text.h"
 
 namespace velmora::data {
+
+// How an engine names one physical row: the column that holds it, the marker that
+// compares a text parameter with it, and whether a write can return the new one.
+struct RecordSet::RowIdentity {
+  const char* dbms;
+  const char* column;
+  const char* marker;
+  // PostgreSQL's ctid moves with every update, so writes return the new one; an
+  // SQLite rowid stays, and an insert asks for last_insert_rowid().
+  bool returning;
+};
+
+const RecordSet::RowIdentity* RecordSet::identityFor(const std::string& dbms) {
+  static constexpr RowIdentity kIdentities[] = {
+      {"SQLite", "rowid", "?", false},
+      {"PostgreSQL", "ctid", "CAST(? AS tid)", true},
+  };
+  for (const auto& identity : kIdentities)
+    if (dbms == identity.dbms) return &identity;
+  return nullptr;
+}
 
 namespace {
 
 constexpr std::uint32_t kNullBit = 0x80000000u;
 constexpr std::size_t kChunkSize = 256 * 1024;
+// Rows read per fetch, and the widest value read in place; a longer one is read
+// on its own.
+constexpr std::size_t kRowsPerBlock = 512;
+constexpr std::size_t kBoundWidth = 256;
 
 std::string quoted(const std::string& identifier) {
   std::string out = "\"";
@@ -21,14 +49,43 @@ std::string quoted(const std::string& identifier) {
   return out + '"';
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
+bool isWordCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// "select …" with the identity column put first; empty for any other statement,
+// for SELECT DISTINCT or ALL, whose rows need not be rows of the table, and for a
+// SELECT without FROM.
+std::string withIdentityColumn(std::string_view sql, const char* column) {
+  constexpr std::string_view kSelect = "select";
+  constexpr std::string_view kSpace = " \t\r\n";
+  std::size_t start = sql.find_first_not_of(kSpace);
+  if (start == std::string_view::npos || sql.size() - start <= kSelect.size()) return {};
+  std::size_t end = start + kSelect.size();
+  if (!EqualsIgnoringAsciiCase(sql.substr(start, kSelect.size()), kSelect) ||
+      isWordCharacter(sql[end]))
+    return {};
+  std::size_t wordStart = std::min(sql.find_first_not_of(kSpace, end), sql.size());
+  std::size_t wordEnd = wordStart;
+  while (wordEnd < sql.size() && isWordCharacter(sql[wordEnd])) ++wordEnd;
+  std::string_view word = sql.substr(wordStart, wordEnd - wordStart);
+  if (EqualsIgnoringAsciiCase(word, "distinct") || EqualsIgnoringAsciiCase(word, "all")) return {};
+  // Without FROM there is no table whose rows these could be.
+  bool from = false;
+  for (std::size_t at = end; !from && at + 4 <= sql.size(); ++at)
+    from = EqualsIgnoringAsciiCase(sql.substr(at, 4), "from") && !isWordCharacter(sql[at - 1]) &&
+           (at + 4 == sql.size() || !isWordCharacter(sql[at + 4]));
+  if (!from) return {};
+  return std::string(sql.substr(0, end)) + " " + column + " AS velmora_row_identity," +
+         std::string(sql.substr(end));
 }
 
 DbError noCurrentRow() { return DbError::usage("没有当前记录"); }
+
+DbError conflict() {
+  return DbError(DbError::Category::Conflict, "01001", 0,
+                 "该记录已被其他用户修改或删除，操作未执行。");
+}
 
 }  // namespace
 
@@ -66,53 +123,106 @@ std::unique_ptr<RecordSet> RecordSet::Open(std::shared_ptr<odbc::Connection> con
                                            const std::string& sql,
                                            const std::vector<std::string>& params) {
   std::unique_ptr<RecordSet> records(new RecordSet(connection));
-  odbc::Statement statement(*connection);
-  std::vector<std::optional<std::string>> values(params.begin(), params.end());
-  statement.execute(sql, values);
+  records->params_.assign(params.begin(), params.end());
+  const Values& values = records->params_;
+  const RowIdentity* identity = identityFor(connection->dbmsName());
 
-  SQLSMALLINT columnCount = statement.columnCount();
-  for (SQLUSMALLINT i = 1; i <= columnCount; ++i) {
-    Column column;
-    column.name = statement.columnText(i, SQL_DESC_NAME);
-    column.baseName = statement.columnText(i, SQL_DESC_BASE_COLUMN_NAME);
-    if (column.baseName.empty()) column.baseName = column.name;
-    std::string table = statement.columnText(i, SQL_DESC_BASE_TABLE_NAME);
-    // Writable only when every column comes from one table.
-    if (i == 1)
-      records->table_ = table;
-    else if (!sameName(table, records->table_))
-      records->table_.clear();
-    records->columns_.push_back(std::move(column));
-  }
-
-  if (columnCount > 0) {
-    // One row's texts end to end, and where each ends (top bit: NULL).
-    std::vector<char> text(1024);
-    std::vector<std::uint32_t> marks(static_cast<std::size_t>(columnCount));
-    while (statement.fetch()) {
-      std::size_t used = 0;
-      for (SQLUSMALLINT i = 1; i <= columnCount; ++i) {
-        bool present = statement.appendText(i, text, used);
-        marks[i - 1] = static_cast<std::uint32_t>(used) | (present ? 0 : kNullBit);
-      }
-      records->rows_.push_back(records->storeBlob(marks, {text.data(), used}));
+  // A statement the identity does not fit (a join, an aggregate, a UNION) fails with
+  // it and is read as it stands, read-only. The caller's connection is in autocommit,
+  // so the failed attempt leaves nothing behind.
+  std::unique_ptr<odbc::Statement> statement;
+  if (std::string identified = identity ? withIdentityColumn(sql, identity->column) : "";
+      !identified.empty()) {
+    try {
+      statement = std::make_unique<odbc::Statement>(*connection);
+      statement->execute(identified, values);
+      records->identity_ = identity;
+      records->sql_ = std::move(identified);
+    } catch (const DbError&) {
+      statement.reset();
     }
   }
-  statement.closeCursor();
-  records->deleted_.assign(records->rows_.size(), false);
-  records->liveCount_ = records->rows_.size();
-  records->position_ = 0;
+  if (!statement) {
+    statement = std::make_unique<odbc::Statement>(*connection);
+    statement->execute(sql, values);
+    records->sql_ = sql;
+  }
+  records->readColumns(*statement);
+  records->readRows(*statement);
   return records;
 }
 
-const char* RecordSet::storeRow(const std::vector<std::optional<std::string>>& values) {
+void RecordSet::readColumns(odbc::Statement& statement) {
+  SQLSMALLINT columnCount = statement.columnCount();
+  for (SQLUSMALLINT i = identity_ ? 2 : 1; i <= columnCount; ++i)
+    columns_.push_back({statement.columnText(i, SQL_DESC_NAME), {}});
+}
+
+// The base table and column names cost psqlODBC a catalog query, so a record set
+// only read never asks for them. Neither driver describes them once the cursor is
+// closed, nor (psqlODBC) for a statement only prepared: on the first write the
+// statement read runs again as a subquery that gives no row, and both engines trace
+// its columns back to their table.
+void RecordSet::findBaseNames() {
+  if (baseNamesFound_ || columns_.empty()) return;
+  std::string_view read = sql_;
+  while (!read.empty() &&
+         (read.back() == ';' || std::isspace(static_cast<unsigned char>(read.back()))))
+    read.remove_suffix(1);
+  odbc::Statement statement(*connection_);
+  statement.execute("SELECT * FROM (" + std::string(read) + "\n) velmora_described WHERE 1 = 0",
+                    params_);
+  // Writable only when every column, and the identity, comes from one table.
+  const SQLUSMALLINT first = identity_ ? 2 : 1;
+  std::string table = statement.columnText(first, SQL_DESC_BASE_TABLE_NAME);
+  bool oneTable = true;
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    const auto position = static_cast<SQLUSMALLINT>(first + i);
+    std::string baseName = statement.columnText(position, SQL_DESC_BASE_COLUMN_NAME);
+    columns_[i].baseName = baseName.empty() ? columns_[i].name : std::move(baseName);
+    oneTable = oneTable && EqualsIgnoringAsciiCase(
+                               statement.columnText(position, SQL_DESC_BASE_TABLE_NAME), table);
+  }
+  statement.closeCursor();
+  table_ = oneTable ? table : std::string();
+  baseNamesFound_ = true;
+}
+
+void RecordSet::readRows(odbc::Statement& statement) {
+  const std::size_t stored = storedColumns();
+  if (stored > 0) {
+    // One row's texts end to end, and where each ends (top bit: NULL). The result's
+    // columns are stored in their order, the identity first.
+    std::vector<char> text(1024);
+    std::vector<std::uint32_t> marks(stored);
+    statement.bindText(kRowsPerBlock, kBoundWidth);
+    while (std::size_t rows = statement.fetchBlock()) {
+      for (std::size_t row = 0; row < rows; ++row) {
+        std::size_t used = 0;
+        for (std::size_t i = 0; i < stored; ++i) {
+          bool present = statement.appendBound(row, static_cast<SQLUSMALLINT>(i + 1), text, used);
+          marks[i] = static_cast<std::uint32_t>(used) | (present ? 0 : kNullBit);
+        }
+        rows_.push_back(storeBlob(marks, {text.data(), used}));
+      }
+    }
+  }
+  statement.closeCursor();
+  deleted_.assign(rows_.size(), false);
+  liveCount_ = rows_.size();
+  position_ = 0;
+}
+
+const char* RecordSet::storeRow(const Values& values, const std::optional<std::string>& identity) {
   std::string text;
   std::vector<std::uint32_t> marks;
-  marks.reserve(values.size());
-  for (const auto& value : values) {
+  marks.reserve(storedColumns());
+  auto add = [&](const std::optional<std::string>& value) {
     if (value) text += *value;
     marks.push_back(static_cast<std::uint32_t>(text.size()) | (value ? 0 : kNullBit));
-  }
+  };
+  if (identity_) add(identity);
+  for (const auto& value : values) add(value);
   return storeBlob(marks, text);
 }
 
@@ -133,6 +243,15 @@ const char* RecordSet::storeBlob(const std::vector<std::uint32_t>& marks, std::s
 }
 
 std::optional<std::string_view> RecordSet::cell(std::size_t row, std::size_t column) const {
+  return storedCell(row, column + (identity_ ? 1 : 0));
+}
+
+std::optional<std::string> RecordSet::rowIdentity(std::size_t row) const {
+  auto identity = storedCell(row, 0);
+  return identity ? std::optional<std::string>(*identity) : std::nullopt;
+}
+
+std::optional<std::string_view> RecordSet::storedCell(std::size_t row, std::size_t column) const {
   const char* blob = rows_[row];
   auto endOf = [blob](std::size_t i) {
     std::uint32_t mark;
@@ -142,11 +261,11 @@ std::optional<std::string_view> RecordSet::cell(std::size_t row, std::size_t col
   std::uint32_t mark = endOf(column);
   if (mark & kNullBit) return std::nullopt;
   std::uint32_t begin = column == 0 ? 0 : endOf(column - 1) & ~kNullBit;
-  return std::string_view(blob + columns_.size() * sizeof(std::uint32_t) + begin, mark - begin);
+  return std::string_view(blob + storedColumns() * sizeof(std::uint32_t) + begin, mark - begin);
 }
 
-std::vector<std::optional<std::string>> RecordSet::rowValues(std::size_t row) const {
-  std::vector<std::optional<std::string>> values;
+RecordSet::Values RecordSet::rowValues(std::size_t row) const {
+  Values values;
   values.reserve(columns_.size());
   for (std::size_t i = 0; i < columns_.size(); ++i) values.emplace_back(cell(row, i));
   return values;
@@ -158,32 +277,32 @@ std::size_t RecordSet::MemoryFootprint() const {
 
 // ---- Position ----
 
-bool RecordSet::Eof() const {
+bool RecordSet::Eof() const noexcept {
   return liveCount_ == 0 || position_ >= static_cast<long>(rows_.size());
 }
 
-bool RecordSet::Bof() const { return liveCount_ == 0 || position_ < 0; }
+bool RecordSet::Bof() const noexcept { return liveCount_ == 0 || position_ < 0; }
 
-void RecordSet::MoveFirst() {
+void RecordSet::MoveFirst() noexcept {
   discardPending();
   position_ = 0;
   while (position_ < static_cast<long>(rows_.size()) && deleted_[position_]) ++position_;
 }
 
-void RecordSet::MoveLast() {
+void RecordSet::MoveLast() noexcept {
   discardPending();
   position_ = static_cast<long>(rows_.size()) - 1;
   while (position_ >= 0 && deleted_[position_]) --position_;
 }
 
-void RecordSet::MoveNext() {
+void RecordSet::MoveNext() noexcept {
   discardPending();
   if (position_ >= static_cast<long>(rows_.size())) return;
   do ++position_;
   while (position_ < static_cast<long>(rows_.size()) && deleted_[position_]);
 }
 
-void RecordSet::MovePrevious() {
+void RecordSet::MovePrevious() noexcept {
   discardPending();
   if (position_ < 0) return;
   do --position_;
@@ -219,7 +338,7 @@ Field RecordSet::Fields(std::size_t position) { return {*this, requireOpenColumn
 
 Field RecordSet::Fields(std::string_view name) {
   for (std::size_t i = 0; i < columns_.size(); ++i)
-    if (sameName(columns_[i].name, name)) return {*this, requireOpenColumn(i)};
+    if (EqualsIgnoringAsciiCase(columns_[i].name, name)) return {*this, requireOpenColumn(i)};
   throw DbError::usage("没有名为 " + std::string(name) + " 的列");
 }
 
@@ -231,31 +350,33 @@ void RecordSet::setValue(std::size_t position, std::optional<std::string> value)
   pendingValues_[position] = std::move(value);
 }
 
-void RecordSet::discardPending() {
+void RecordSet::discardPending() noexcept {
   pending_ = Pending::None;
   pendingValues_.clear();
 }
 
 // ---- Writes ----
 
-std::string RecordSet::rowIdentity() const {
-  // Identical rows are possible (a plan may list one course twice), so a write
-  // names one physical row of those that match.
-  const std::string& dbms = connection_->dbmsName();
-  if (dbms == "SQLite") return "rowid";
-  if (dbms == "PostgreSQL") return "ctid";
-  throw DbError::usage("不支持在 " + dbms + " 上修改记录");
+void RecordSet::requireUpdatable() {
+  if (!IsOpen()) throw DbError::usage("记录集已关闭");
+  if (!connection_->connected())
+    throw DbError(DbError::Category::ConnectionLost, "08003", 0,
+                  "事务未能正常结束，与数据库的连接已关闭：此记录集不能再修改，请重新打开");
+  findBaseNames();
+  if (table_.empty()) throw DbError::usage("此记录集不能修改：它不只来自一个表");
+  if (!identity_)
+    throw DbError::usage("此记录集不能修改：只有对一个表的简单 SELECT 才能修改其记录");
 }
 
-std::string RecordSet::matchCondition(const std::vector<std::optional<std::string>>& original,
-                                      std::vector<std::optional<std::string>>& params) const {
-  std::string where;
+// Names the physical row read, and only while it still holds every value read.
+std::string RecordSet::rowCondition(std::size_t row, Values& params) const {
+  params.push_back(rowIdentity(row));
+  std::string where = std::string(identity_->column) + " = " + identity_->marker;
   for (std::size_t i = 0; i < columns_.size(); ++i) {
-    if (i > 0) where += " AND ";
-    where += quoted(columns_[i].baseName);
-    if (original[i]) {
+    where += " AND " + quoted(columns_[i].baseName);
+    if (auto value = cell(row, i)) {
       where += " = ?";
-      params.push_back(original[i]);
+      params.emplace_back(std::in_place, *value);
     } else {
       where += " IS NULL";
     }
@@ -263,16 +384,61 @@ std::string RecordSet::matchCondition(const std::vector<std::optional<std::strin
   return where;
 }
 
-void RecordSet::writeOne(const std::string& sql,
-                         const std::vector<std::optional<std::string>>& params) {
+// Runs a write that must touch exactly one row; with `returnsIdentity` the
+// statement ends in RETURNING the identity, which is given back.
+std::optional<std::string> RecordSet::writeOne(const std::string& sql, const Values& params,
+                                               bool returnsIdentity) {
   odbc::Statement statement(*connection_);
-  if (!statement.execute(sql, params) || statement.rowCount() != 1)
-    throw DbError(DbError::Category::Conflict, "01001", 0,
-                  "该记录已被其他用户修改或删除，操作未执行。");
+  if (!statement.execute(sql, params)) throw conflict();
+  if (!returnsIdentity) {
+    if (statement.rowCount() != 1) throw conflict();
+    return std::nullopt;
+  }
+  std::optional<std::string> identity;
+  std::vector<char> buffer;
+  std::size_t rows = 0;
+  while (statement.fetch()) {
+    std::size_t used = 0;
+    if (statement.appendText(1, buffer, used)) identity.emplace(buffer.data(), used);
+    ++rows;
+  }
+  if (rows != 1) throw conflict();
+  return identity;
+}
+
+std::optional<std::string> RecordSet::insertPending() {
+  std::string names, marks;
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    names += (i ? ", " : "") + quoted(columns_[i].baseName);
+    marks += i ? ", ?" : "?";
+  }
+  std::string sql = "INSERT INTO " + quoted(table_) + " (" + names + ") VALUES (" + marks + ")";
+  if (identity_->returning)
+    return writeOne(sql + " RETURNING " + identity_->column, pendingValues_, true);
+  writeOne(sql, pendingValues_, false);
+  odbc::Statement statement(*connection_);
+  statement.execute("SELECT last_insert_rowid()", {});
+  std::vector<char> buffer;
+  std::size_t used = 0;
+  if (!statement.fetch() || !statement.appendText(1, buffer, used))
+    throw DbError::usage("新记录的行标识未能读出");
+  return std::string(buffer.data(), used);
+}
+
+std::optional<std::string> RecordSet::updatePending(std::size_t row) {
+  Values params = pendingValues_;
+  std::string assignments;
+  for (std::size_t i = 0; i < columns_.size(); ++i)
+    assignments += (i ? ", " : "") + quoted(columns_[i].baseName) + " = ?";
+  std::string sql =
+      "UPDATE " + quoted(table_) + " SET " + assignments + " WHERE " + rowCondition(row, params);
+  if (identity_->returning) return writeOne(sql + " RETURNING " + identity_->column, params, true);
+  writeOne(sql, params, false);
+  return rowIdentity(row);
 }
 
 void RecordSet::AddNew() {
-  if (!IsOpen()) throw DbError::usage("记录集已关闭");
+  requireUpdatable();
   pending_ = Pending::Add;
   pendingValues_.assign(columns_.size(), std::nullopt);
 }
@@ -284,34 +450,18 @@ void RecordSet::Update() {
     RecordSet* records;
     ~Discard() { records->discardPending(); }
   } discard{this};
-  if (table_.empty()) throw DbError::usage("此记录集不能修改：它不只来自一个表");
-  std::vector<std::optional<std::string>> params = pendingValues_;
+  requireUpdatable();
   if (pending_ == Pending::Add) {
-    std::string names, marks;
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-      names += (i ? ", " : "") + quoted(columns_[i].baseName);
-      marks += i ? ", ?" : "?";
-    }
-    writeOne("INSERT INTO " + quoted(table_) + " (" + names + ") VALUES (" + marks + ")", params);
-    const char* blob = storeRow(pendingValues_);
-    rows_.push_back(blob);
+    std::optional<std::string> identity = insertPending();
+    rows_.push_back(storeRow(pendingValues_, identity));
     deleted_.push_back(false);
     ++liveCount_;
     position_ = static_cast<long>(rows_.size()) - 1;
   } else {
     std::size_t row = currentRow();
-    auto original = rowValues(row);
-    std::string assignments;
-    for (std::size_t i = 0; i < columns_.size(); ++i)
-      assignments += (i ? ", " : "") + quoted(columns_[i].baseName) + " = ?";
-    std::string id = rowIdentity();
-    std::string inner = matchCondition(original, params);
-    std::string outer = matchCondition(original, params);
-    writeOne("UPDATE " + quoted(table_) + " SET " + assignments + " WHERE " + id + " = (SELECT " +
-                 id + " FROM " + quoted(table_) + " WHERE " + inner + " LIMIT 1) AND " + outer,
-             params);
+    std::optional<std::string> identity = updatePending(row);
     remember(row);
-    rows_[row] = storeRow(pendingValues_);
+    rows_[row] = storeRow(pendingValues_, identity);
   }
 }
 
@@ -320,26 +470,21 @@ void RecordSet::Delete() {
   if (pending_ == Pending::Add) throw DbError::usage("新记录尚未保存，不能删除");
   discardPending();
   std::size_t row = currentRow();
-  if (table_.empty()) throw DbError::usage("此记录集不能修改：它不只来自一个表");
-  auto original = rowValues(row);
-  std::vector<std::optional<std::string>> params;
-  std::string id = rowIdentity();
-  std::string inner = matchCondition(original, params);
-  std::string outer = matchCondition(original, params);
-  writeOne("DELETE FROM " + quoted(table_) + " WHERE " + id + " = (SELECT " + id + " FROM " +
-               quoted(table_) + " WHERE " + inner + " LIMIT 1) AND " + outer,
-           params);
+  requireUpdatable();
+  Values params;
+  std::string where = rowCondition(row, params);
+  writeOne("DELETE FROM " + quoted(table_) + " WHERE " + where, params, false);
   remember(row);
   deleted_[row] = true;
   --liveCount_;
 }
 
-void RecordSet::Close() {
+void RecordSet::Close() noexcept {
   discardPending();
   try {
     endTransaction(false);
-  } catch (const DbError&) {
-    // the server rolls back what the closing connection left open
+  } catch (...) {
+    // the connection, closed next, rolls back what is left
   }
   rows_.clear();
   deleted_.clear();
@@ -357,7 +502,7 @@ void RecordSet::remember(std::size_t row) {
 }
 
 void RecordSet::beginTransaction() {
-  if (!IsOpen()) throw DbError::usage("记录集已关闭");
+  requireUpdatable();
   if (transaction_) throw DbError::usage("事务不能嵌套");
   connection_->setAutoCommit(false);
   transaction_ = Snapshot{rows_.size(), liveCount_, position_, {}};
@@ -367,22 +512,33 @@ void RecordSet::endTransaction(bool commit) {
   if (!transaction_) return;
   Snapshot snapshot = std::move(*transaction_);
   transaction_.reset();
+  std::exception_ptr failure;
   try {
     connection_->endTransaction(commit);
-  } catch (...) {
-    restore(snapshot);
-    try {
-      connection_->setAutoCommit(true);
-    } catch (const DbError&) {
-      // the first error is the one worth reporting
-    }
-    throw;
+  } catch (const DbError&) {
+    failure = std::current_exception();
   }
-  if (!commit) restore(snapshot);
-  connection_->setAutoCommit(true);
+  if (failure || !commit) restore(snapshot);
+  // After a failed COMMIT the transaction may still be open (SQLite keeps it after
+  // "database is locked"), and turning autocommit back on would retry it: it is
+  // rolled back first, so that the database agrees with the restored rows and holds
+  // no lock. A transaction that cannot be ended so ends with the connection; after a
+  // failed rollback even autocommit is not tried, since that may commit.
+  bool clean = !failure;
+  try {
+    if (failure && commit) {
+      connection_->endTransaction(false);
+      clean = true;
+    }
+    if (clean) connection_->setAutoCommit(true);
+  } catch (const DbError&) {
+    clean = false;
+  }
+  if (!clean) connection_->close();
+  if (failure) std::rethrow_exception(failure);
 }
 
-void RecordSet::restore(const Snapshot& snapshot) {
+void RecordSet::restore(const Snapshot& snapshot) noexcept {
   for (auto it = snapshot.journal.rbegin(); it != snapshot.journal.rend(); ++it) {
     rows_[it->row] = it->blob;
     deleted_[it->row] = it->deleted;
@@ -400,13 +556,41 @@ Transaction::~Transaction() {
   try {
     records_->endTransaction(false);
   } catch (...) {
-    // A failed rollback leaves nothing to do: the server drops the transaction
-    // with the connection.
+    // A failed rollback has closed the connection, which ends the transaction.
   }
 }
 
 void Transaction::Commit() { records_->endTransaction(true); }
 
 void Transaction::Rollback() { records_->endTransaction(false); }
+
+}  // namespace velmora::data
+
+// ---- Statements inside a transaction ----
+
+namespace velmora::data {
+
+void Transaction::Execute(const std::string& sql, const std::vector<std::string>& params) {
+  if (!records_->transaction_) throw DbError::usage("事务已结束");
+  odbc::Statement statement(*records_->connection_);
+  statement.execute(sql, {params.begin(), params.end()});
+}
+
+void Transaction::LockKey(const std::string& key) {
+  if (!records_->transaction_) throw DbError::usage("事务已结束");
+  const std::string& table = records_->table_;
+  if (table.empty()) throw DbError::usage("此记录集不能加锁：它不只来自一个表");
+  const std::string& dbms = records_->connection_->dbmsName();
+  odbc::Statement statement(*records_->connection_);
+  if (dbms == "PostgreSQL") {
+    // Released by the server when the transaction ends, however it ends.
+    statement.execute("SELECT pg_advisory_xact_lock(hashtext(?), hashtext(?))", {table, key});
+  } else if (dbms == "SQLite") {
+    // A write that touches no row still takes the write lock for the transaction.
+    statement.execute("DELETE FROM " + quoted(table) + " WHERE 0 = 1", {});
+  } else {
+    throw DbError::usage("不支持在 " + dbms + " 上加锁");
+  }
+}
 
 }  // namespace velmora::data

@@ -13,7 +13,8 @@ namespace velmora::data {
 
 namespace odbc {
 class Connection;
-}
+class Statement;
+}  // namespace odbc
 
 class RecordSet;
 
@@ -43,18 +44,30 @@ class Field {
   std::size_t position_;
 };
 
-// The result of a SELECT, read in full when it opens: later changes by others are
-// not seen (keyset behaviour). Scrollable and updatable through its own INSERT,
-// UPDATE and DELETE on the SELECT's base table, every value bound as a parameter,
-// on its own connection, which it holds while open.
+// The result of a SELECT, read in full when it opens: a snapshot, so later changes
+// by others are not seen. Scrollable and updatable through its own INSERT, UPDATE
+// and DELETE on the SELECT's base table, every value bound as a parameter, on its
+// own connection, which it holds while open.
 //
-// Writes use optimistic locking: Update and Delete find the row by every value this
-// record set read (NULL-aware) and touch exactly one such row. A row changed or
-// deleted by someone else meanwhile is refused with DbError::Category::Conflict.
-// A write that fails leaves the database and the record set as they were; the
-// values set for it are dropped either way.
+// Writes name the row they read. A plain SELECT ("select …", not DISTINCT) whose
+// columns come from one table is read with each row's identity (SQLite rowid,
+// PostgreSQL ctid), and Update and Delete touch that row and no other, whichever
+// columns were read. Any other result (a join, DISTINCT, an aggregate, a statement
+// that is not a SELECT) is read-only.
 //
-// Moves and bookmarks never throw. A move discards values set but not yet stored.
+// Writes use optimistic locking too: the row must still hold every value this
+// record set read (NULL-aware), else the write is refused with
+// DbError::Category::Conflict. A write that fails leaves the database and the
+// record set as they were; the values set for it are dropped either way. When a
+// failed commit or rollback leaves a transaction that cannot be ended cleanly, the
+// connection is closed so that it holds no lock: the rows stay readable, and every
+// later write throws DbError::Category::ConnectionLost.
+//
+// What throws (always DbError): Open; AddNew, Update and Delete when they fail or
+// the record set is read-only or closed; Bookmark, Field::Value and Field::SetValue
+// without a current row; SetBookmark for a deleted row or one this record set
+// lacks; Fields for a column it lacks or once closed. Moves, Eof, Bof, the counts,
+// IsOpen and Close never throw. A move discards values set but not yet stored.
 // Deleted rows are skipped by moves and not counted; the position stays on a
 // deleted row until the next move or bookmark set.
 class RecordSet {
@@ -69,16 +82,16 @@ class RecordSet {
 
   // EOF and BOF: the position is past the last row, before the first, or there
   // is no row at all. (EOF itself is a macro of the C library.)
-  bool Eof() const;
-  bool Bof() const;
+  bool Eof() const noexcept;
+  bool Bof() const noexcept;
 
-  void MoveFirst();
-  void MoveLast();
-  void MoveNext();
-  void MovePrevious();
+  void MoveFirst() noexcept;
+  void MoveLast() noexcept;
+  void MoveNext() noexcept;
+  void MovePrevious() noexcept;
 
-  std::size_t RecordCount() const { return liveCount_; }
-  std::size_t FieldCount() const { return columns_.size(); }
+  std::size_t RecordCount() const noexcept { return liveCount_; }
+  std::size_t FieldCount() const noexcept { return columns_.size(); }
 
   // Throws DbError when there is no current row.
   RecordBookmark Bookmark() const;
@@ -98,9 +111,9 @@ class RecordSet {
   void Update();
   // Removes the current row from the database at once.
   void Delete();
-  // Lets go of the rows and the connection.
-  void Close();
-  bool IsOpen() const { return connection_ != nullptr; }
+  // Lets go of the rows and the connection, rolling back a transaction left open.
+  void Close() noexcept;
+  bool IsOpen() const noexcept { return connection_ != nullptr; }
 
   // The approximate number of bytes this record set keeps for its rows.
   std::size_t MemoryFootprint() const;
@@ -113,6 +126,7 @@ class RecordSet {
     std::string name;
     std::string baseName;
   };
+  struct RowIdentity;
   enum class Pending { None, Edit, Add };
   struct UndoEntry {
     std::size_t row;
@@ -126,32 +140,52 @@ class RecordSet {
     std::vector<UndoEntry> journal;
   };
 
+  using Values = std::vector<std::optional<std::string>>;
+
   explicit RecordSet(std::shared_ptr<odbc::Connection> connection);
 
-  const char* storeRow(const std::vector<std::optional<std::string>>& values);
+  static const RowIdentity* identityFor(const std::string& dbms);
+  void readColumns(odbc::Statement& statement);
+  void findBaseNames();
+  void readRows(odbc::Statement& statement);
+  std::size_t storedColumns() const noexcept { return columns_.size() + (identity_ ? 1 : 0); }
+  const char* storeRow(const Values& values, const std::optional<std::string>& identity);
   const char* storeBlob(const std::vector<std::uint32_t>& marks, std::string_view text);
+  // A column of the result, by position; the identity; a column of the row as stored.
   std::optional<std::string_view> cell(std::size_t row, std::size_t column) const;
-  std::vector<std::optional<std::string>> rowValues(std::size_t row) const;
+  std::optional<std::string> rowIdentity(std::size_t row) const;
+  std::optional<std::string_view> storedCell(std::size_t row, std::size_t column) const;
+  Values rowValues(std::size_t row) const;
   std::size_t currentRow() const;
   std::size_t requireOpenColumn(std::size_t position) const;
   void setValue(std::size_t position, std::optional<std::string> value);
-  void discardPending();
+  void discardPending() noexcept;
   void remember(std::size_t row);
-  std::string rowIdentity() const;
-  std::string matchCondition(const std::vector<std::optional<std::string>>& original,
-                             std::vector<std::optional<std::string>>& params) const;
-  void writeOne(const std::string& sql, const std::vector<std::optional<std::string>>& params);
+  void requireUpdatable();
+  std::string rowCondition(std::size_t row, Values& params) const;
+  std::optional<std::string> writeOne(const std::string& sql, const Values& params,
+                                      bool returnsIdentity);
+  std::optional<std::string> insertPending();
+  std::optional<std::string> updatePending(std::size_t row);
 
   void beginTransaction();
   void endTransaction(bool commit);
-  void restore(const Snapshot& snapshot);
+  void restore(const Snapshot& snapshot) noexcept;
 
   std::shared_ptr<odbc::Connection> connection_;
+  // The statement read; its base table and column names are found on the first
+  // write (an empty table: the rows are not of one table).
+  std::string sql_;
+  Values params_;
+  bool baseNamesFound_ = false;
   std::string table_;
   std::vector<Column> columns_;
+  // How this engine names a row; null when the rows were read without it.
+  const RowIdentity* identity_ = nullptr;
 
   // Each row is one blob in the arena: per column a 32-bit end offset (top bit:
-  // NULL), then the UTF-8 text of every column.
+  // NULL), then the UTF-8 text of every column; the row's identity, when read,
+  // comes first.
   std::vector<std::unique_ptr<char[]>> chunks_;
   std::size_t chunkUsed_ = 0;
   std::size_t chunkSize_ = 0;
@@ -168,8 +202,8 @@ class RecordSet {
 };
 
 // Makes several writes of one record set atomic: the database and the record set
-// both go back to where they were unless Commit is called. Not nestable; must not
-// outlive its record set.
+// both go back to where they were unless Commit is called and succeeds (a failed
+// Commit rolls both back and throws). Not nestable; must not outlive its record set.
 class Transaction {
  public:
   explicit Transaction(RecordSet& records);
@@ -179,6 +213,22 @@ class Transaction {
 
   void Commit();
   void Rollback();
+
+  // Runs `sql` with `params` bound on the record set's connection, as part of this
+  // transaction, and drops any rows it gives. The record set's rows do not show
+  // what the statement changed. Throws DbError; the transaction is then to be
+  // rolled back.
+  void Execute(const std::string& sql, const std::vector<std::string>& params);
+
+  // Taken before the transaction's other statements: waits until no other
+  // transaction holds `key` of the record set's table, then holds it until this
+  // one ends. Transactions that take the same key so run one after the other, and
+  // the statements after the lock see what the one before committed (PostgreSQL
+  // under its default READ COMMITTED; a stricter isolation refuses instead, with
+  // category Transaction). PostgreSQL locks the key alone; SQLite, which lets one
+  // connection write at a time, takes the database's write lock. Throws DbError
+  // when the wait outlasts the data source's lock timeout.
+  void LockKey(const std::string& key);
 
  private:
   RecordSet* records_;

@@ -1,9 +1,8 @@
 #include "schema.h"
 
-#include <algorithm>
-
 #include "odbc.h"
 #include "record_set.h"
+#include "text.h"
 
 namespace velmora::data {
 
@@ -26,15 +25,6 @@ const IndexDefinition kIndexes[] = {
     {"gradecourse_info_grade", "gradecourse_Info", "grade"},
     {"result_info_key", "result_Info", "exam_No, student_ID, course_Name"},
 };
-
-bool sameName(std::string a, std::string b) {
-  auto lower = [](std::string& s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  };
-  lower(a);
-  lower(b);
-  return a == b;
-}
 
 }  // namespace
 
@@ -65,10 +55,18 @@ void CreateSchema(odbc::Connection& connection) {
                        index.table + " (" + index.columns + ")");
 }
 
+namespace {
+
+// A record set that only reads shares the caller's connection without owning it.
+std::shared_ptr<odbc::Connection> borrow(odbc::Connection& connection) {
+  return {&connection, [](odbc::Connection*) {}};
+}
+
+}  // namespace
+
 std::vector<std::string> CheckSchema(odbc::Connection& connection) {
   std::vector<std::string> problems;
-  // The record set only reads here; it shares the caller's connection without owning it.
-  std::shared_ptr<odbc::Connection> borrowed(&connection, [](odbc::Connection*) {});
+  std::shared_ptr<odbc::Connection> borrowed = borrow(connection);
   for (const auto& table : Tables()) {
     std::string found;
     bool matches = false;
@@ -79,7 +77,7 @@ std::vector<std::string> CheckSchema(odbc::Connection& connection) {
       for (std::size_t i = 0; i < records->FieldCount(); ++i) {
         const std::string& name = records->Fields(i).Name();
         found += (i ? ", " : "") + name;
-        if (matches && !sameName(name, table.columns[i])) matches = false;
+        if (matches && !EqualsIgnoringAsciiCase(name, table.columns[i])) matches = false;
       }
     } catch (const DbError& error) {
       problems.push_back(std::string(table.name) + ": " + error.what());
@@ -92,6 +90,21 @@ std::vector<std::string> CheckSchema(odbc::Connection& connection) {
       problems.push_back(std::string(table.name) + ": columns are (" + found + "), expected (" +
                          expected + ")");
     }
+  }
+  return problems;
+}
+
+std::vector<std::string> CheckIntegrity(odbc::Connection& connection) {
+  if (connection.dbmsName() != "SQLite") return {};
+  std::vector<std::string> problems;
+  try {
+    auto findings = RecordSet::Open(borrow(connection), "PRAGMA quick_check", {});
+    for (findings->MoveFirst(); !findings->Eof(); findings->MoveNext()) {
+      std::string finding = findings->Fields(0).Value().value_or("");
+      if (finding != "ok") problems.push_back("quick_check: " + finding);
+    }
+  } catch (const DbError& error) {
+    problems.push_back(std::string("quick_check: ") + error.what());
   }
   return problems;
 }

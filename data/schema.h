@@ -28,4 +28,9 @@ void CreateSchema(odbc::Connection& connection);
 // order; empty when all is well.
 std::vector<std::string> CheckSchema(odbc::Connection& connection);
 
+// On SQLite, what PRAGMA quick_check finds (damaged pages, broken indexes), a line
+// each, or the error that stopped it; empty when it answers "ok" and on engines
+// without such a check, whose servers guard their own files.
+std::vector<std::string> CheckIntegrity(odbc::Connection& connection);
+
 }  // namespace velmora::data

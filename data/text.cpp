@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include <algorithm>
+
 namespace velmora::data {
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -20,6 +22,27 @@ std::vector<std::string_view> SplitAtBlanks(std::string_view text) {
     if (blank == std::string_view::npos) return words;
     start = blank + 1;
   }
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::string OnOneLine(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] != '\r' && text[i] != '\n') {
+      out += text[i++];
+      continue;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    while (i < text.size() && (text[i] == '\r' || text[i] == '\n' || text[i] == ' ')) ++i;
+    if (!out.empty() && i < text.size()) out += ' ';
+  }
+  return out;
 }
 
 }  // namespace velmora::data

@@ -16,4 +16,12 @@ bool IsFilled(std::string_view text);
 // them, a leading blank an empty first word. The empty text gives no word.
 std::vector<std::string_view> SplitAtBlanks(std::string_view text);
 
+// Equal when they differ at most in the letter case of A-Z; every other byte, UTF-8
+// included, must match exactly. The one comparison of keys and SQL identifiers.
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// Replaces every run of line breaks (CR, LF), with the blanks around it, by one
+// blank, so that a driver's multi-line text fits on one line.
+std::string OnOneLine(std::string_view text);
+
 }  // namespace velmora::data

@@ -6,13 +6,12 @@
 #include <QVBoxLayout>
 
 #include "class_fields.h"
-#include "forms/common/checks.h"
+#include "forms/common/add_form_checks.h"
 #include "forms/common/controls.h"
 #include "forms/common/db_error_box.h"
 #include "forms/common/fixed_lists.h"
 #include "forms/common/lookups.h"
 #include "forms/common/message_box.h"
-#include "forms/common/text.h"
 
 namespace velmora {
 
@@ -38,24 +37,15 @@ frmAddclassinfo::frmAddclassinfo(QWidget* parent) : QWidget(parent) {
 }
 
 void frmAddclassinfo::onCommand1Clicked() {
-  const bool valid = RunChecks(
-      this, {
-                RequireFilled(fields->txtClassno, QStringLiteral("请输入班号！")),
-                RequireFilled(fields->comboGrade, QStringLiteral("请选择年级！")),
-                RequireFilled(fields->txtDirector, QStringLiteral("请输入班主任姓名！")),
-                RequireFilled(fields->txtClassroom, QStringLiteral("请输入教室房间号！")),
-                RequireNumber(fields->txtClassno, QStringLiteral("请输入数字！"), nullptr),
-            });
-  if (!valid) return;
-
-  const QString classNo = TrimBlanks(fields->txtClassno->text());
-  auto classes = OpenOrWarn(this, "select * from class_Info ");
-  if (!classes) return;
+  // The scan for the number reads every class; the new one goes in through it.
+  std::unique_ptr<data::RecordSet> classes;
+  const auto numberTaken = [this, &classes](const std::vector<std::string>& key) {
+    classes = OpenOrWarn(this, "select * from class_Info ");
+    return classes ? std::optional(HoldsTrimmed(*classes, 0, QString::fromStdString(key[0])))
+                   : std::nullopt;
+  };
+  if (!RunChecks(this, AddFormChecks(this, "class_Info", fields->bindings(), numberTaken))) return;
   try {
-    if (HoldsTrimmed(*classes, 0, classNo)) {
-      WarningBox(this, QStringLiteral("班号已经存在，请重新输入班号！"));
-      return;
-    }
     AppendRecord(*classes, fields->bindings());
   } catch (const data::DbError& error) {
     ShowDbError(this, error);

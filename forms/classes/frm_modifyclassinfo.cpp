@@ -4,6 +4,8 @@
 #include <QLineEdit>
 
 #include "class_fields.h"
+#include "forms/common/combo_lists.h"
+#include "forms/common/controls.h"
 #include "forms/common/fixed_lists.h"
 
 namespace velmora {
@@ -20,12 +22,7 @@ frmModifyclassinfo::frmModifyclassinfo(QWidget* parent)
   load();
 }
 
-void frmModifyclassinfo::editHook() {
-  // Adding to an empty list would select its first grade over the grade on show.
-  const QString shown = fields->comboGrade->currentText();
-  fields->comboGrade->addItems(Grades());
-  fields->comboGrade->setEditText(shown);
-}
+void frmModifyclassinfo::editHook() { AppendItems(fields->comboGrade, Grades()); }
 
 std::vector<Check> frmModifyclassinfo::checks() {
   return {

@@ -10,7 +10,11 @@ namespace velmora {
 
 bool RunChecks(QWidget* parent, const std::vector<Check>& checks) {
   for (const Check& check : checks) {
-    if (!check.fails()) continue;
+    try {
+      if (!check.fails()) continue;
+    } catch (const CheckAbandoned&) {
+      return false;
+    }
     WarningBox(parent, check.message);
     if (check.focus) check.focus->setFocus(Qt::OtherFocusReason);
     for (QWidget* control : check.emptied) SetControlText(control, QString());

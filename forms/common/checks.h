@@ -21,9 +21,13 @@ struct Check {
   std::vector<QWidget*> emptied = {};
 };
 
+// Thrown by a check's test that could not be made (a lookup that failed) once it
+// has shown why: the checks stop there with no message of their own.
+struct CheckAbandoned {};
+
 // Runs the checks in order. The first that fails shows its message in the warning
 // box, moves the focus and empties its controls; the rest do not run. True when
-// none failed.
+// none failed, false also when a check was abandoned.
 bool RunChecks(QWidget* parent, const std::vector<Check>& checks);
 
 // Fails when the control's text is blank; the focus then goes into the control.

@@ -82,6 +82,10 @@ QComboBox* NewTypedComboBox(const QString& objectName, QWidget* parent) {
   combo->setEditable(true);
   combo->setInsertPolicy(QComboBox::NoInsert);
   combo->setCompleter(nullptr);
+  // On Return or on leaving the field, QComboBox looks the typed text up in the
+  // list and, when it is there, makes that entry current and emits `activated` as
+  // if it had been picked.
+  QObject::disconnect(combo->lineEdit(), &QLineEdit::editingFinished, combo, nullptr);
   return combo;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <initializer_list>
 
 class QComboBox;
@@ -33,7 +34,9 @@ QPushButton* NewPushButton(const QString& objectName, const QString& caption, QW
 QHBoxLayout* CentredButtonRow(std::initializer_list<QPushButton*> buttons);
 
 // A drop-down combo box whose text may also be typed, and is kept as typed: no
-// inline completion from the list, and Return does not add the text to the list.
+// inline completion from the list, Return does not add the text to the list, and
+// typing an entry of the list does not choose it. Only a pick from the list (or
+// with the arrow keys) emits `activated`.
 QComboBox* NewTypedComboBox(const QString& objectName, QWidget* parent);
 
 // Puts `label` and, to its right, `field` into pair `column` (0 = left) of `row`;

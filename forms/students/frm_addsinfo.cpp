@@ -6,14 +6,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "forms/common/checks.h"
+#include "forms/common/add_form_checks.h"
 #include "forms/common/controls.h"
 #include "forms/common/db_error_box.h"
 #include "forms/common/field_binding.h"
 #include "forms/common/fixed_lists.h"
 #include "forms/common/lookups.h"
 #include "forms/common/message_box.h"
-#include "forms/common/text.h"
 #include "student_fields.h"
 
 namespace velmora {
@@ -44,30 +43,12 @@ frmAddsinfo::frmAddsinfo(QWidget* parent) : QWidget(parent) {
 }
 
 void frmAddsinfo::onCommand1Clicked() {
-  const bool valid =
-      RunChecks(this, {
-                          RequireFilled(fields->txtSID, QStringLiteral("请输入学号！")),
-                          RequireFilled(fields->txtName, QStringLiteral("请输入姓名！")),
-                          RequireFilled(fields->comboSex, QStringLiteral("请选择性别！")),
-                          RequireFilled(fields->txtBorndate, QStringLiteral("请输入出生日期！")),
-                          RequireFilled(fields->comboClassNo, QStringLiteral("请选择班号！")),
-                          RequireFilled(fields->txtTel, QStringLiteral("请输入联系电话！")),
-                          RequireFilled(fields->txtRudate, QStringLiteral("请输入入校日期！")),
-                          RequireFilled(fields->txtAddress, QStringLiteral("请输入家庭住址！")),
-                          RequireNumber(fields->txtSID, QStringLiteral("请输入数字！"), nullptr),
-                      });
-  if (!valid || !KeyIsFree(this, "select * from student_Info where student_ID = ?",
-                           {TrimBlanks(fields->txtSID->text()).toStdString()},
-                           QStringLiteral("学号重复，请重新输入！"), fields->txtSID))
+  const auto numberTaken = [this](const std::vector<std::string>& key) {
+    return KeyIsTaken(this, "select * from student_Info where student_ID = ?", key);
+  };
+  if (!RunChecks(this, AddFormChecks(this, "student_Info", fields->bindings(), numberTaken,
+                                     {.keyFocus = fields->txtSID})))
     return;
-  const bool dated = RunChecks(
-      this,
-      {
-          RequireDate(fields->txtBorndate,
-                      QStringLiteral("出生时间应输入日期格式（yyyy-mm-dd）！")),
-          RequireDate(fields->txtRudate, QStringLiteral("入校时间应输入日期格式（yyyy-mm-dd）！")),
-      });
-  if (!dated) return;
 
   auto students = OpenOrWarn(this, "select * from student_Info");
   if (!students) return;

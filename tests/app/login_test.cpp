@@ -17,6 +17,7 @@
 #include "app/frm_login.h"
 #include "data/password_hash.h"
 #include "data/text.h"
+#include "tests/support/gb18030_locale.h"
 #include "tests/support/gui.h"
 #include "tests/support/test_database.h"
 
@@ -120,6 +121,7 @@ class LoginTest : public QObject {
   void presses();
   void enterPressesOk();
   void refusedRewriteStillLogsIn();
+  void chineseNameLogsInUnderAGb18030Locale();
   void programEndsWithoutLogin_data();
   void programEndsWithoutLogin();
   void loginOpensMainWindow();
@@ -146,11 +148,31 @@ void LoginTest::refusedRewriteStillLogsIn() {
   QVERIFY(dialog.isHidden());
   QCOMPARE(CurrentUserName(), QStringLiteral("admin"));
   QCOMPARE(recorder.boxes().size(), 1);
-  QVERIFY2(recorder.boxes()[0].text.startsWith(QStringLiteral("密码未能改存为散列：")),
+  QVERIFY2(recorder.boxes()[0].text.endsWith(QStringLiteral("密码未能改存为散列。")),
            qPrintable(recorder.boxes()[0].text));
   QVERIFY2(recorder.boxes()[0].text.contains(QStringLiteral("update refused")),
            qPrintable(recorder.boxes()[0].text));
   QCOMPARE(passwordOf(db, QStringLiteral("admin")), std::optional<std::string>(" secret "));
+}
+
+// On a desktop set to zh_CN.GB18030 a Chinese name and password are found and
+// checked, and the password stored in the clear is rehashed in place.
+void LoginTest::chineseNameLogsInUnderAGb18030Locale() {
+  test::TestDatabase db;
+  addUser(db, QStringLiteral("张三"), QStringLiteral("王老师"), Plain);
+  test::Gb18030Locale locale;
+
+  test::MessageBoxRecorder recorder;
+  frmLogin dialog;
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowActive(&dialog));
+  login(dialog, QStringLiteral("张三"), QStringLiteral("王老师"));
+
+  QCOMPARE(recorder.texts(), QStringList());
+  QVERIFY(dialog.loginOK());
+  QCOMPARE(CurrentUserName(), QStringLiteral("张三"));
+  const std::optional<std::string> stored = passwordOf(db, QStringLiteral("张三"));
+  QVERIFY(stored && data::VerifyPassword(*stored, "王老师"));
 }
 
 void LoginTest::init() {

@@ -100,5 +100,74 @@ TEST_F(ConnectionSettingTest, RefusesWhatCouldChangeTheString) {
   EXPECT_FALSE(fs::exists(DataFolder() / "absent.dsn"));
 }
 
+TEST_F(ConnectionSettingTest, CommentsSectionsAndBlankLinesArePassedOver) {
+  writeConfig(
+      "[Velmora]\r\n\r\n  # FileDSN=commented.dsn\n; UID=commented\nFileDSN = school.dsn\r\n",
+      fs::perms::owner_read);
+  EXPECT_EQ(LoadConnectionValues().fileDsn, "school.dsn");
+}
+
+// A typo must not quietly fall back to the embedded database: the file and line are
+// named, never the line's text, which may be the password.
+TEST_F(ConnectionSettingTest, MalformedLinesAndUnknownKeysAreRefusedWithTheirLine) {
+  struct Case {
+    const char* line;
+    const char* expected;  // in the message
+  };
+  const Case cases[] = {
+      {"FileDNS=school.dsn", "FileDNS"}, {"File_DSN=school.dsn", "File_DSN"},
+      {"FileDSN school.dsn", "="},       {"FileDSN：school.dsn", "="},  // a full-width colon
+      {"FileDSN＝school.dsn", "="},                                     // a full-width equals sign
+      {"PWD Geheim-4711", "="},          {"[Velmora", "="},
+  };
+  for (const auto& c : cases) {
+    writeConfig(std::string("# the school's server\n") + c.line + "\nUID=office\n",
+                fs::perms::owner_read | fs::perms::owner_write);
+    try {
+      LoadConnectionValues();
+      ADD_FAILURE() << "accepted: " << c.line;
+    } catch (const DbError& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find(ConnectionConfigFile().string()), std::string::npos) << message;
+      EXPECT_NE(message.find("第 2 行"), std::string::npos) << message;
+      EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+      EXPECT_EQ(message.find("school.dsn"), std::string::npos) << message;
+      EXPECT_EQ(message.find("Geheim"), std::string::npos) << message;
+    }
+  }
+}
+
+TEST_F(ConnectionSettingTest, ConfigurationPathThatIsAFolderIsRefused) {
+  fs::create_directories(ConnectionConfigFile());
+  EXPECT_THROW(LoadConnectionValues(), DbError);
+}
+
+// Without an absolute home the folders would be taken from the current one, where
+// the user's files are not.
+TEST_F(ConnectionSettingTest, HomeMustBeAnAbsolutePathWhenTheFoldersNeedIt) {
+  const char* home = std::getenv("HOME");
+  const std::optional<std::string> savedHome =
+      home ? std::optional<std::string>(home) : std::nullopt;
+  unsetenv("XDG_CONFIG_HOME");
+  setenv("XDG_DATA_HOME", "relative/data", 1);  // not absolute: passed over, as XDG says
+  for (const char* value : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+    if (value)
+      setenv("HOME", value, 1);
+    else
+      unsetenv("HOME");
+    const char* shown = value ? value : "(unset)";
+    EXPECT_THROW(ConfigFolder(), DbError) << shown;
+    EXPECT_THROW(DataFolder(), DbError) << shown;
+    EXPECT_THROW(LoadConnectionValues(), DbError) << shown;
+  }
+  setenv("HOME", (folder / "home").c_str(), 1);
+  EXPECT_EQ(ConfigFolder(), folder / "home/.config/Velmora");
+  EXPECT_EQ(DataFolder(), folder / "home/.local/share/Velmora");
+  if (savedHome)
+    setenv("HOME", savedHome->c_str(), 1);
+  else
+    unsetenv("HOME");
+}
+
 }  // namespace
 }  // namespace velmora::data

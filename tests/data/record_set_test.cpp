@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 
 #include "data/module1.h"
 #include "data/odbc.h"
+#include "tests/support/failing_commits.h"
 #include "tests/support/test_database.h"
 
 namespace velmora::data {
@@ -134,6 +136,41 @@ TEST_F(RecordSetTest, LongMultiLineTextRoundTrips) {
   records->Fields(3).SetValue(description + "!");
   records->Update();
   EXPECT_EQ(db.rows("select course_Des from course_Info"), std::vector<Row>{{description + "!"}});
+}
+
+// Rows are read many at a time into buffers of a fixed width; a value longer than
+// its buffer is read apart. Values of every length, NULL and empty among them, at
+// the start, middle and end of a block and past the first, must come back byte for
+// byte in their own rows.
+TEST_F(RecordSetTest, ValuesOfEveryLengthRoundTripInTheirRows) {
+  // Chinese text with tabs and line breaks, filled up with ASCII to exactly `size` bytes.
+  auto text = [](std::size_t size, int seed) {
+    std::string value;
+    while (value.size() + 16 < size) value += "课" + std::to_string(seed++) + "\t\r\n";
+    value.resize(size, 'x');
+    return value;
+  };
+  const std::map<int, std::optional<std::string>> descriptions = {
+      {0, text(255, 1)},    {1, text(256, 2)},         {2, text(257, 3)},    {3, std::nullopt},
+      {4, std::string()},   {300, text(16 << 20, 4)},  {511, text(4000, 5)}, {512, text(70000, 6)},
+      {700, text(1000, 7)}, {1199, text(16 << 20, 8)},
+  };
+  std::vector<Row> expected;
+  std::vector<std::vector<std::string>> inserted;
+  for (int i = 0; i < 1200; ++i) {
+    auto found = descriptions.find(i);
+    expected.push_back({std::to_string(10000 + i),
+                        found != descriptions.end() ? found->second : "短" + std::to_string(i)});
+    inserted.push_back({*expected.back()[0], expected.back()[1].value_or("")});
+  }
+  db.executeEach("insert into course_Info values (?, '数学', '必修', ?)", inserted);
+  db.execute("update course_Info set course_Des = NULL where course_No = '10003'");
+  auto records = open("select course_No, course_Des from course_Info order by course_No");
+  std::vector<Row> read;
+  for (records->MoveFirst(); !records->Eof(); records->MoveNext())
+    read.push_back({records->Fields(0).Value(), records->Fields(1).Value()});
+  ASSERT_EQ(read.size(), expected.size());
+  for (std::size_t i = 0; i < read.size(); ++i) EXPECT_TRUE(read[i] == expected[i]) << "row " << i;
 }
 
 TEST_F(RecordSetTest, UpdateChangesTheCurrentRowInPlace) {
@@ -304,6 +341,108 @@ TEST_F(RecordSetTest, WriteBlockedByAnotherConnectionFailsWithinSeconds) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   other.endTransaction(false);
   EXPECT_EQ(records->Fields(2).Value(), "王");
+}
+
+// Rows that agree on every column read are still different rows: a write must touch
+// the row it read, through every later write of the same row.
+TEST_F(RecordSetTest, WritesThroughSomeOfTheColumnsTouchTheRowRead) {
+  db.execute("insert into class_Info values ('C1', 'G1', 'D1', 'R1')");
+  db.execute("insert into class_Info values ('C2', 'G1', 'D1', 'R2')");
+  auto records = open("select Grade, director from class_Info order by class_No desc");
+  records->Fields("director").SetValue("D2");
+  records->Update();
+  records->Fields("director").SetValue("D3");
+  records->Update();
+  EXPECT_EQ(db.rows("select * from class_Info order by class_No"),
+            (std::vector<Row>{{"C1", "G1", "D1", "R1"}, {"C2", "G1", "D3", "R2"}}));
+  records->MoveNext();
+  records->Delete();
+  EXPECT_EQ(db.rows("select * from class_Info"), (std::vector<Row>{{"C2", "G1", "D3", "R2"}}));
+  records->MoveFirst();
+  records->Delete();
+  EXPECT_TRUE(db.rows("select * from class_Info").empty());
+}
+
+// Rows that cannot be told apart in the table are read but not written.
+TEST_F(RecordSetTest, ResultsThatAreNotRowsOfOneTableAreReadOnly) {
+  addClasses({"1", "2"});
+  const char* statements[] = {
+      "select distinct Grade from class_Info",
+      "select a.class_No from class_Info a join class_Info b on a.class_No = b.class_No",
+      "select count(*) from class_Info",
+      "select class_No from class_Info union select class_No from class_Info",
+  };
+  for (const char* sql : statements) {
+    auto records = open(sql);
+    EXPECT_GE(records->RecordCount(), 1u) << sql;
+    EXPECT_THROW(records->Delete(), DbError) << sql;
+    EXPECT_THROW(records->AddNew(), DbError) << sql;
+    records->Fields(0).SetValue("9");
+    EXPECT_THROW(records->Update(), DbError) << sql;
+  }
+  EXPECT_EQ(db.rows("select class_No from class_Info order by class_No"),
+            (std::vector<Row>{{"1"}, {"2"}}));
+}
+
+// A failed COMMIT rolls back the database and the record set alike and leaves no
+// lock: SQLite kept the transaction open after "database is locked", and turning
+// autocommit back on committed it later or kept every other writer out.
+TEST_F(RecordSetTest, FailedCommitLeavesBothSidesAsTheyWereAndTheDatabaseFree) {
+  addClasses({"1", "2"});
+  auto records = open("select * from class_Info order by class_No");
+  {
+    test::FailingCommits failing(db);
+    Transaction transaction(*records);
+    records->Delete();
+    records->AddNew();
+    for (std::size_t i = 0; i < 4; ++i) records->Fields(i).SetValue(i == 0 ? "1" : "李");
+    records->Update();
+    try {
+      transaction.Commit();
+      FAIL() << "the commit went through";
+    } catch (const DbError& error) {
+      EXPECT_NE(std::string(error.what()).find(failing.message()), std::string::npos)
+          << error.what();
+    }
+  }
+  EXPECT_EQ(records->RecordCount(), 2u);
+  EXPECT_EQ(records->Fields(2).Value(), "王");
+  EXPECT_EQ(db.rows("select class_No, director from class_Info order by class_No"),
+            (std::vector<Row>{{"1", "王"}, {"2", "王"}}));
+  db.execute("update class_Info set classroom = '909' where class_No = '2'");
+  records->Fields(2).SetValue("赵");
+  records->Update();
+  EXPECT_EQ(db.rows("select class_No, director from class_Info order by class_No"),
+            (std::vector<Row>{{"1", "赵"}, {"2", "王"}}));
+}
+
+// When the transaction cannot even be rolled back, the connection goes: the rows
+// stay readable, writes are refused, and no lock is left behind.
+TEST_F(RecordSetTest, TransactionThatCannotBeEndedClosesTheConnection) {
+  if (db.engine() != Engine::PostgreSQL) GTEST_SKIP() << "needs a server that drops the session";
+  addClasses({"1", "2"});
+  auto records = open("select * from class_Info order by class_No");
+  {
+    Transaction transaction(*records);
+    records->Delete();
+    // The record set's session is the one holding a lock on the table.
+    db.execute(
+        "select pg_terminate_backend(pid) from pg_locks where relation = "
+        "'class_info'::regclass and pid <> pg_backend_pid()");
+    EXPECT_THROW(transaction.Commit(), DbError);
+  }
+  EXPECT_EQ(records->RecordCount(), 2u);
+  EXPECT_EQ(records->Fields(0).Value(), "1");
+  records->Fields(2).SetValue("赵");
+  try {
+    records->Update();
+    FAIL() << "a write went through a closed connection";
+  } catch (const DbError& error) {
+    EXPECT_EQ(error.category(), DbError::Category::ConnectionLost) << error.what();
+  }
+  EXPECT_THROW(records->Delete(), DbError);
+  db.execute("update class_Info set director = '钱'");
+  EXPECT_EQ(db.rows("select director from class_Info").size(), 2u);
 }
 
 TEST_F(RecordSetTest, ClosedRecordSetRefusesUse) {

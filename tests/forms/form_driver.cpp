@@ -1,10 +1,13 @@
 #include "tests/forms/form_driver.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
 #include <vector>
@@ -25,11 +28,13 @@ void Click(QWidget* form, const QString& buttonName) {
 
 void Perform(QWidget* form, const QStringList& steps) {
   for (const QString& step : steps) {
-    const qsizetype equals = step.indexOf(QLatin1Char('='));
-    if (equals < 0)
+    const qsizetype split = step.indexOf(QRegularExpression(QStringLiteral("[=>]")));
+    if (split < 0)
       Click(form, step);
+    else if (step[split] == QLatin1Char('='))
+      ReplaceText(Control(form, step.left(split)), step.mid(split + 1));
     else
-      ReplaceText(Control(form, step.left(equals)), step.mid(equals + 1));
+      Pick(form, step.left(split), step.mid(split + 1));
   }
 }
 
@@ -54,6 +59,40 @@ QString Texts(const QWidget* form, const QStringList& names) {
       qFatal("%s is neither a line edit, a combo box nor a multi-line box", qPrintable(name));
   }
   return texts.join(QLatin1Char('|'));
+}
+
+void Pick(QWidget* form, const QString& comboName, const QString& text) {
+  auto* combo = Control<QComboBox>(form, comboName);
+  const int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (index < 0) qFatal("%s does not list %s", qPrintable(comboName), qPrintable(text));
+  combo->showPopup();
+  QAbstractItemView* view = combo->view();
+  if (!QTest::qWaitForWindowExposed(view->window())) qFatal("the list did not open");
+  const QModelIndex item = view->model()->index(index, combo->modelColumn());
+  view->scrollTo(item);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+  if (view->isVisible()) qFatal("the list of %s stayed open", qPrintable(comboName));
+}
+
+QStringList Items(const QWidget* form, const QString& name) {
+  QStringList items;
+  QWidget* control = Control(form, name);
+  if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    for (int i = 0; i < combo->count(); ++i) items.append(combo->itemText(i));
+  } else if (auto* list = qobject_cast<QListWidget*>(control)) {
+    for (int i = 0; i < list->count(); ++i) items.append(list->item(i)->text());
+  } else {
+    qFatal("%s is neither a list box nor a combo box", qPrintable(name));
+  }
+  return items;
+}
+
+void ClickItem(QWidget* form, const QString& listName, int row) {
+  auto* list = Control<QListWidget>(form, listName);
+  QListWidgetItem* item = list->item(row);
+  if (!item) qFatal("%s has no item %d", qPrintable(listName), row);
+  list->scrollToItem(item);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
 QStringList EnabledStates(const QWidget* form, const QStringList& names) {

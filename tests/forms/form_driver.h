@@ -4,6 +4,7 @@
 // the database holds.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -35,6 +36,24 @@ class FormTestCase : public QObject {
   }
 };
 
+// Holds a form that may unload itself (it deletes itself when closed): deletes it
+// when the holder goes, unless it is gone already.
+template <class Form>
+class FormHandle {
+ public:
+  explicit FormHandle(Form* form) : form_(form) {}
+  ~FormHandle() { delete form_.data(); }
+  FormHandle(const FormHandle&) = delete;
+  FormHandle& operator=(const FormHandle&) = delete;
+
+  Form* get() const { return form_.data(); }
+  Form* operator->() const { return form_.data(); }
+  bool unloaded() const { return form_.isNull(); }
+
+ private:
+  QPointer<Form> form_;
+};
+
 // The child control named `name`; the program stops when the form has none, since
 // no test can go on without it.
 template <class T = QWidget>
@@ -51,7 +70,7 @@ bool ShowActive(QWidget* form);
 void Click(QWidget* form, const QString& buttonName);
 
 // Runs user steps in order: "name" clicks that button, "name=text" replaces the
-// text of that field.
+// text of that field, "name>item" picks the entry from that combo box's list.
 void Perform(QWidget* form, const QStringList& steps);
 
 // Replaces the texts of the named fields with the values of `joined`, which are
@@ -60,6 +79,16 @@ void ReplaceTexts(QWidget* form, const QStringList& names, const QString& joined
 
 // The texts of the named line edits, combo boxes and multi-line boxes, joined by "|".
 QString Texts(const QWidget* form, const QStringList& names);
+
+// Chooses `text` from the list of the named combo box as a user does: opens the
+// list and clicks the item. The program stops when the list lacks it.
+void Pick(QWidget* form, const QString& comboName, const QString& text);
+
+// The item texts of the named list box, or of the named combo box's list.
+QStringList Items(const QWidget* form, const QString& name);
+
+// Clicks the item at `row` of the named list box.
+void ClickItem(QWidget* form, const QString& listName, int row);
 
 // "name:on" or "name:off" for each named control, as the user sees it.
 QStringList EnabledStates(const QWidget* form, const QStringList& names);

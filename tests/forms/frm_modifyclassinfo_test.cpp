@@ -11,6 +11,7 @@
 
 #include "forms/common/fixed_lists.h"
 #include "tests/forms/form_driver.h"
+#include "tests/support/failing_commits.h"
 #include "tests/support/gui.h"
 #include "tests/support/test_database.h"
 
@@ -524,6 +525,30 @@ class ClassBrowserTest : public FormTestCase {
     QCOMPARE(boxes->texts(), QStringList{"修改班级信息成功！"});
     QCOMPARE(StoredRows(*db, kAllClasses),
              (QStringList{"1|初中一年级|赵老师|101", classRow(1), classRow(2)}));
+  }
+
+  // The database refuses the replacement only at commit: the user sees its message,
+  // the stored class is intact, no lock is left for other programs, and a retry
+  // goes through.
+  void failedCommitKeepsTheStoredRecord() {
+    auto form = open(3);
+    {
+      FailingCommits failing(*db);
+      Perform(form.get(), {QStringLiteral("editCommand"), QStringLiteral("txtDirector=赵老师"),
+                           QStringLiteral("updateCommand")});
+      QCOMPARE(boxes->boxes().size(), 1);
+      QVERIFY2(boxes->texts().first().contains(QString::fromStdString(failing.message())),
+               qPrintable(boxes->texts().first()));
+    }
+    QCOMPARE(StoredRows(*db, kAllClasses), classRows({0, 1, 2}));
+    QCOMPARE(currentStates(form.get()), modeStates(true));
+    db->execute("update class_Info set classroom = '909' where class_No = '3'");
+
+    boxes->clear();
+    Click(form.get(), QStringLiteral("updateCommand"));
+    QCOMPARE(boxes->texts(), QStringList{"修改班级信息成功！"});
+    QCOMPARE(StoredRows(*db, kAllClasses),
+             (QStringList{"1|初中一年级|赵老师|101", classRow(1), "3|高中一年级|张老师|909"}));
   }
 
   void refusedDeleteKeepsTheRecordOnShow() {

@@ -26,6 +26,7 @@
 #include "forms/common/grid_export.h"
 #include "forms/common/grid_print.h"
 #include "forms/common/result_grid.h"
+#include "forms/results/frm_inquireresult.h"
 #include "forms/students/frm_inquiresinfo.h"
 #include "tests/forms/form_driver.h"
 
@@ -125,9 +126,6 @@ QPrinter* pdfPrinter(const QString& path) {
   printer->setPageSize(QPageSize(QPageSize::A4));
   return printer;
 }
-
-const QStringList kQueryBoxes = {QStringLiteral("txtSID"), QStringLiteral("txtName"),
-                                 QStringLiteral("txtClassno")};
 
 const QString kToday = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 
@@ -292,36 +290,53 @@ class GridActionsTest : public FormTestCase {
   }
 
   void queryFormNamesItsResult_data() {
+    QTest::addColumn<bool>("results");  // the result query, else the student query
     QTest::addColumn<QList<int>>("ticked");
     QTest::addColumn<QStringList>("typed");
     QTest::addColumn<QString>("criteria");
-    QTest::newRow("class") << QList<int>{2} << QStringList{"", "", "101"} << "按班号：101";
-    QTest::newRow("number-trimmed-name-as-typed")
-        << QList<int>{0, 1} << QStringList{" 100001 ", "张三 ", ""}
+    QTest::newRow("students-by-class")
+        << false << QList<int>{2} << QStringList{"", "", "101"} << "按班号：101";
+    QTest::newRow("students-number-trimmed-name-as-typed")
+        << false << QList<int>{0, 1} << QStringList{" 100001 ", "张三 ", ""}
         << "按学号：100001；按姓名：张三 ";
+    QTest::newRow("results-by-course")
+        << true << QList<int>{2} << QStringList{"", "", "语文"} << "按课程：语文";
   }
   void queryFormNamesItsResult() {
+    QFETCH(bool, results);
     QFETCH(QList<int>, ticked);
     QFETCH(QStringList, typed);
     QFETCH(QString, criteria);
     storeStudent(*db, QStringLiteral("100001"), QStringLiteral("张三 "), QStringLiteral("东路"));
-    velmora::frmInquiresinfo form;
-    QVERIFY(ShowActive(&form));
-    auto* grid = Control<ResultGrid>(&form, QStringLiteral("myflexgrid"));
-    const QString caption = QStringLiteral("查询学籍信息");
+    db->execute(
+        "insert into result_Info values ('2000期中', '100001', '张三 ', '101', '语文', '90')");
+    std::unique_ptr<QWidget> form;
+    if (results)
+      form = std::make_unique<velmora::frmInquireresult>();
+    else
+      form = std::make_unique<velmora::frmInquiresinfo>();
+    const QStringList textBoxes = {
+        QStringLiteral("txtSID"), QStringLiteral("txtName"),
+        results ? QStringLiteral("txtCourse") : QStringLiteral("txtClassno")};
+    const QString caption =
+        results ? QStringLiteral("查询成绩信息") : QStringLiteral("查询学籍信息");
+    QVERIFY(ShowActive(form.get()));
+    auto* grid = Control<ResultGrid>(form.get(), QStringLiteral("myflexgrid"));
     QCOMPARE(grid->printHeading().caption, caption);
     for (int i = 0; i < 3; ++i) {
-      Control<QCheckBox>(&form, QStringLiteral("Check1_%1").arg(i))->setChecked(ticked.contains(i));
-      ReplaceText(Control(&form, kQueryBoxes[i]), typed[i]);
+      Control<QCheckBox>(form.get(), QStringLiteral("Check1_%1").arg(i))
+          ->setChecked(ticked.contains(i));
+      ReplaceText(Control(form.get(), textBoxes[i]), typed[i]);
     }
-    Click(&form, QStringLiteral("cmdInquire"));
+    Click(form.get(), QStringLiteral("cmdInquire"));
+    QCOMPARE(grid->Rows(), 3);
     QCOMPARE(grid->printHeading().criteria, criteria);
     QCOMPARE(grid->printHeading().caption, caption);
 
     // A query refused by its checks leaves the result, and what names it, as it was.
     for (int i = 0; i < 3; ++i)
-      Control<QCheckBox>(&form, QStringLiteral("Check1_%1").arg(i))->setChecked(false);
-    Click(&form, QStringLiteral("cmdInquire"));
+      Control<QCheckBox>(form.get(), QStringLiteral("Check1_%1").arg(i))->setChecked(false);
+    Click(form.get(), QStringLiteral("cmdInquire"));
     QCOMPARE(boxes->texts(), QStringList{QStringLiteral("请设置查询方式！")});
     QCOMPARE(grid->printHeading().criteria, criteria);
 

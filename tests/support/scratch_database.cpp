@@ -35,7 +35,7 @@ std::string postgresDataSource(const std::string& schema) {
       "[ODBC]\nDRIVER=PostgreSQL Unicode\nServername=" + variable("VELMORA_TEST_PG_HOST") +
       "\nPort=" + variable("VELMORA_TEST_PG_PORT") +
       "\nDatabase=" + variable("VELMORA_TEST_PG_DATABASE") +
-      "\nCommLog=0\nDebug=0\nConnSettings=SET lock_timeout %3D 3000";
+      "\npqopt=connect_timeout=3\nCommLog=0\nDebug=0\nConnSettings=SET lock_timeout %3D 3000";
   if (!schema.empty()) dsn += "%3B SET search_path %3D " + schema;
   return dsn + "\n";
 }
@@ -57,8 +57,10 @@ ScratchDatabase::ScratchDatabase(Engine engine, Tables tables) : engine_(engine)
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   folder_ = pattern;
   if (engine_ == Engine::SQLite) {
-    writeFile(folder_ / "scratch.dsn", "[ODBC]\nDRIVER=SQLite3\nDATABASE=" +
-                                           (folder_ / "scratch.db").string() + "\nTimeout=1000\n");
+    writeFile(folder_ / "scratch.db", "");  // as velmora-admin init does, since NoCreat=1
+    writeFile(folder_ / "scratch.dsn",
+              "[ODBC]\nDRIVER=SQLite3\nDATABASE=" + (folder_ / "scratch.db").string() +
+                  "\nTimeout=1000\nNoCreat=1\n");
   } else {
     static std::atomic<int> counter{0};
     // Appended piecewise: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string&&.

@@ -42,10 +42,14 @@ fs::path makeTempFolder() {
 // Writes a file data source for `engine` with the driver's own `keys` ("Key=value").
 // Every data source the fixture writes comes through here, so keys that all data
 // sources of an engine share belong here.
+// As the data sources the README and velmora-admin init write: a bounded wait for
+// the server and no driver log on PostgreSQL; the SQLite driver never creates a
+// missing database.
 void writeDataSource(const fs::path& path, Engine engine, const std::vector<std::string>& keys) {
   std::string text = "[ODBC]\nDRIVER=";
-  text += engine == Engine::SQLite ? "SQLite3" : "PostgreSQL Unicode";
-  text += '\n';
+  text += engine == Engine::SQLite
+              ? "SQLite3\nNoCreat=1\n"
+              : "PostgreSQL Unicode\npqopt=connect_timeout=3\nCommLog=0\nDebug=0\n";
   for (const std::string& key : keys) text += key + '\n';
   std::ofstream out(path);
   out << text;
@@ -103,6 +107,7 @@ TestDatabase::TestDatabase()
     setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
     if (engine_ == Engine::SQLite) {
+      std::ofstream(folder_ / "test.db").flush();  // as velmora-admin init does, since NoCreat=1
       writeDataSource(dsn_, engine_,
                       {"DATABASE=" + (folder_ / "test.db").string(), "Timeout=1000"});
       setenv("VELMORA_UID", "", 1);
@@ -165,14 +170,24 @@ void TestDatabase::execute(const std::string& sql, const std::vector<std::string
   statement.execute(sql, values);
 }
 
+// Read straight off a statement: the checks also read views and expressions, which
+// a record set would first try to read with a row identity they do not have.
 std::vector<Row> TestDatabase::rows(const std::string& sql,
                                     const std::vector<std::string>& params) const {
-  auto records = data::RecordSet::Open(connection_, sql, params);
+  data::odbc::Statement statement(*connection_);
+  statement.execute(sql, {params.begin(), params.end()});
+  const auto columns = static_cast<SQLUSMALLINT>(statement.columnCount());
   std::vector<Row> result;
-  for (records->MoveFirst(); !records->Eof(); records->MoveNext()) {
+  std::vector<char> buffer(256);
+  while (statement.fetch()) {
     Row row;
-    for (std::size_t i = 0; i < records->FieldCount(); ++i)
-      row.push_back(records->Fields(i).Value());
+    for (SQLUSMALLINT column = 1; column <= columns; ++column) {
+      std::size_t used = 0;
+      if (statement.appendText(column, buffer, used))
+        row.emplace_back(std::string(buffer.data(), used));
+      else
+        row.emplace_back(std::nullopt);
+    }
     result.push_back(std::move(row));
   }
   return result;
@@ -230,8 +245,7 @@ void TestDatabase::skip(const std::string& operation, const std::string& table,
 void TestDatabase::breakConnection() const {
   fs::path broken = folder_ / "broken.dsn";
   if (engine_ == Engine::SQLite)
-    writeDataSource(broken, engine_,
-                    {"DATABASE=" + (folder_ / "no/such/dir/x.db").string(), "NoCreat=1"});
+    writeDataSource(broken, engine_, {"DATABASE=" + (folder_ / "no/such/dir/x.db").string()});
   else
     writeDataSource(broken, engine_, {"Servername=127.0.0.1", "Port=1", "Database=x"});
   setenv("VELMORA_FILEDSN", broken.c_str(), 1);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+class QPushButton;
+
+namespace velmora {
+
+class ResultFields;
+
+// Enters one exam result. Picking a class lists its students and the courses of
+// its grade, emptying both lists first; picking a student fills in the name.
+// "确认添加" checks the entries in order, refuses a second result for the same
+// exam, student and course (compared as typed), stores every value as typed,
+// confirms and unloads the form; "取消添加" unloads it. The window deletes itself
+// when closed, so the next one reads the classes afresh.
+class frmAddresult : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit frmAddresult(QWidget* parent = nullptr);
+
+ private:
+  void onOkClicked();
+  void onCancelClicked();
+
+  ResultFields* fields;
+  QPushButton* cmdOk;
+  QPushButton* cmdCancel;
+};
+
+}  // namespace velmora

@@ -1,0 +1,212 @@
+// velmora-admin as the administrator runs it: a program of its own, input on stdin,
+// read back from its exit code, its output and the database.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "data/odbc.h"
+#include "data/password_hash.h"
+#include "data/paths.h"
+#include "tests/support/test_database.h"
+
+namespace velmora::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs velmora-admin with `input` on stdin; with `fileSizeLimit` the files it
+// writes cannot grow past that many bytes, as on a full disk.
+Outcome runAdmin(const std::vector<std::string>& args, const std::string& input,
+                 std::optional<rlim_t> fileSizeLimit = std::nullopt) {
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
+  std::vector<std::string> words{VELMORA_ADMIN};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    if (fileSizeLimit) {
+      rlimit limit{*fileSizeLimit, *fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails, as with ENOSPC
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  for (int fd : {in[0], out[1], err[1]}) close(fd);
+  if (!input.empty() && write(in[1], input.data(), input.size()) < 0)
+    throw std::runtime_error("cannot write the input");
+  close(in[1]);
+
+  Outcome outcome;
+  pollfd fds[] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* texts[] = {&outcome.out, &outcome.err};
+  for (int open = 2; open > 0;) {
+    poll(fds, 2, -1);
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+      char buffer[4096];
+      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        texts[i]->append(buffer, static_cast<std::size_t>(got));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return outcome;
+}
+
+std::size_t lineCount(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class AdminTest : public ::testing::Test {
+ protected:
+  // The embedded default that init writes, in the test's data folder.
+  static fs::path embeddedDataSource() { return data::DataFolder() / "studentinfo.dsn"; }
+  static fs::path embeddedDatabase() { return data::DataFolder() / "studentinfo.db"; }
+
+  void useEmbeddedDefault() { unsetenv("VELMORA_FILEDSN"); }
+
+  TestDatabase db;
+};
+
+// The first account of a new installation would open with its name alone.
+TEST_F(AdminTest, InitRefusesAnEmptyFirstPassword) {
+  for (const char* input : {"admin\n\n", "admin\n   \n"}) {
+    Outcome refused = runAdmin({"init"}, input);
+    EXPECT_EQ(refused.exitCode, 1) << refused.out << refused.err;
+    EXPECT_NE(refused.err.find("密码不能为空"), std::string::npos) << refused.err;
+    EXPECT_EQ(lineCount(refused.err), 1u) << refused.err;
+    EXPECT_TRUE(db.rows("select * from user_Info").empty());
+  }
+  Outcome accepted = runAdmin({"init"}, "admin\nsecret\n");
+  ASSERT_EQ(accepted.exitCode, 0) << accepted.out << accepted.err;
+  auto users = db.rows("select user_ID, user_PWD from user_Info");
+  ASSERT_EQ(users.size(), 1u);
+  EXPECT_EQ(users[0][0], "admin");
+  EXPECT_TRUE(data::VerifyPassword(users[0][1].value_or(""), "secret"));
+}
+
+// Each row on one line: the bytes that would break it are escaped, everything else
+// (Chinese text, a lone backslash at the end, NULL as nothing) comes out as stored.
+TEST_F(AdminTest, SqlPrintsEachRowOnOneLine) {
+  db.executeEach("insert into class_Info values (?, ?, ?, ?)",
+                 {{"1", "初中\t一年级", "王\n老师", "a\\b"},
+                  {"2", "\t\n\\", "\\", "二楼 201"},
+                  {"3", "", "", ""}});
+  db.execute("update class_Info set classroom = NULL where class_No = '3'");
+  Outcome out = runAdmin({"sql", "select * from class_Info order by class_No"}, "");
+  ASSERT_EQ(out.exitCode, 0) << out.err;
+  EXPECT_EQ(out.out,
+            "查询到3 条记录 \n"
+            "1\t初中\\t一年级\t王\\n老师\ta\\\\b\n"
+            "2\t\\t\\n\\\\\t\\\\\t二楼 201\n"
+            "3\t\t\t\n");
+}
+
+// "One line per problem", also for the drivers' texts that carry line breaks.
+TEST_F(AdminTest, EveryProblemIsReportedOnOneLine) {
+  Outcome missingTable = runAdmin({"sql", "select * from nosuch"}, "");
+  EXPECT_EQ(missingTable.exitCode, 1);
+  EXPECT_TRUE(missingTable.err.starts_with("查询错误: ")) << missingTable.err;
+  EXPECT_EQ(lineCount(missingTable.err), 1u) << missingTable.err;
+
+  db.breakConnection();
+  for (const char* command : {"check", "init"}) {
+    Outcome unreachable = runAdmin({command}, "");
+    EXPECT_EQ(unreachable.exitCode, 1) << command;
+    EXPECT_TRUE(unreachable.err.starts_with("velmora-admin: ")) << unreachable.err;
+    EXPECT_EQ(lineCount(unreachable.err), 1u) << command << ": " << unreachable.err;
+  }
+}
+
+TEST_F(AdminTest, CheckFindsDamagedPagesOfTheEmbeddedDatabase) {
+  Outcome sound = runAdmin({"check"}, "");
+  EXPECT_EQ(sound.exitCode, 0) << sound.err;
+  if (db.engine() != Engine::SQLite) return;  // the server guards its own files
+
+  fs::path file = db.folder() / "test.db";
+  const auto before = fs::file_size(file);
+  db.execute(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+      "INSERT INTO user_Info SELECT 'user' || i, hex(randomblob(60)) FROM n");
+  const auto after = fs::file_size(file);
+  ASSERT_GT(after, before);
+  {
+    // The pages the rows took, user_Info's and its index's, are overwritten.
+    std::fstream damage(file, std::ios::in | std::ios::out | std::ios::binary);
+    damage.seekp(static_cast<std::streamoff>(before));
+    std::string garbage(after - before, '\x55');
+    damage.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+  }
+  Outcome damaged = runAdmin({"check"}, "");
+  EXPECT_EQ(damaged.exitCode, 1) << damaged.out;
+  EXPECT_NE(damaged.err.find("quick_check"), std::string::npos) << damaged.err;
+  EXPECT_EQ(damaged.out.find("六个表都在"), std::string::npos) << damaged.out;
+}
+
+// A data source cut short by a full disk made every later init fail.
+TEST_F(AdminTest, InitOnAFullDiskLeavesNoPartOfTheDataSource) {
+  if (db.engine() != Engine::SQLite) GTEST_SKIP() << "init writes only the embedded data source";
+  useEmbeddedDefault();
+  Outcome full = runAdmin({"init"}, "admin\nsecret\n", 16);
+  EXPECT_NE(full.exitCode, 0) << full.out << full.err;
+  EXPECT_EQ(lineCount(full.err), 1u) << full.err;
+  if (fs::exists(data::DataFolder()))
+    for (const auto& entry : fs::directory_iterator(data::DataFolder()))
+      ADD_FAILURE() << "left behind: " << entry.path();
+
+  Outcome freed = runAdmin({"init"}, "admin\nsecret\n");
+  ASSERT_EQ(freed.exitCode, 0) << freed.out << freed.err;
+  Outcome check = runAdmin({"check"}, "");
+  EXPECT_EQ(check.exitCode, 0) << check.err;
+}
+
+// The driver would put an empty database in place of one moved or deleted, and the
+// program would then say at login that there is no such user.
+TEST_F(AdminTest, DataSourceWrittenByInitNeverCreatesADatabase) {
+  if (db.engine() != Engine::SQLite) GTEST_SKIP() << "init writes only the embedded data source";
+  useEmbeddedDefault();
+  Outcome init = runAdmin({"init"}, "admin\nsecret\n");
+  ASSERT_EQ(init.exitCode, 0) << init.out << init.err;
+  fs::remove(embeddedDatabase());
+
+  Outcome check = runAdmin({"check"}, "");
+  EXPECT_EQ(check.exitCode, 1);
+  EXPECT_NE(check.err.find("找不到数据库文件"), std::string::npos) << check.err;
+  // Any other program using the data source is refused by the driver itself.
+  EXPECT_THROW(data::odbc::Connection("FileDSN=" + embeddedDataSource().string()), data::DbError);
+  EXPECT_FALSE(fs::exists(embeddedDatabase()));
+}
+
+}  // namespace
+}  // namespace velmora::test
