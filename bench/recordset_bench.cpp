@@ -1,7 +1,8 @@
 // Reading a large table: RunSql and a walk of its record set against a bare ODBC
 // fetch loop, and the memory the open record set keeps against the raw text; then
 // the student and result queries' paths into their result grids against the bare
-// loop on the same statements, and the opening of the student browser.
+// loop on the same statements, the opening of the student browser, and copying and
+// exporting the student query's whole result from its grid.
 //
 // Usage: velmora-bench [sqlite|postgresql]… (default: both). PostgreSQL needs the
 // VELMORA_TEST_PG_* variables that tools/pg-test-server writes.
@@ -12,11 +13,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -28,6 +33,7 @@
 
 #include "data/module1.h"
 #include "data/odbc.h"
+#include "forms/common/file_dialog.h"
 #include "forms/common/message_box.h"
 #include "forms/common/result_grid.h"
 #include "forms/results/frm_inquireresult.h"
@@ -195,6 +201,14 @@ double withForms(Timed timed) {
   return timed();
 }
 
+// Ticks the query form's third criterion and types `value` beside it; returns the
+// button that runs the query.
+QPushButton* askByThird(QWidget& form, const char* textBox, const char* value) {
+  form.findChild<QCheckBox*>(QStringLiteral("Check1_2"))->setChecked(true);
+  form.findChild<QLineEdit*>(QString::fromLatin1(textBox))->setText(QString::fromUtf8(value));
+  return form.findChild<QPushButton*>(QStringLiteral("cmdInquire"));
+}
+
 // (c) A query form pressed with its third criterion ticked and `value` typed
 // beside it: RunSql, the result into the grid, then the display text of every
 // cell read once, as painting it all would.
@@ -202,10 +216,7 @@ template <class QueryForm>
 double queryIntoGrid(const char* textBox, const char* value) {
   return withForms([=] {
     QueryForm form;
-    form.template findChild<QCheckBox*>(QStringLiteral("Check1_2"))->setChecked(true);
-    form.template findChild<QLineEdit*>(QString::fromLatin1(textBox))
-        ->setText(QString::fromUtf8(value));
-    auto* inquire = form.template findChild<QPushButton*>(QStringLiteral("cmdInquire"));
+    auto* inquire = askByThird(form, textBox, value);
     const QAbstractItemModel& model = *form.template findChild<ResultGrid*>()->model();
 
     auto start = Clock::now();
@@ -230,6 +241,29 @@ double openBrowser() {
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     if (form.findChild<QLineEdit*>(QStringLiteral("txtSID"))->text().isEmpty())
       throw std::runtime_error("the browser shows no record");
+    return ms;
+  });
+}
+
+// (d) and (e): the whole result of the student query by class, in its grid, copied
+// to the clipboard or exported as CSV through the grid's action of that name.
+double throughGridAction(const char* actionName) {
+  return withForms([actionName] {
+    frmInquiresinfo form;
+    askByThird(form, "txtClassno", kQueriedClass)->click();
+    auto* action = form.findChild<ResultGrid*>()->findChild<QAction*>(QLatin1String(actionName));
+    QTemporaryDir folder;
+    if (!action || !folder.isValid()) throw std::runtime_error("no grid action or folder");
+    const QString path = folder.filePath(QStringLiteral("result.csv"));
+    SetSaveFileHandler([&](const SaveFileRequest&) { return path; });
+
+    auto start = Clock::now();
+    action->trigger();
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    SetSaveFileHandler({});
+    const qint64 made = QFileInfo::exists(path) ? QFileInfo(path).size()
+                                                : QGuiApplication::clipboard()->text().size();
+    if (made < kStudents * 40) throw std::runtime_error("the action made too little text");
     return ms;
   });
 }
@@ -356,6 +390,14 @@ void benchmark(const char* engine) {
   reportQuery(engine, "student query", queryBare, grid);
   std::printf("%-10s student browser opened  %8.1f ms   = %.2f x (a) of its statement\n", engine,
               browser, browser / bare);
+
+  double copy = 1e300, csv = 1e300;
+  for (int run = 0; run < kRuns; ++run) {
+    copy = std::min(copy, inFreshProcess([] { return throughGridAction("gridCopyAction"); }));
+    csv = std::min(csv, inFreshProcess([] { return throughGridAction("gridExportAction"); }));
+  }
+  std::printf("%-10s (d) copy the result    %8.1f ms   (target <= 1000)\n", engine, copy);
+  std::printf("%-10s (e) export as CSV      %8.1f ms   (target <= 1000)\n", engine, csv);
 
   fillResults(db);
   double resultBare = 1e300, resultGrid = 1e300;

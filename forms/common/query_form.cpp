@@ -35,6 +35,7 @@ QueryForm::QueryForm(Texts texts_, QWidget* parent) : QWidget(parent), texts(std
 
   myflexgrid = new ResultGrid(texts.columns, this);
   myflexgrid->setObjectName(QStringLiteral("myflexgrid"));
+  myflexgrid->setPrintHeading(texts.caption, {});
 
   Frame1 = new QGroupBox(QStringLiteral("查询"), this);
   Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -88,12 +89,15 @@ void QueryForm::onInquire() {
   if (!RunChecks(this, checks())) return;
   std::string conditions;
   std::vector<std::string> values;
+  QStringList inWords;  // for the printout's heading: "按班号：101"
   for (std::size_t i = 0; i < Check1.size(); ++i) {
     if (!Check1[i]->isChecked()) continue;
     const Criterion& criterion = texts.criteria[i];
     const QString typed = criterionBoxes[i]->text();
+    const QString value = criterion.number ? TrimBlanks(typed) : typed;
     conditions += (conditions.empty() ? "" : " and ") + criterion.column + " = ?";
-    values.push_back((criterion.number ? TrimBlanks(typed) : typed).toStdString());
+    values.push_back(value.toStdString());
+    inWords.append(criterion.caption + value);
   }
   auto records = OpenOrWarn(
       this,
@@ -102,6 +106,7 @@ void QueryForm::onInquire() {
   if (!records) return;
   try {
     myflexgrid->showRecords(*records);
+    myflexgrid->setPrintHeading(texts.caption, inWords.join(QStringLiteral("；")));
   } catch (const data::DbError& error) {
     ShowDbError(this, error);
   }

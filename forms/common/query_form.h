@@ -31,6 +31,8 @@ class ResultGrid;
 // is ignored. The result replaces the earlier one whole; a query that fails is
 // reported and leaves the grid as it was. A check box does not enable or disable
 // its text box, which takes the check box's caption as its accessible name.
+// Each result shown names itself for the grid's printout and export: the form's
+// caption, and the ticked criteria in words ("按学号：100；按班号：101").
 //
 // The window deletes itself when closed.
 class QueryForm : public QWidget {

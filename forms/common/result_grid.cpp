@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "grid_actions.h"
+
 namespace velmora {
 
 namespace {
@@ -24,12 +26,16 @@ ResultGrid::ResultGrid(std::vector<ResultGridModel::Column> columns, QWidget* pa
   setModel(model_);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setWordWrap(false);
+  // Tab goes on to the form's next control, as in any other read-only field; the arrow
+  // keys move between cells.
+  setTabKeyNavigation(false);
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   horizontalHeader()->setSectionsClickable(false);
   horizontalHeader()->setHighlightSections(false);
   fitRows();
   fitColumns();
+  AddGridActions(this);
 }
 
 void ResultGrid::showRecords(data::RecordSet& records) {
@@ -44,6 +50,10 @@ QString ResultGrid::TextMatrix(int row, int column) const {
   if (row < 1 || row > model_->rowCount() || column < 0 || column >= model_->columnCount())
     return {};
   return row == 1 ? model_->title(column) : model_->cellText(row - 2, column);
+}
+
+void ResultGrid::setPrintHeading(const QString& caption, const QString& criteria) {
+  heading_ = {caption, criteria};
 }
 
 QSize ResultGrid::sizeHint() const {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QString>
 #include <QTableView>
 #include <vector>
 
+#include "grid_print.h"
 #include "result_grid_model.h"
 
 namespace velmora {
@@ -15,6 +17,8 @@ namespace velmora {
 // Built for results of any size: the model keeps one compact copy of the texts,
 // rows have one fixed height, and the columns are sized from their titles and the
 // first rows only.
+//
+// Its context menu and shortcuts copy, export and print the result (grid_actions.h).
 class ResultGrid : public QTableView {
   Q_OBJECT
 
@@ -32,6 +36,14 @@ class ResultGrid : public QTableView {
   // The text of a cell, rows counted as Rows counts them; empty outside the grid.
   QString TextMatrix(int row, int column) const;
 
+  const ResultGridModel& resultModel() const { return *model_; }
+
+  // What a printout says above the result: the form's caption and the criteria of
+  // the result on show. A form sets it with each result it shows. The caption also
+  // starts the file name offered for an export (查询学籍信息-2026-12-24.csv).
+  void setPrintHeading(const QString& caption, const QString& criteria);
+  const PrintHeading& printHeading() const { return heading_; }
+
   // Wide enough for every column as sized, and high enough for a dozen rows.
   QSize sizeHint() const override;
 
@@ -44,6 +56,7 @@ class ResultGrid : public QTableView {
   void fitColumns();
 
   ResultGridModel* model_;
+  PrintHeading heading_;
 };
 
 }  // namespace velmora
