@@ -8,11 +8,12 @@
 
 #include "commands.h"
 #include "copy_command.h"
+#include "data/core_dumps.h"
+#include "data/text.h"
 #include "export_command.h"
 #include "help.h"
 #include "import_command.h"
 #include "sample_school.h"
-#include "data/text.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   if (args.empty()) return usage();
   if (auto code = velmora::admin::AnswerHelp(args)) return *code;
   try {
+    velmora::data::ForbidCoreDumps();
     if (args[0] == "init" && args.size() == 1) return velmora::admin::Init();
     if (args[0] == "check" && args.size() == 1) return velmora::admin::Check();
     if (args[0] == "sample" && (args.size() == 1 || (args.size() == 3 && args[1] == "--students")))

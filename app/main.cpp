@@ -3,10 +3,13 @@
 
 #include "app/app_main.h"
 #include "app/qt_translations.h"
+#include "data/core_dumps.h"
 
 // Exit code 0 when the main window closed or 退出系统 was chosen; 1 when nobody logged in
 // (取消, the dialog closed, or a third failed press), so that a script can tell the two apart.
 int main(int argc, char* argv[]) {
+  // Before anything reads the database password.
+  velmora::data::ForbidCoreDumps();
   QApplication application(argc, argv);
   velmora::InstallQtChineseTranslations(application);
   std::unique_ptr<velmora::frmMain> mainWindow = velmora::AppMain();

@@ -8,6 +8,8 @@
 #include <QProxyStyle>
 #include <QPushButton>
 
+#include "message_box.h"
+
 namespace velmora {
 
 namespace {
@@ -21,6 +23,17 @@ class PasswordCharacterStyle : public QProxyStyle {
     return QProxyStyle::styleHint(hint, option, widget, returnData);
   }
 };
+
+void limitLength(QLineEdit* edit) {
+  edit->setMaxLength(kFieldMaxLength);
+  QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit] {
+    // The cut may fall between the two halves of a character outside the BMP.
+    if (const QString text = edit->text(); !text.isEmpty() && text.back().isHighSurrogate())
+      edit->setText(text.chopped(1));
+    WarningBox(edit->window(),
+               QStringLiteral("输入的内容超过%1个字符，超出的部分未被接受。").arg(kFieldMaxLength));
+  });
+}
 
 }  // namespace
 
@@ -48,6 +61,7 @@ QLabel* NewLabel(const QString& objectName, const QString& caption, QWidget* par
 QLineEdit* NewLineEdit(const QString& objectName, QWidget* parent) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(objectName);
+  limitLength(edit);
   return edit;
 }
 
@@ -80,6 +94,7 @@ QComboBox* NewTypedComboBox(const QString& objectName, QWidget* parent) {
   auto* combo = new QComboBox(parent);
   combo->setObjectName(objectName);
   combo->setEditable(true);
+  limitLength(combo->lineEdit());
   combo->setInsertPolicy(QComboBox::NoInsert);
   combo->setCompleter(nullptr);
   // On Return or on leaving the field, QComboBox looks the typed text up in the

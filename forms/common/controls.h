@@ -18,6 +18,11 @@ class QWidget;
 
 namespace velmora {
 
+// The most characters a one-line field takes. Stated, not left to Qt's default,
+// which cuts a longer paste off without a word: a paste or keystroke beyond the
+// limit is cut there, never inside a character, and the user is told so.
+inline constexpr int kFieldMaxLength = 32767;
+
 // "宋体", 10.8 point, bold: labels, fields and frame captions.
 QFont FieldFont();
 

@@ -1,9 +1,11 @@
 #include "gui.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -36,11 +38,14 @@ void TypeText(QWidget* widget, const QString& text) {
   QWidget* target = widget;
   if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit())
     target = combo->lineEdit();
-  for (QChar c : text) {
-    if (c == QLatin1Char('\n'))
+  // One key event per character: a character outside the BMP is sent whole, as a
+  // keyboard or input method sends it (a lone surrogate half is refused as input).
+  for (char32_t c : text.toUcs4()) {
+    if (c == U'\n')
       QTest::keyClick(target, Qt::Key_Return);
     else
-      QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString::fromUcs4(&c, 1),
+                          Qt::NoModifier);
   }
 }
 
@@ -62,6 +67,16 @@ void ReplaceText(QWidget* widget, const QString& text) {
     return;
   }
   TypeText(widget, text);
+}
+
+void PasteText(QWidget* widget, const QString& text) {
+  QGuiApplication::clipboard()->setText(text);
+  widget->setFocus(Qt::OtherFocusReason);
+  QWidget* target = widget;
+  if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit())
+    target = combo->lineEdit();
+  QTest::keySequence(target, QKeySequence::SelectAll);
+  QTest::keySequence(target, QKeySequence::Paste);
 }
 
 namespace {

@@ -58,6 +58,11 @@ void TypeText(QWidget* widget, const QString& text);
 // over it.
 void ReplaceText(QWidget* widget, const QString& text);
 
+// Selects everything in a text box or an editable combo box and pastes `text` over
+// it from the clipboard with the paste keys, as a user pastes text copied from
+// elsewhere: tabs, line breaks and control characters come in as they are.
+void PasteText(QWidget* widget, const QString& text);
+
 // What is wrong with the font `widget` draws its text in, as the font system
 // resolved it (QFontInfo, QFontMetrics) rather than as asked: a family that is not
 // installed gives way to another. Empty when the size is `points` to within a
