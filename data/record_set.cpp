@@ -143,8 +143,7 @@ std::unique_ptr<RecordSet> RecordSet::Open(std::shared_ptr<odbc::Connection> con
     } catch (const DbError& error) {
       using Category = DbError::Category;
       if (error.category() == Category::Connection ||
-          error.category() == Category::ConnectionLost ||
-          error.category() == Category::Transaction)
+          error.category() == Category::ConnectionLost || error.category() == Category::Transaction)
         throw;
       statement.reset();
     }
