@@ -49,8 +49,9 @@ DbError scrubbed(const DbError& error, const std::string& password) {
 
 std::unique_ptr<RecordSet> openQuery(const std::shared_ptr<odbc::Connection>& connection,
                                      const std::string& statement,
-                                     const std::vector<std::string>& params) {
-  return RecordSet::Open(connection, std::string(TrimBlanks(statement)), params);
+                                     const std::vector<std::string>& params,
+                                     Access access = Access::Updatable) {
+  return RecordSet::Open(connection, std::string(TrimBlanks(statement)), params, access);
 }
 
 void executeCommand(odbc::Connection& connection, const std::string& statement,
@@ -63,10 +64,10 @@ void executeCommand(odbc::Connection& connection, const std::string& statement,
 }  // namespace
 
 std::unique_ptr<RecordSet> Query(const std::string& statement,
-                                 const std::vector<std::string>& params) {
+                                 const std::vector<std::string>& params, Access access) {
   std::string password;
   try {
-    return openQuery(connect(password, useFor(statement)), statement, params);
+    return openQuery(connect(password, useFor(statement)), statement, params, access);
   } catch (const DbError& error) {
     throw scrubbed(error, password);
   }

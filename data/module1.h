@@ -17,7 +17,8 @@ namespace velmora::data {
 // `params` bound to its placeholders in order; the record set holds the
 // connection. Throws DbError, whose message never names the password.
 std::unique_ptr<RecordSet> Query(const std::string& statement,
-                                 const std::vector<std::string>& params);
+                                 const std::vector<std::string>& params,
+                                 Access access = Access::Updatable);
 
 // Executes `statement` as given on a fresh connection, with `params` bound, and
 // drops any rows it produces. Throws DbError, whose message never names the

@@ -177,6 +177,24 @@ TEST_F(RecordSetTest, ValuesOfEveryLengthRoundTripInTheirRows) {
   for (std::size_t i = 0; i < read.size(); ++i) EXPECT_TRUE(read[i] == expected[i]) << "row " << i;
 }
 
+TEST_F(RecordSetTest, AReadOnlyRecordSetReadsTheRowsAndRefusesEveryWrite) {
+  addClasses({"1", "2"});
+  auto records = Query("select * from class_Info order by class_No", {}, Access::ReadOnly);
+  ASSERT_EQ(records->FieldCount(), 4u);
+  ASSERT_EQ(records->RecordCount(), 2u);
+  records->MoveLast();
+  EXPECT_EQ(key(*records), "2");
+  EXPECT_EQ(records->Fields("director").Value(), "王");
+  records->Fields("director").SetValue("李");
+  EXPECT_THROW(records->Update(), DbError);
+  EXPECT_EQ(records->Fields("director").Value(), "王");
+  EXPECT_THROW(records->Delete(), DbError);
+  EXPECT_THROW(records->AddNew(), DbError);
+  EXPECT_THROW(Transaction{*records}, DbError);
+  EXPECT_EQ(db.rows("select class_No, director from class_Info order by class_No"),
+            (std::vector<Row>{{"1", "王"}, {"2", "王"}}));
+}
+
 TEST_F(RecordSetTest, UpdateChangesTheCurrentRowInPlace) {
   addClasses({"1", "2"});
   auto records = open("select * from class_Info ");
