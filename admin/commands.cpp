@@ -114,7 +114,8 @@ int Init() {
 
 int Sql(const std::string& statement, const std::vector<std::string>& values) {
   std::string message;
-  auto records = RunSql(statement, values, message);
+  // Printed only: no row identities to read.
+  auto records = RunSql(statement, values, message, Access::ReadOnly);
   if (message.starts_with("查询错误: ")) {
     std::cerr << OnOneLine(message) << '\n';
     return 1;

@@ -83,7 +83,8 @@ void Execute(const std::string& statement, const std::vector<std::string>& param
 }
 
 std::unique_ptr<RecordSet> RunSql(const std::string& statement,
-                                  const std::vector<std::string>& params, std::string& message) {
+                                  const std::vector<std::string>& params, std::string& message,
+                                  Access access) {
   std::unique_ptr<RecordSet> result;
   std::string password;
   try {
@@ -96,7 +97,7 @@ std::unique_ptr<RecordSet> RunSql(const std::string& statement,
       executeCommand(*connection, statement, params);
       message = firstWord + " query successful";
     } else {
-      result = openQuery(connection, statement, params);
+      result = openQuery(connection, statement, params, access);
       message = "查询到" + std::to_string(result->RecordCount()) + " 条记录 ";
     }
   } catch (const std::exception& error) {

@@ -32,8 +32,10 @@ void Execute(const std::string& statement, const std::vector<std::string>& param
 // the placeholders in order. `message` is overwritten with
 //   "<first word> query successful", "查询到N 条记录 " or "查询错误: <description>".
 // Never throws: every failure ends in the "查询错误: " message and no record set.
+// A caller that only reads the rows may ask for a read-only record set.
 std::unique_ptr<RecordSet> RunSql(const std::string& statement,
-                                  const std::vector<std::string>& params, std::string& message);
+                                  const std::vector<std::string>& params, std::string& message,
+                                  Access access = Access::Updatable);
 
 // Whether a statement with this first word runs as a command: the word,
 // upper-cased, occurs in "INSERT,DELETE,UPDATE" (so DEL, ATE, T,D and the empty
