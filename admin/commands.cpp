@@ -81,11 +81,13 @@ void addFirstUser() {
 // value are escaped so that every row stays on one line. The spans between them
 // are appended whole.
 void appendEscaped(std::string& out, std::string_view value) {
+  // A plain scan: find_first_of would search the three characters for every byte.
   std::size_t start = 0;
-  for (std::size_t at = value.find_first_of("\t\n\\"); at != std::string_view::npos;
-       at = value.find_first_of("\t\n\\", start)) {
+  for (std::size_t at = 0; at < value.size(); ++at) {
+    const char c = value[at];
+    if (c != '\t' && c != '\n' && c != '\\') continue;
     out.append(value, start, at - start);
-    out += value[at] == '\t' ? "\\t" : value[at] == '\n' ? "\\n" : "\\\\";
+    out += c == '\t' ? "\\t" : c == '\n' ? "\\n" : "\\\\";
     start = at + 1;
   }
   out.append(value, start);
@@ -112,7 +114,8 @@ int Init() {
 
 int Sql(const std::string& statement, const std::vector<std::string>& values) {
   std::string message;
-  auto records = RunSql(statement, values, message);
+  // Printed only: no row identities to read.
+  auto records = RunSql(statement, values, message, Access::ReadOnly);
   if (message.starts_with("查询错误: ")) {
     std::cerr << OnOneLine(message) << '\n';
     return 1;

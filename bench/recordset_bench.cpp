@@ -2,14 +2,18 @@
 // fetch loop, and the memory the open record set keeps against the raw text; then
 // the student and result queries' paths into their result grids against the bare
 // loop on the same statements, the opening of the student browser, and copying and
-// exporting the student query's whole result from its grid.
+// exporting the student query's whole result from its grid. With --large: the read
+// at a million rows, the whole process's peak memory while it holds them, and
+// `velmora-admin sql` (given by --admin) against each engine's command-line client.
 //
-// Usage: velmora-bench [sqlite|postgresql]… (default: both). PostgreSQL needs the
-// VELMORA_TEST_PG_* variables that tools/pg-test-server writes.
+// Usage: velmora-bench [--large [--admin PATH]] [sqlite|postgresql]… (default: both).
+// PostgreSQL needs the VELMORA_TEST_PG_* variables that tools/pg-test-server writes.
 
+#include <fcntl.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "data/connection_setting.h"
 #include "data/module1.h"
 #include "data/odbc.h"
 #include "forms/common/file_dialog.h"
@@ -76,8 +81,10 @@ using namespace velmora;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kStudents = 100000;
+constexpr int kLargeStudents = 1000000;
 constexpr int kBatch = 500;
 constexpr int kRuns = 9;  // the best of several runs evens out the noise of a busy machine
+constexpr int kLargeRuns = 3;
 
 std::vector<std::string> studentRow(int i) {
   std::string id = std::to_string(20000000 + i);
@@ -92,12 +99,12 @@ std::vector<std::string> studentRow(int i) {
           i % 3 ? "" : "三好学生"};
 }
 
-std::size_t fillStudents(const test::TestDatabase& db) {
+std::size_t fillStudents(const test::TestDatabase& db, int students = kStudents) {
   data::odbc::Connection connection(db.connectionString());
   connection.setAutoCommit(false);
   std::string rowMarks = "(?, ?, ?, ?, ?, ?, ?, ?, ?)";
   std::size_t rawBytes = 0;
-  for (int start = 0; start < kStudents; start += kBatch) {
+  for (int start = 0; start < students; start += kBatch) {
     std::string sql = "insert into student_Info values " + rowMarks;
     std::vector<std::optional<std::string>> values;
     for (int i = start; i < start + kBatch; ++i) {
@@ -144,12 +151,17 @@ void fillResults(const test::TestDatabase& db) {
   connection.endTransaction(true);
 }
 
-// (a) What any program must do at least: connect, execute, SQLFetch and
-// SQLGetData every column into one buffer.
-double bareLoop(const test::TestDatabase& db, const std::string& sql = "select * from student_Info",
+// The connection setting RunSql reads a SELECT with, drivers' keys included.
+std::string readingSetting() {
+  return data::ConnectionSetting(data::LoadConnectionValues(), data::ConnectionUse::Reading);
+}
+
+// (a) What any program must do at least: connect as RunSql does for a SELECT,
+// execute, SQLFetch and SQLGetData every column into one buffer.
+double bareLoop(const std::string& sql = "select * from student_Info",
                 const std::vector<std::optional<std::string>>& params = {}) {
   auto start = Clock::now();
-  data::odbc::Connection connection(db.connectionString());
+  data::odbc::Connection connection(readingSetting());
   data::odbc::Statement statement(connection);
   statement.execute(sql, params);
   SQLSMALLINT columns = statement.columnCount();
@@ -168,17 +180,18 @@ double bareLoop(const test::TestDatabase& db, const std::string& sql = "select *
 }
 
 // (b) RunSql, then a walk to EOF reading every field through its copy-free view.
-double runSqlWalk() {
+double runSqlWalk(int students = kStudents, const std::string& sql = "select * from student_Info") {
   auto start = Clock::now();
   std::string message;
-  auto records = data::RunSql("select * from student_Info", {}, message);
+  auto records = data::RunSql(sql, {}, message);
   if (!records) throw std::runtime_error(message);
   std::size_t seen = 0;
   for (records->MoveFirst(); !records->Eof(); records->MoveNext())
     for (std::size_t i = 0; i < records->FieldCount(); ++i)
       seen += records->Fields(i).View().value_or("").size();
   double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  if (records->RecordCount() != kStudents || seen == 0) throw std::runtime_error("wrong row count");
+  if (records->RecordCount() != static_cast<std::size_t>(students) || (students > 0 && seen == 0))
+    throw std::runtime_error("wrong row count");
   return ms;
 }
 
@@ -317,14 +330,14 @@ MemoryFigures recordSetMemory() {
 
 // (d) One student looked up by number: a bare connect, query, fetch and
 // disconnect against RunSql on a fresh connection, the best of many.
-void lookups(const char* engine, const test::TestDatabase& db) {
+void lookups(const char* engine) {
   const std::string sql = "select * from student_Info where student_ID = ?";
   const std::string id = std::to_string(20000000 + kStudents / 2);
   double bare = 1e300, runSql = 1e300;
   for (int run = 0; run < 60; ++run) {
     auto start = Clock::now();
     {
-      data::odbc::Connection connection(db.connectionString());
+      data::odbc::Connection connection(readingSetting());
       data::odbc::Statement statement(connection);
       statement.execute(sql, {id});
       std::vector<char> buffer;
@@ -359,8 +372,8 @@ void benchmark(const char* engine) {
 
   double bare = 1e300, walk = 1e300;
   for (int run = 0; run < kRuns; ++run) {
-    bare = std::min(bare, inFreshProcess([&] { return bareLoop(db); }));
-    walk = std::min(walk, inFreshProcess(runSqlWalk));
+    bare = std::min(bare, inFreshProcess([] { return bareLoop(); }));
+    walk = std::min(walk, inFreshProcess([] { return runSqlWalk(); }));
   }
   auto [peak, footprint] = recordSetMemory();
   std::printf("%-10s rows %d  raw text %.1f MiB\n", engine, kStudents, rawBytes / 1048576.0);
@@ -373,15 +386,15 @@ void benchmark(const char* engine) {
       engine, footprint / 1048576.0, double(footprint) / rawBytes, peak / 1048576.0,
       double(peak) / rawBytes);
 
-  lookups(engine, db);
+  lookups(engine);
 
   // Every student into the one class that the query asks for.
   data::odbc::Connection(db.connectionString())
       .execute(std::string("update student_Info set class_No = '") + kQueriedClass + "'");
   double queryBare = 1e300, grid = 1e300, browser = 1e300;
   for (int run = 0; run < kRuns; ++run) {
-    queryBare = std::min(
-        queryBare, inFreshProcess([&] { return bareLoop(db, kClassQuery, {kQueriedClass}); }));
+    queryBare =
+        std::min(queryBare, inFreshProcess([] { return bareLoop(kClassQuery, {kQueriedClass}); }));
     grid = std::min(grid, inFreshProcess([] {
                       return queryIntoGrid<frmInquiresinfo>("txtClassno", kQueriedClass);
                     }));
@@ -402,8 +415,8 @@ void benchmark(const char* engine) {
   fillResults(db);
   double resultBare = 1e300, resultGrid = 1e300;
   for (int run = 0; run < kRuns; ++run) {
-    resultBare = std::min(
-        resultBare, inFreshProcess([&] { return bareLoop(db, kCourseQuery, {kQueriedCourse}); }));
+    resultBare = std::min(resultBare,
+                          inFreshProcess([] { return bareLoop(kCourseQuery, {kQueriedCourse}); }));
     resultGrid = std::min(resultGrid, inFreshProcess([] {
                             return queryIntoGrid<frmInquireresult>("txtCourse", kQueriedCourse);
                           }));
@@ -411,19 +424,152 @@ void benchmark(const char* engine) {
   reportQuery(engine, "result query", resultBare, resultGrid);
 }
 
+// ---- The large table: --large ----
+
+struct ProgramRun {
+  double ms;
+  double peakMiB;  // the whole process's peak resident memory
+};
+
+// Runs a program to its end with its output thrown away; throws unless it succeeds.
+ProgramRun runProgram(const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  auto start = Clock::now();
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    if (null < 0 || dup2(null, STDOUT_FILENO) < 0) _exit(127);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("failed: " + command.front() + " " + command.back());
+  return {std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
+          usage.ru_maxrss / 1024.0};
+}
+
+ProgramRun bestOf(int runs, const std::vector<std::string>& command) {
+  ProgramRun best{1e300, 0};
+  for (int run = 0; run < runs; ++run) {
+    ProgramRun one = runProgram(command);
+    best.ms = std::min(best.ms, one.ms);
+    best.peakMiB = std::max(best.peakMiB, one.peakMiB);
+  }
+  return best;
+}
+
+std::string thisProgram() {
+  char path[4096];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) throw std::runtime_error("cannot find this program");
+  return std::string(path, static_cast<std::size_t>(length));
+}
+
+// b/a at kLargeStudents rows; the whole process's peak while it holds and walks the
+// result (this program run afresh, drivers included) against the raw text and
+// against the same process holding no row; and `velmora-admin sql` of the whole
+// table against each engine's own command-line client, all writing to /dev/null.
+void largeBenchmark(const char* engine, const std::string& admin) {
+  setenv("VELMORA_TEST_ENGINE", engine, 1);
+  test::TestDatabase db;
+  std::size_t rawBytes = fillStudents(db, kLargeStudents);
+
+  double bare = 1e300, walk = 1e300;
+  for (int run = 0; run < kLargeRuns; ++run) {
+    bare = std::min(bare, inFreshProcess([] { return bareLoop(); }));
+    walk = std::min(walk, inFreshProcess([] { return runSqlWalk(kLargeStudents); }));
+  }
+  std::printf("%-10s rows %d  raw text %.1f MiB\n", engine, kLargeStudents, rawBytes / 1048576.0);
+  std::printf("%-10s (a) bare ODBC loop     %8.1f ms\n", engine, bare);
+  std::printf("%-10s (b) RunSql + walk      %8.1f ms   b/a = %.2f (target <= 1.15)\n", engine, walk,
+              walk / bare);
+
+  const std::string self = thisProgram();
+  const ProgramRun holding = runProgram({self, "--walk", std::to_string(kLargeStudents)});
+  const ProgramRun empty = runProgram({self, "--walk", "0"});
+  const double raw = rawBytes / 1048576.0;
+  std::printf(
+      "%-10s whole process holding the result: peak %.1f MiB = %.2f x raw (target <= 2);"
+      " %.1f MiB of it without a row\n",
+      engine, holding.peakMiB, holding.peakMiB / raw, empty.peakMiB);
+
+  if (admin.empty()) return;
+  const std::string sql = "select * from student_Info";
+  const ProgramRun ours = bestOf(kLargeRuns, {admin, "sql", sql});
+  ProgramRun client{};
+  const char* clientName = "";
+  double target = 0;
+  if (db.engine() == test::Engine::SQLite) {
+    client = bestOf(kLargeRuns, {"sqlite3", (db.folder() / "test.db").string(), sql});
+    clientName = "sqlite3";
+    target = 2.5;
+  } else {
+    // Unaligned, as sqlite3 prints: aligned output would make psql hold the whole
+    // result to measure its columns.
+    const std::string schema = db.rows("select current_schema()").front().front().value_or("");
+    setenv("PGPASSWORD", std::getenv("VELMORA_TEST_PG_PASSWORD"), 1);
+    client = bestOf(kLargeRuns,
+                    {"psql", "-X", "-q", "-A", "-h", std::getenv("VELMORA_TEST_PG_HOST"), "-p",
+                     std::getenv("VELMORA_TEST_PG_PORT"), "-U", std::getenv("VELMORA_TEST_PG_USER"),
+                     "-d", std::getenv("VELMORA_TEST_PG_DATABASE"), "-c",
+                     "select * from " + schema + ".student_Info"});
+    unsetenv("PGPASSWORD");
+    clientName = "psql";
+    target = 2;
+  }
+  std::printf(
+      "%-10s velmora-admin sql %.1f ms (peak %.1f MiB) against %s %.1f ms (peak %.1f MiB)"
+      " = %.2f x (target <= %.1f)\n",
+      engine, ours.ms, ours.peakMiB, clientName, client.ms, client.peakMiB, ours.ms / client.ms,
+      target);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The child of largeBenchmark: holds and walks the whole table, or no row of it.
+  if (argc == 3 && std::string(argv[1]) == "--walk") {
+    try {
+      const int rows = std::stoi(argv[2]);
+      runSqlWalk(rows,
+                 rows ? "select * from student_Info" : "select * from student_Info where 1 = 0");
+      return 0;
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "velmora-bench: %s\n", error.what());
+      return 1;
+    }
+  }
   // The grid needs a QApplication, which needs no screen on this platform, and
   // wants a private runtime folder.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   char runtime[] = "/tmp/velmora-bench-runtime.XXXXXX";
   const bool ownRuntime = !std::getenv("XDG_RUNTIME_DIR") && mkdtemp(runtime);
   if (ownRuntime) setenv("XDG_RUNTIME_DIR", runtime, 1);
-  std::vector<std::string> engines(argv + 1, argv + argc);
+  std::vector<std::string> engines;
+  bool large = false;
+  std::string admin;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--large")
+      large = true;
+    else if (word == "--admin" && i + 1 < argc)
+      admin = argv[++i];
+    else
+      engines.push_back(word);
+  }
   if (engines.empty()) engines = {"sqlite", "postgresql"};
   try {
-    for (const auto& engine : engines) benchmark(engine.c_str());
+    for (const auto& engine : engines) {
+      if (large)
+        largeBenchmark(engine.c_str(), admin);
+      else
+        benchmark(engine.c_str());
+    }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "velmora-bench: %s\n", error.what());
     if (ownRuntime) rmdir(runtime);

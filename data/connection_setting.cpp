@@ -133,7 +133,27 @@ void checkSqliteDatabase(const std::string& database, const fs::path& dsn) {
     throw settingError("找不到数据库文件 " + database + "（数据源文件 " + dsn.string() + "）");
 }
 
-void checkDataSource(const fs::path& dsn, std::size_t connectionTextSize) {
+bool isPostgresqlDriver(std::string_view driver) {
+  for (std::string_view name : {"postgres", "psqlodbc"})
+    for (std::size_t at = 0; at + name.size() <= driver.size(); ++at)
+      if (EqualsIgnoringAsciiCase(driver.substr(at, name.size()), name)) return true;
+  return false;
+}
+
+// Keys that make the driver hand over a query's rows as they are fetched instead
+// of holding the whole result first. Only for connections that read: with them the
+// SQLite driver may leave a statement it takes for a query (WITH … INSERT) unrun
+// until its rows are fetched, and psqlODBC runs such a statement in a cursor, which
+// PostgreSQL refuses.
+std::string streamingKeys(std::string_view driver) {
+  if (isSqliteDriver(driver)) return ";StepAPI=1";
+  if (isPostgresqlDriver(driver)) return ";UseDeclareFetch=1;Fetch=10000";
+  return {};
+}
+
+// Checks the data source and returns the keys to add for `use`.
+std::string checkDataSource(const fs::path& dsn, std::size_t connectionTextSize,
+                            ConnectionUse use) {
   std::size_t merged = connectionTextSize;
   std::string driver;
   std::optional<std::string> database;
@@ -143,10 +163,13 @@ void checkDataSource(const fs::path& dsn, std::size_t connectionTextSize) {
     if (EqualsIgnoringAsciiCase(key, "DATABASE")) database = value;
   }
   if (database && isSqliteDriver(driver)) checkSqliteDatabase(*database, dsn);
+  std::string keys = use == ConnectionUse::Reading ? streamingKeys(driver) : std::string();
+  merged += keys.size();
   if (merged > kMaxConnectionText)
     throw settingError("连接设置太长：数据源文件路径、用户名、密码与数据源文件中的设置合计约 " +
                        std::to_string(merged) + " 字节，最多 " +
                        std::to_string(kMaxConnectionText) + " 字节");
+  return keys;
 }
 
 }  // namespace
@@ -203,7 +226,7 @@ fs::path ResolveFileDsn(const std::string& fileDsn) {
   return path.is_absolute() ? path : DataFolder() / path;
 }
 
-std::string ConnectionSetting(const ConnectionValues& values) {
+std::string ConnectionSetting(const ConnectionValues& values, ConnectionUse use) {
   fs::path dsn = ResolveFileDsn(values.fileDsn);
   refuseKeywordCharacters(dsn.string(), "数据源文件名");
   refuseKeywordCharacters(values.uid, "用户名");
@@ -211,8 +234,7 @@ std::string ConnectionSetting(const ConnectionValues& values) {
     throw settingError("数据源文件名必须以 .dsn 结尾：" + dsn.string());
   std::string text =
       "FileDSN=" + dsn.string() + ";UID=" + values.uid + ";PWD=" + percentEncoded(values.pwd);
-  checkDataSource(dsn, text.size());
-  return text;
+  return text + checkDataSource(dsn, text.size(), use);
 }
 
 std::string ConnectionSetting() { return ConnectionSetting(LoadConnectionValues()); }

@@ -50,8 +50,13 @@ std::optional<std::filesystem::path> SqliteDatabaseOf(const std::filesystem::pat
 // The data source file is read too: a SQLite DATABASE must be an existing file of at most
 // kMaxSqliteDatabasePath bytes (the driver would otherwise create an empty database), and the
 // string with the file's settings must stay within kMaxConnectionText bytes.
+// For ConnectionUse::Reading the driver's keys for handing over rows as they are fetched are
+// added (SQLite StepAPI, psqlODBC UseDeclareFetch and Fetch): a connection that only runs
+// SELECTs and the writes of their record sets then holds no whole result in the driver.
 // Throws DbError; no message names the password.
-std::string ConnectionSetting(const ConnectionValues& values);
+enum class ConnectionUse { Any, Reading };
+std::string ConnectionSetting(const ConnectionValues& values,
+                              ConnectionUse use = ConnectionUse::Any);
 std::string ConnectionSetting();
 
 }  // namespace velmora::data

@@ -9,9 +9,9 @@ std::string WithoutSecret(std::string text, const std::string& secret) {
   return text;
 }
 
-std::shared_ptr<odbc::Connection> ConnectTo(const ConnectionValues& values) {
+std::shared_ptr<odbc::Connection> ConnectTo(const ConnectionValues& values, ConnectionUse use) {
   try {
-    return std::make_shared<odbc::Connection>(ConnectionSetting(values));
+    return std::make_shared<odbc::Connection>(ConnectionSetting(values, use));
   } catch (const DbError& error) {
     // Drivers may echo parts of the connection string in their errors.
     throw DbError(DbError::Category::Connection, error.sqlState(), error.nativeCode(),

@@ -16,9 +16,10 @@ namespace velmora::data {
 // text and tell them.
 std::string WithoutSecret(std::string text, const std::string& secret);
 
-// A fresh connection with ConnectionSetting(values). Throws DbError of category
+// A fresh connection with ConnectionSetting(values, use). Throws DbError of category
 // Connection, whatever state the driver reported, whose message never names the
 // password.
-std::shared_ptr<odbc::Connection> ConnectTo(const ConnectionValues& values);
+std::shared_ptr<odbc::Connection> ConnectTo(const ConnectionValues& values,
+                                            ConnectionUse use = ConnectionUse::Any);
 
 }  // namespace velmora::data

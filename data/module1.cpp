@@ -1,6 +1,7 @@
 #include "module1.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "data_source.h"
 #include "odbc.h"
@@ -22,10 +23,23 @@ std::string upperCased(std::string_view word) {
 
 // A fresh connection with the configured setting; `password` learns the secret
 // that no message may carry.
-std::shared_ptr<odbc::Connection> connect(std::string& password) {
+std::shared_ptr<odbc::Connection> connect(std::string& password,
+                                          ConnectionUse use = ConnectionUse::Any) {
   ConnectionValues values = LoadConnectionValues();
   password = values.pwd;
-  return ConnectTo(values);
+  return ConnectTo(values, use);
+}
+
+// A SELECT only reads, so its connection may stream the rows (see ConnectionUse);
+// anything else a query may be (WITH … INSERT, a PRAGMA) runs on a plain one.
+ConnectionUse useFor(std::string_view statement) {
+  constexpr std::string_view kSelect = "select";
+  statement = TrimBlanks(statement);
+  const bool select = statement.size() > kSelect.size() &&
+                      EqualsIgnoringAsciiCase(statement.substr(0, kSelect.size()), kSelect) &&
+                      !(std::isalnum(static_cast<unsigned char>(statement[kSelect.size()])) ||
+                        statement[kSelect.size()] == '_');
+  return select ? ConnectionUse::Reading : ConnectionUse::Any;
 }
 
 DbError scrubbed(const DbError& error, const std::string& password) {
@@ -35,8 +49,9 @@ DbError scrubbed(const DbError& error, const std::string& password) {
 
 std::unique_ptr<RecordSet> openQuery(const std::shared_ptr<odbc::Connection>& connection,
                                      const std::string& statement,
-                                     const std::vector<std::string>& params) {
-  return RecordSet::Open(connection, std::string(TrimBlanks(statement)), params);
+                                     const std::vector<std::string>& params,
+                                     Access access = Access::Updatable) {
+  return RecordSet::Open(connection, std::string(TrimBlanks(statement)), params, access);
 }
 
 void executeCommand(odbc::Connection& connection, const std::string& statement,
@@ -49,10 +64,10 @@ void executeCommand(odbc::Connection& connection, const std::string& statement,
 }  // namespace
 
 std::unique_ptr<RecordSet> Query(const std::string& statement,
-                                 const std::vector<std::string>& params) {
+                                 const std::vector<std::string>& params, Access access) {
   std::string password;
   try {
-    return openQuery(connect(password), statement, params);
+    return openQuery(connect(password, useFor(statement)), statement, params, access);
   } catch (const DbError& error) {
     throw scrubbed(error, password);
   }
@@ -68,12 +83,13 @@ void Execute(const std::string& statement, const std::vector<std::string>& param
 }
 
 std::unique_ptr<RecordSet> RunSql(const std::string& statement,
-                                  const std::vector<std::string>& params, std::string& message) {
+                                  const std::vector<std::string>& params, std::string& message,
+                                  Access access) {
   std::unique_ptr<RecordSet> result;
   std::string password;
   try {
     std::vector<std::string_view> words = SplitAtBlanks(statement);
-    auto connection = connect(password);
+    auto connection = connect(password, useFor(statement));
     // An empty statement fails only once the connection is open.
     if (words.empty()) throw DbError::usage("语句为空");
     std::string firstWord(words.front());
@@ -81,7 +97,7 @@ std::unique_ptr<RecordSet> RunSql(const std::string& statement,
       executeCommand(*connection, statement, params);
       message = firstWord + " query successful";
     } else {
-      result = openQuery(connection, statement, params);
+      result = openQuery(connection, statement, params, access);
       message = "查询到" + std::to_string(result->RecordCount()) + " 条记录 ";
     }
   } catch (const std::exception& error) {

@@ -17,7 +17,8 @@ namespace velmora::data {
 // `params` bound to its placeholders in order; the record set holds the
 // connection. Throws DbError, whose message never names the password.
 std::unique_ptr<RecordSet> Query(const std::string& statement,
-                                 const std::vector<std::string>& params);
+                                 const std::vector<std::string>& params,
+                                 Access access = Access::Updatable);
 
 // Executes `statement` as given on a fresh connection, with `params` bound, and
 // drops any rows it produces. Throws DbError, whose message never names the
@@ -31,8 +32,10 @@ void Execute(const std::string& statement, const std::vector<std::string>& param
 // the placeholders in order. `message` is overwritten with
 //   "<first word> query successful", "查询到N 条记录 " or "查询错误: <description>".
 // Never throws: every failure ends in the "查询错误: " message and no record set.
+// A caller that only reads the rows may ask for a read-only record set.
 std::unique_ptr<RecordSet> RunSql(const std::string& statement,
-                                  const std::vector<std::string>& params, std::string& message);
+                                  const std::vector<std::string>& params, std::string& message,
+                                  Access access = Access::Updatable);
 
 // Whether a statement with this first word runs as a command: the word,
 // upper-cased, occurs in "INSERT,DELETE,UPDATE" (so DEL, ATE, T,D and the empty

@@ -121,11 +121,12 @@ RecordSet::~RecordSet() = default;
 
 std::unique_ptr<RecordSet> RecordSet::Open(std::shared_ptr<odbc::Connection> connection,
                                            const std::string& sql,
-                                           const std::vector<std::string>& params) {
+                                           const std::vector<std::string>& params, Access access) {
   std::unique_ptr<RecordSet> records(new RecordSet(connection));
   records->params_.assign(params.begin(), params.end());
+  records->readOnly_ = access == Access::ReadOnly;
   const Values& values = records->params_;
-  const RowIdentity* identity = identityFor(connection->dbmsName());
+  const RowIdentity* identity = records->readOnly_ ? nullptr : identityFor(connection->dbmsName());
 
   // A statement the identity does not fit (a join, an aggregate, a UNION) fails with
   // it and is read as it stands, read-only. The caller's connection is in autocommit,
@@ -365,6 +366,7 @@ void RecordSet::discardPending() noexcept {
 
 void RecordSet::requireUpdatable() {
   if (!IsOpen()) throw DbError::usage("记录集已关闭");
+  if (readOnly_) throw DbError::usage("此记录集只供读取，不能修改");
   if (!connection_->connected())
     throw DbError(DbError::Category::ConnectionLost, "08003", 0,
                   "事务未能正常结束，与数据库的连接已关闭：此记录集不能再修改，请重新打开");

@@ -18,6 +18,10 @@ class Statement;
 
 class RecordSet;
 
+// Whether a record set may write its rows. A read-only one reads no row identity,
+// which a result that is only shown does not need.
+enum class Access { Updatable, ReadOnly };
+
 // Names one row of a record set; setting it makes that row current again.
 struct RecordBookmark {
   std::size_t row = 0;
@@ -75,7 +79,8 @@ class RecordSet {
   // Executes `sql` with `params` bound and reads every row. Throws DbError.
   static std::unique_ptr<RecordSet> Open(std::shared_ptr<odbc::Connection> connection,
                                          const std::string& sql,
-                                         const std::vector<std::string>& params);
+                                         const std::vector<std::string>& params,
+                                         Access access = Access::Updatable);
   ~RecordSet();
   RecordSet(const RecordSet&) = delete;
   RecordSet& operator=(const RecordSet&) = delete;
@@ -177,6 +182,7 @@ class RecordSet {
   // write (an empty table: the rows are not of one table).
   std::string sql_;
   Values params_;
+  bool readOnly_ = false;
   bool baseNamesFound_ = false;
   std::string table_;
   std::vector<Column> columns_;

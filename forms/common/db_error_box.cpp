@@ -48,9 +48,10 @@ void ShowDbError(QWidget* parent, const data::DbError& error, const QString& con
 }
 
 std::unique_ptr<data::RecordSet> OpenOrWarn(QWidget* parent, const std::string& statement,
-                                            const std::vector<std::string>& params) {
+                                            const std::vector<std::string>& params,
+                                            data::Access access) {
   try {
-    return data::Query(statement, params);
+    return data::Query(statement, params, access);
   } catch (const data::DbError& error) {
     ShowDbError(parent, error);
     return nullptr;

@@ -27,7 +27,8 @@ void ShowDbError(QWidget* parent, const data::DbError& error, const QString& con
 // Opens a query (data::Query). On failure shows the error and gives nullptr, so
 // a caller never goes on with a missing record set.
 std::unique_ptr<data::RecordSet> OpenOrWarn(QWidget* parent, const std::string& statement,
-                                            const std::vector<std::string>& params = {});
+                                            const std::vector<std::string>& params = {},
+                                            data::Access access = data::Access::Updatable);
 
 // Executes a command (data::Execute). False, after showing the error, on failure.
 bool ExecuteOrWarn(QWidget* parent, const std::string& statement,

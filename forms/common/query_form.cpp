@@ -102,7 +102,7 @@ void QueryForm::onInquire() {
   auto records = OpenOrWarn(
       this,
       "select * from " + texts.table + " where " + conditions + " order by " + texts.orderColumn,
-      values);
+      values, data::Access::ReadOnly);
   if (!records) return;
   try {
     myflexgrid->showRecords(*records);

@@ -70,6 +70,17 @@ TEST_F(RunSqlTest, ZeroRowCommandIsStillASuccess) {
   EXPECT_EQ(message, "UPDATE query successful");
 }
 
+// It opens as a query but writes, so it must run to its end although no row is
+// ever fetched from it.
+TEST_F(RunSqlTest, AWriteThatOpensAsAQueryStoresEveryRow) {
+  auto records = RunSql(
+      "with recursive n(i) as (select 1 union all select i + 1 from n where i < 3) "
+      "insert into class_Info select cast(i as varchar(10)), '初中一年级', '王', '101' from n",
+      {}, message);
+  EXPECT_TRUE(records) << message;
+  EXPECT_EQ(db.rows("select class_No from class_Info").size(), 3u) << message;
+}
+
 TEST_F(RunSqlTest, CommandBindsItsValuesVerbatim) {
   const std::string tricky = "初中一年级 '; DROP TABLE class_Info; --\"{}%2B+";
   RunSql("insert into class_Info values (?, ?, ?, ?)", {"1", tricky, " 张 三 ", ""}, message);

@@ -150,27 +150,49 @@ TEST_F(RecordSetTest, ValuesOfEveryLengthRoundTripInTheirRows) {
     value.resize(size, 'x');
     return value;
   };
+  // Rows come in blocks of 512, and from the PostgreSQL driver in batches of 10,000,
+  // which end inside a block.
   const std::map<int, std::optional<std::string>> descriptions = {
-      {0, text(255, 1)},    {1, text(256, 2)},         {2, text(257, 3)},    {3, std::nullopt},
-      {4, std::string()},   {300, text(16 << 20, 4)},  {511, text(4000, 5)}, {512, text(70000, 6)},
-      {700, text(1000, 7)}, {1199, text(16 << 20, 8)},
+      {0, text(255, 1)},         {1, text(256, 2)},      {2, text(257, 3)},
+      {3, std::nullopt},         {4, std::string()},     {300, text(16 << 20, 4)},
+      {511, text(4000, 5)},      {512, text(70000, 6)},  {700, text(1000, 7)},
+      {1199, text(16 << 20, 8)}, {9999, text(300, 9)},   {10000, text(70000, 10)},
+      {10001, std::nullopt},     {10239, text(257, 11)}, {10240, text(4000, 12)},
   };
   std::vector<Row> expected;
   std::vector<std::vector<std::string>> inserted;
-  for (int i = 0; i < 1200; ++i) {
+  for (int i = 0; i < 10300; ++i) {
     auto found = descriptions.find(i);
     expected.push_back({std::to_string(10000 + i),
                         found != descriptions.end() ? found->second : "短" + std::to_string(i)});
     inserted.push_back({*expected.back()[0], expected.back()[1].value_or("")});
   }
   db.executeEach("insert into course_Info values (?, '数学', '必修', ?)", inserted);
-  db.execute("update course_Info set course_Des = NULL where course_No = '10003'");
+  db.execute("update course_Info set course_Des = NULL where course_No in ('10003', '20001')");
   auto records = open("select course_No, course_Des from course_Info order by course_No");
   std::vector<Row> read;
   for (records->MoveFirst(); !records->Eof(); records->MoveNext())
     read.push_back({records->Fields(0).Value(), records->Fields(1).Value()});
   ASSERT_EQ(read.size(), expected.size());
   for (std::size_t i = 0; i < read.size(); ++i) EXPECT_TRUE(read[i] == expected[i]) << "row " << i;
+}
+
+TEST_F(RecordSetTest, AReadOnlyRecordSetReadsTheRowsAndRefusesEveryWrite) {
+  addClasses({"1", "2"});
+  auto records = Query("select * from class_Info order by class_No", {}, Access::ReadOnly);
+  ASSERT_EQ(records->FieldCount(), 4u);
+  ASSERT_EQ(records->RecordCount(), 2u);
+  records->MoveLast();
+  EXPECT_EQ(key(*records), "2");
+  EXPECT_EQ(records->Fields("director").Value(), "王");
+  records->Fields("director").SetValue("李");
+  EXPECT_THROW(records->Update(), DbError);
+  EXPECT_EQ(records->Fields("director").Value(), "王");
+  EXPECT_THROW(records->Delete(), DbError);
+  EXPECT_THROW(records->AddNew(), DbError);
+  EXPECT_THROW(Transaction{*records}, DbError);
+  EXPECT_EQ(db.rows("select class_No, director from class_Info order by class_No"),
+            (std::vector<Row>{{"1", "王"}, {"2", "王"}}));
 }
 
 TEST_F(RecordSetTest, UpdateChangesTheCurrentRowInPlace) {
