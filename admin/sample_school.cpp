@@ -12,6 +12,7 @@
 #include "data/connection_transaction.h"
 #include "data/odbc.h"
 #include "data/schema.h"
+#include "data/table_rows.h"
 
 namespace velmora::admin {
 
@@ -163,20 +164,12 @@ namespace {
 constexpr std::array<const char*, 5> kRecordTables = {
     "class_Info", "course_Info", "gradecourse_Info", "student_Info", "result_Info"};
 
-bool holdsRows(data::odbc::Connection& connection, const char* table) {
-  data::odbc::Statement statement(connection);
-  statement.execute(std::string("select 1 from ") + table, {});
-  const bool any = statement.fetch();
-  statement.closeCursor();
-  return any;
-}
-
 }  // namespace
 
 std::map<std::string, std::size_t> WriteSampleSchool(data::odbc::Connection& connection,
                                                      std::size_t students) {
   for (const char* table : kRecordTables)
-    if (holdsRows(connection, table))
+    if (data::CountRows(connection, table) > 0)
       throw std::runtime_error(std::string("数据库中已有数据（") + table +
                                " 不是空的），示例学校只写入空数据库");
 

@@ -23,23 +23,6 @@ std::string variable(const char* name) {
   return value;
 }
 
-void writeFile(const fs::path& path, const std::string& text) {
-  std::ofstream out(path);
-  out << text;
-  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
-}
-
-// The server's data source, with search_path on `schema` unless it is empty.
-std::string postgresDataSource(const std::string& schema) {
-  std::string dsn =
-      "[ODBC]\nDRIVER=PostgreSQL Unicode\nServername=" + variable("VELMORA_TEST_PG_HOST") +
-      "\nPort=" + variable("VELMORA_TEST_PG_PORT") +
-      "\nDatabase=" + variable("VELMORA_TEST_PG_DATABASE") +
-      "\npqopt=connect_timeout=3\nCommLog=0\nDebug=0\nConnSettings=SET lock_timeout %3D 3000";
-  if (!schema.empty()) dsn += "%3B SET search_path %3D " + schema;
-  return dsn + "\n";
-}
-
 std::string connectionTo(const fs::path& dsn, Engine engine) {
   if (engine == Engine::SQLite) return data::ConnectionSetting({dsn.string(), "", ""});
   return data::ConnectionSetting(
@@ -57,10 +40,9 @@ ScratchDatabase::ScratchDatabase(Engine engine, Tables tables) : engine_(engine)
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   folder_ = pattern;
   if (engine_ == Engine::SQLite) {
-    writeFile(folder_ / "scratch.db", "");  // as velmora-admin init does, since NoCreat=1
-    writeFile(folder_ / "scratch.dsn",
-              "[ODBC]\nDRIVER=SQLite3\nDATABASE=" + (folder_ / "scratch.db").string() +
-                  "\nTimeout=1000\nNoCreat=1\n");
+    std::ofstream(folder_ / "scratch.db").flush();  // as velmora-admin init does, since NoCreat=1
+    WriteDataSource(folder_ / "scratch.dsn", engine_,
+                    {"DATABASE=" + (folder_ / "scratch.db").string(), "Timeout=1000"});
   } else {
     static std::atomic<int> counter{0};
     // Appended piecewise: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string&&.
@@ -68,11 +50,11 @@ ScratchDatabase::ScratchDatabase(Engine engine, Tables tables) : engine_(engine)
     schema_ += std::to_string(getpid());
     schema_ += '_';
     schema_ += std::to_string(counter++);
-    writeFile(folder_ / "server.dsn", postgresDataSource(""));
+    WriteDataSource(folder_ / "server.dsn", engine_, TestServerKeys(""));
     data::odbc::Connection server(connectionTo(folder_ / "server.dsn", engine_));
     server.execute("DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
     server.execute("CREATE SCHEMA " + schema_);
-    writeFile(folder_ / "scratch.dsn", postgresDataSource(schema_));
+    WriteDataSource(folder_ / "scratch.dsn", engine_, TestServerKeys(schema_));
   }
   if (tables == Tables::Created) {
     data::odbc::Connection connection(connectionString());

@@ -39,23 +39,6 @@ fs::path makeTempFolder() {
   return pattern;
 }
 
-// Writes a file data source for `engine` with the driver's own `keys` ("Key=value").
-// Every data source the fixture writes comes through here, so keys that all data
-// sources of an engine share belong here.
-// As the data sources the README and velmora-admin init write: a bounded wait for
-// the server and no driver log on PostgreSQL; the SQLite driver never creates a
-// missing database.
-void writeDataSource(const fs::path& path, Engine engine, const std::vector<std::string>& keys) {
-  std::string text = "[ODBC]\nDRIVER=";
-  text += engine == Engine::SQLite
-              ? "SQLite3\nNoCreat=1\n"
-              : "PostgreSQL Unicode\npqopt=connect_timeout=3\nCommLog=0\nDebug=0\n";
-  for (const std::string& key : keys) text += key + '\n';
-  std::ofstream out(path);
-  out << text;
-  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
-}
-
 std::string uniqueName() {
   static std::atomic<int> counter{0};
   std::random_device random;
@@ -92,6 +75,26 @@ void inOneTransaction(data::odbc::Connection& connection, const Steps& steps) {
 
 }  // namespace
 
+void WriteDataSource(const fs::path& path, Engine engine, const std::vector<std::string>& keys) {
+  std::string text = "[ODBC]\nDRIVER=";
+  text += engine == Engine::SQLite
+              ? "SQLite3\nNoCreat=1\n"
+              : "PostgreSQL Unicode\npqopt=connect_timeout=3\nCommLog=0\nDebug=0\n";
+  for (const std::string& key : keys) text += key + '\n';
+  std::ofstream out(path);
+  out << text;
+  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::vector<std::string> TestServerKeys(const std::string& schema) {
+  // psqlODBC decodes %XX in ConnSettings, which lets one value carry two statements.
+  std::string settings = "ConnSettings=SET lock_timeout %3D 3000";
+  if (!schema.empty()) settings += "%3B SET search_path %3D " + schema;
+  return {"Servername=" + requiredVariable("VELMORA_TEST_PG_HOST"),
+          "Port=" + requiredVariable("VELMORA_TEST_PG_PORT"),
+          "Database=" + requiredVariable("VELMORA_TEST_PG_DATABASE"), settings};
+}
+
 Engine EngineUnderTest() {
   std::string name = requiredVariable("VELMORA_TEST_ENGINE");
   if (name == "sqlite") return Engine::SQLite;
@@ -108,19 +111,14 @@ TestDatabase::TestDatabase()
     setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
     if (engine_ == Engine::SQLite) {
       std::ofstream(folder_ / "test.db").flush();  // as velmora-admin init does, since NoCreat=1
-      writeDataSource(dsn_, engine_,
+      WriteDataSource(dsn_, engine_,
                       {"DATABASE=" + (folder_ / "test.db").string(), "Timeout=1000"});
       setenv("VELMORA_UID", "", 1);
       setenv("VELMORA_PWD", "", 1);
     } else {
       schema_ = uniqueName();
-      // psqlODBC decodes %XX in ConnSettings, which lets one value carry two statements.
       // The schema need not exist yet when the search path names it.
-      writeDataSource(dsn_, engine_,
-                      {"Servername=" + requiredVariable("VELMORA_TEST_PG_HOST"),
-                       "Port=" + requiredVariable("VELMORA_TEST_PG_PORT"),
-                       "Database=" + requiredVariable("VELMORA_TEST_PG_DATABASE"),
-                       "ConnSettings=SET lock_timeout %3D 3000%3B SET search_path %3D " + schema_});
+      WriteDataSource(dsn_, engine_, TestServerKeys(schema_));
       setenv("VELMORA_UID", requiredVariable("VELMORA_TEST_PG_USER").c_str(), 1);
       setenv("VELMORA_PWD", serverVariable("VELMORA_TEST_PG_PASSWORD").c_str(), 1);
     }
@@ -245,9 +243,9 @@ void TestDatabase::skip(const std::string& operation, const std::string& table,
 void TestDatabase::breakConnection() const {
   fs::path broken = folder_ / "broken.dsn";
   if (engine_ == Engine::SQLite)
-    writeDataSource(broken, engine_, {"DATABASE=" + (folder_ / "no/such/dir/x.db").string()});
+    WriteDataSource(broken, engine_, {"DATABASE=" + (folder_ / "no/such/dir/x.db").string()});
   else
-    writeDataSource(broken, engine_, {"Servername=127.0.0.1", "Port=1", "Database=x"});
+    WriteDataSource(broken, engine_, {"Servername=127.0.0.1", "Port=1", "Database=x"});
   setenv("VELMORA_FILEDSN", broken.c_str(), 1);
 }
 

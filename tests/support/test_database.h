@@ -31,6 +31,17 @@ const char* EngineName(Engine engine);
 
 using Row = std::vector<std::optional<std::string>>;
 
+// Writes a file data source for `engine` with the driver's own `keys` ("Key=value"),
+// as the data sources the README and velmora-admin init write: a bounded wait for
+// the server and no driver log on PostgreSQL; the SQLite driver never creates a
+// missing database. Every data source the tests write comes through here.
+void WriteDataSource(const std::filesystem::path& path, Engine engine,
+                     const std::vector<std::string>& keys);
+
+// The keys that reach the test server named by VELMORA_TEST_PG_*, each connection's
+// search path on `schema` unless it is empty. Throws when a variable is missing.
+std::vector<std::string> TestServerKeys(const std::string& schema);
+
 class TestDatabase {
  public:
   TestDatabase();
