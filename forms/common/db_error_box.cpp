@@ -58,15 +58,4 @@ std::unique_ptr<data::RecordSet> OpenOrWarn(QWidget* parent, const std::string& 
   }
 }
 
-bool ExecuteOrWarn(QWidget* parent, const std::string& statement,
-                   const std::vector<std::string>& params) {
-  try {
-    data::Execute(statement, params);
-    return true;
-  } catch (const data::DbError& error) {
-    ShowDbError(parent, error);
-    return false;
-  }
-}
-
 }  // namespace velmora

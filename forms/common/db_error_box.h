@@ -30,8 +30,4 @@ std::unique_ptr<data::RecordSet> OpenOrWarn(QWidget* parent, const std::string& 
                                             const std::vector<std::string>& params = {},
                                             data::Access access = data::Access::Updatable);
 
-// Executes a command (data::Execute). False, after showing the error, on failure.
-bool ExecuteOrWarn(QWidget* parent, const std::string& statement,
-                   const std::vector<std::string>& params = {});
-
 }  // namespace velmora

@@ -114,9 +114,6 @@ class RecordBrowser : public QWidget {
   bool reload(const std::string& statement, Position position);
 
   bool hasRecord() const;
-  // The value of a column of the current record as text; empty for NULL and when
-  // there is no current record.
-  QString fieldText(std::size_t position) const;
 
   // Makes the record that savedBookmark names current, when there is one, and
   // shows it.
@@ -144,6 +141,10 @@ class RecordBrowser : public QWidget {
   QPushButton* deleteCommand;
 
  private:
+  // The value of a column of the current record as text; empty for NULL and when
+  // there is no current record.
+  QString fieldText(std::size_t position) const;
+
   void onFirst();
   void onPrevious();
   void onNext();
