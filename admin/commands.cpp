@@ -20,6 +20,7 @@
 #include "data/paths.h"
 #include "data/schema.h"
 #include "data/text.h"
+#include "grant_command.h"
 #include "sample_school.h"
 #include "terminal.h"
 
@@ -141,15 +142,17 @@ int Sql(const std::string& statement, const std::vector<std::string>& values) {
 }
 
 int Check() {
-  odbc::Connection connection(ConnectionSetting());
+  const ConnectionValues values = LoadConnectionValues();
+  odbc::Connection connection(ConnectionSetting(values));
   auto problems = CheckSchema(connection);
   auto damage = CheckIntegrity(connection);
   problems.insert(problems.end(), damage.begin(), damage.end());
   for (const auto& problem : problems) std::cerr << OnOneLine(problem) << '\n';
-  if (!problems.empty()) return 1;
-  std::cout << (connection.dbmsName() == "SQLite" ? "六个表都在，列的顺序正确，数据库文件完好。\n"
-                                                  : "六个表都在，列的顺序正确。\n");
-  return 0;
+  if (problems.empty())
+    std::cout << (connection.dbmsName() == "SQLite" ? "六个表都在，列的顺序正确，数据库文件完好。\n"
+                                                    : "六个表都在，列的顺序正确。\n");
+  ReportServerAccess(connection, ResolveFileDsn(values.fileDsn));
+  return problems.empty() ? 0 : 1;
 }
 
 int Sample(std::size_t students) {

@@ -18,6 +18,7 @@
 #include "data/data_source.h"
 #include "data/row_checksum.h"
 #include "data/schema.h"
+#include "data/server_access.h"
 #include "data/table_rows.h"
 #include "help.h"
 
@@ -35,16 +36,20 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
 }
 
 // A table the target lacks (it is created) or holds (it must be empty and
-// shaped as required); refuses with one line naming every obstacle.
+// shaped as required); refuses with one line naming every obstacle. On a server,
+// a role of everyday use cannot create the missing tables: the message names the
+// role that can.
 void requireEmptyTarget(odbc::Connection& target) {
   std::vector<std::string> present;
+  std::vector<std::string> absent;
   std::vector<std::string> obstacles;
   for (const auto& table : Tables()) {
     std::size_t rows = 0;
     try {
       rows = CountRows(target, table.name);
     } catch (const DbError&) {
-      continue;  // absent: created in the copy's transaction
+      absent.push_back(table.name);  // created in the copy's transaction
+      continue;
     }
     present.push_back(table.name);
     if (rows > 0)
@@ -56,6 +61,13 @@ void requireEmptyTarget(odbc::Connection& target) {
   if (!obstacles.empty())
     throw std::runtime_error("目标中的表须为空或不存在（" + joined(obstacles, "；") +
                              "），未做任何改动");
+  if (!absent.empty() && target.dbmsName() == "PostgreSQL" && !MayCreateTables(target)) {
+    const ServerView view = ReadServerView(target);
+    throw std::runtime_error("目标缺少 " + joined(absent, "、") + "，角色 " + view.role +
+                             " 不能建表：请以拥有目标模式的角色 " + CurrentSchemaOwner(target) +
+                             " 执行这次复制（--to-user），再执行 velmora-admin grant " +
+                             view.role + "；未做任何改动");
+  }
 }
 
 CopiedTable copyTable(odbc::Connection& source, odbc::Connection& target,

@@ -22,7 +22,18 @@ constexpr CommandHelp kCommands[] = {
      "在终端上询问第一个用户的用户名和密码（密码以散列保存）。\n"
      "嵌入式数据源为 ~/.local/share/Velmora/studentinfo.dsn 和 studentinfo.db。\n"},
     {"check", "check", "检查六个表都在，列的顺序正确", "velmora-admin check",
-     "每个有问题的表在标准错误输出一行。\n"},
+     "每个有问题的表在标准错误输出一行。\n"
+     "PostgreSQL 数据源另有两行：连接是否加密、服务器证书是否已验证（服务器所见），\n"
+     "以及当前角色是否只有读写权限。服务器不在本机而未验证证书，或者当前角色可以建表、\n"
+     "是超级用户，则改为标准错误输出上的警告（退出码仍为 0）。\n"},
+    {"grant", "grant ROLE",
+     "授予一个已有的 PostgreSQL 角色日常使用所需的权限：模式的 USAGE，六个表的 SELECT、INSERT、"
+     "UPDATE、DELETE",
+     "velmora-admin grant office",
+     "  ROLE  已有的角色（由服务器管理员用 createuser --pwprompt 创建）。\n"
+     "须由拥有这些表的角色执行（通常是执行 init 的角色），连接设置同 init。\n"
+     "不授予其他任何权限；再执行一次不改变任何东西。打印授予的权限。\n"
+     "只用于 PostgreSQL 数据源；嵌入式数据库没有角色，退出码为 2。\n"},
     {"sql", "sql STATEMENT [VALUE…]", "执行一条语句，VALUE 依次绑定到语句中的 ? 标记",
      "velmora-admin sql \"select * from class_Info where Grade = ?\" 初中一年级",
      "以 insert、delete、update 开头的语句作为命令执行，其余作为查询；\n"
@@ -92,7 +103,7 @@ void printCommandHelp(std::ostream& out, const CommandHelp& command) {
 }  // namespace
 
 void PrintUsage(std::ostream& out) {
-  out << "用法: velmora-admin init | check | sql STATEMENT [VALUE…] | sample [--students N]"
+  out << "用法: velmora-admin init | check | grant ROLE | sql STATEMENT [VALUE…] | sample [--students N]"
          " | copy --to DSN [--from DSN] | export DIR | import DIR [--dry-run]\n"
          "      velmora-admin --help 显示各命令的说明\n";
 }

@@ -11,6 +11,7 @@
 #include "data/core_dumps.h"
 #include "data/text.h"
 #include "export_command.h"
+#include "grant_command.h"
 #include "help.h"
 #include "import_command.h"
 #include "sample_school.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     velmora::data::ForbidCoreDumps();
     if (args[0] == "init" && args.size() == 1) return velmora::admin::Init();
     if (args[0] == "check" && args.size() == 1) return velmora::admin::Check();
+    if (args[0] == "grant" && args.size() == 2) return velmora::admin::Grant(args[1]);
     if (args[0] == "sample" && (args.size() == 1 || (args.size() == 3 && args[1] == "--students")))
       return velmora::admin::Sample(args.size() == 3 ? StudentCount(args[2])
                                                      : velmora::admin::kDefaultSampleStudents);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -184,6 +185,20 @@ std::optional<std::filesystem::path> SqliteDatabaseOf(const std::filesystem::pat
   if (!database || database->empty() || *database == ":memory:" || !isSqliteDriver(driver))
     return std::nullopt;
   return std::filesystem::path(*database);
+}
+
+std::string SslModeOf(const std::filesystem::path& dsn) {
+  std::string mode;
+  for (const auto& [key, value] : readDataSource(dsn)) {
+    if (EqualsIgnoringAsciiCase(key, "SSLmode")) mode = value;
+    if (!EqualsIgnoringAsciiCase(key, "pqopt")) continue;
+    // libpq's "key=value" pairs, separated by blanks.
+    for (std::string_view option : SplitAtBlanks(value))
+      if (option.size() > 8 && EqualsIgnoringAsciiCase(option.substr(0, 8), "sslmode="))
+        mode = option.substr(8);
+  }
+  for (char& c : mode) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return mode;
 }
 
 namespace {

@@ -43,6 +43,10 @@ std::filesystem::path ResolveFileDsn(const std::string& fileDsn);
 // in-memory database. Throws DbError when the data source cannot be read.
 std::optional<std::filesystem::path> SqliteDatabaseOf(const std::filesystem::path& dsn);
 
+// The SSLmode of a PostgreSQL data source (its SSLmode key, or sslmode in its pqopt),
+// lower-cased; empty when it names none. Throws DbError when the file cannot be read.
+std::string SslModeOf(const std::filesystem::path& dsn);
+
 // Builds "FileDSN=…;UID=…;PWD=…". The path is made absolute and must name an
 // existing file ending in ".dsn" (unixODBC would append one otherwise); a path or user holding ';',
 // '{' or '}' is refused rather than passed on, since such a value could add keywords to the string;

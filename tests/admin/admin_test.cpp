@@ -16,6 +16,8 @@
 #include "data/odbc.h"
 #include "data/password_hash.h"
 #include "data/paths.h"
+#include "data/schema.h"
+#include "data/server_access.h"
 #include "tests/support/test_database.h"
 
 namespace velmora::test {
@@ -101,6 +103,7 @@ class AdminTest : public ::testing::Test {
 
 // The first account of a new installation would open with its name alone.
 TEST_F(AdminTest, InitRefusesAnEmptyFirstPassword) {
+  db.connectAsOwner();
   for (const char* input : {"admin\n\n", "admin\n   \n"}) {
     Outcome refused = runAdmin({"init"}, input);
     EXPECT_EQ(refused.exitCode, 1) << refused.out << refused.err;
@@ -114,6 +117,89 @@ TEST_F(AdminTest, InitRefusesAnEmptyFirstPassword) {
   ASSERT_EQ(users.size(), 1u);
   EXPECT_EQ(users[0][0], "admin");
   EXPECT_TRUE(data::VerifyPassword(users[0][1].value_or(""), "secret"));
+}
+
+// A role name that would end the statement, quoted as a name and nothing more.
+constexpr char kOddRole[] = "Clerk \"x\"; DROP TABLE class_Info; --";
+
+// The rights a role holds on the tables of the test's schema, "table:right" sorted.
+std::vector<std::string> tableRights(const TestDatabase& db, const std::string& role) {
+  std::vector<std::string> rights;
+  for (const auto& row :
+       db.rows("select c.relname || ':' || a.privilege_type from pg_class c, "
+               "aclexplode(c.relacl) a where c.relnamespace = current_schema()::regnamespace "
+               "and a.grantee = (select oid from pg_roles where rolname = ?) order by 1",
+               {role}))
+    rights.push_back(row.at(0).value_or(""));
+  return rights;
+}
+
+// The owner runs grant; the role it names exists (a server administrator made it)
+// and is dropped again however the test ends.
+struct ServerRole {
+  ServerRole(const TestDatabase& db, std::string name) : db(db), name(std::move(name)) {
+    db.execute("CREATE ROLE " + data::QuotedIdentifier(this->name));
+  }
+  ~ServerRole() {
+    try {
+      db.execute("DROP OWNED BY " + data::QuotedIdentifier(name));
+      db.execute("DROP ROLE " + data::QuotedIdentifier(name));
+    } catch (const data::DbError&) {
+      // the server goes with its temp folder at the end of the run
+    }
+  }
+  const TestDatabase& db;
+  std::string name;
+};
+
+TEST_F(AdminTest, GrantGivesAnOfficeRoleReadingAndWritingAndNothingElse) {
+  if (db.engine() == Engine::SQLite) {
+    Outcome refused = runAdmin({"grant", kOddRole}, "");
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err, "grant 只用于 PostgreSQL 数据源。\n");
+    return;
+  }
+  Outcome missing = runAdmin({"grant", kOddRole}, "");
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.err.find("createuser --pwprompt"), std::string::npos) << missing.err;
+
+  ServerRole role(db, kOddRole);
+  // The office role owns no table: nothing it could grant.
+  Outcome notOwner = runAdmin({"grant", kOddRole}, "");
+  EXPECT_EQ(notOwner.exitCode, 1) << notOwner.out;
+  EXPECT_NE(notOwner.err.find("grant 须由拥有这些表的角色执行"), std::string::npos)
+      << notOwner.err;
+  EXPECT_TRUE(tableRights(db, kOddRole).empty());
+
+  db.connectAsOwner();
+  std::vector<std::string> expected;
+  for (const auto& table : data::Tables()) {
+    std::string name = table.name;  // as the server folded it
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* right : {"DELETE", "INSERT", "SELECT", "UPDATE"})
+      expected.push_back(name + ":" + right);
+  }
+  std::sort(expected.begin(), expected.end());
+  Outcome first = runAdmin({"grant", kOddRole}, "");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_NE(first.out.find(std::string("已授予角色 ") + kOddRole), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("result_Info 的 SELECT, INSERT, UPDATE, DELETE"), std::string::npos)
+      << first.out;
+  EXPECT_EQ(tableRights(db, kOddRole), expected);
+  Outcome again = runAdmin({"grant", kOddRole}, "");
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(again.out, first.out);
+  EXPECT_EQ(tableRights(db, kOddRole), expected);
+
+  const auto schemaRights = db.rows(
+      "select has_schema_privilege(r.oid, current_schema(), 'USAGE')::int, "
+      "has_schema_privilege(r.oid, current_schema(), 'CREATE')::int, r.rolsuper::int, "
+      "r.rolcreaterole::int, r.rolcreatedb::int, r.rolcanlogin::int "
+      "from pg_roles r where r.rolname = ?",
+      {kOddRole});
+  EXPECT_EQ(schemaRights, (std::vector<Row>{{"1", "0", "0", "0", "0", "0"}}));
+  EXPECT_EQ(db.rows("select count(*) from class_Info"), (std::vector<Row>{{"0"}}));
 }
 
 // Each row on one line: the bytes that would break it are escaped, everything else

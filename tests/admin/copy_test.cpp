@@ -46,14 +46,18 @@ class CopyTest : public ::testing::Test {
   const test::Engine other = test::OtherEngine(db.engine());
 };
 
+// A copy into tables that are not there yet is the owner's, who then grants the
+// office role its rights; the office role reads the copy.
 TEST_F(CopyTest, EveryValueGoesToTheOtherEngineAndBackUnchanged) {
   test::InsertRows(db.connectionString(), test::SampleRows());
   ScratchDatabase there(other, ScratchDatabase::Tables::Absent);
   ScratchDatabase back(db.engine(), ScratchDatabase::Tables::Absent);
 
-  const auto out = copy(db.connectionString(), there.connectionString());
+  const auto out = copy(db.connectionString(), there.ownerConnectionString());
+  there.grantOffice();
   expectSameRows(db.connectionString(), there.connectionString());
-  const auto home = copy(there.connectionString(), back.connectionString());
+  const auto home = copy(there.connectionString(), back.ownerConnectionString());
+  back.grantOffice();
   expectSameRows(db.connectionString(), back.connectionString());
 
   ASSERT_EQ(out.size(), data::Tables().size());
@@ -122,7 +126,7 @@ TEST_F(CopyTest, ARowTheTargetRefusesHalfWayLeavesTheTargetAsItWas) {
   db.refuse("INSERT", "result_Info", "NEW.student_ID = 's300'", "row refused");
 
   try {
-    copy(source.connectionString(), db.connectionString());
+    copy(source.connectionString(), db.ownerConnectionString());
     ADD_FAILURE() << "the copy went ahead";
   } catch (const data::DbError& error) {
     EXPECT_NE(std::string(error.what()).find("row refused"), std::string::npos) << error.what();
@@ -135,7 +139,7 @@ TEST_F(CopyTest, ARowTheTargetRefusesHalfWayLeavesTheTargetAsItWas) {
 
 TEST_F(CopyTest, TheToolCopiesTheConfiguredDataSourceAndPrintsTheFigures) {
   test::InsertRows(db.connectionString(), {{"class_Info", {{"101", "初中一年级", "王", "A"}}}});
-  ScratchDatabase target(other, ScratchDatabase::Tables::Absent);
+  ScratchDatabase target(other, ScratchDatabase::Tables::Created);
   const data::ConnectionValues to = target.values();
   setenv("VELMORA_TO_PWD", to.pwd.c_str(), 1);
   const std::vector<std::string> args = {"copy", "--to", to.fileDsn, "--to-user", to.uid};
@@ -155,6 +159,40 @@ TEST_F(CopyTest, TheToolCopiesTheConfiguredDataSourceAndPrintsTheFigures) {
   EXPECT_EQ(again.code, 1);
   EXPECT_EQ(again.out, "");
   EXPECT_NE(again.err.find("class_Info 已有 1 行"), std::string::npos) << again.err;
+}
+
+// The office role may not create tables on a server: the copy names the role that
+// may and leaves the target as it was; the owner's copy then creates them, and after
+// velmora-admin grant the office role reads what was copied.
+TEST_F(CopyTest, ACopyIntoMissingServerTablesNamesTheRoleThatMayCreateThem) {
+  test::InsertRows(db.connectionString(), {{"class_Info", {{"101", "初中一年级", "王", "A"}}}});
+  ScratchDatabase target(test::Engine::PostgreSQL, ScratchDatabase::Tables::Absent);
+  const data::ConnectionValues office = target.values();
+  const data::ConnectionValues owner = target.ownerValues();
+  const auto copyAs = [&](const data::ConnectionValues& to) {
+    setenv("VELMORA_TO_PWD", to.pwd.c_str(), 1);
+    test::Outcome outcome = test::RunAdminTool({"copy", "--to", to.fileDsn, "--to-user", to.uid});
+    unsetenv("VELMORA_TO_PWD");
+    return outcome;
+  };
+
+  const test::Outcome refused = copyAs(office);
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("角色 " + office.uid + " 不能建表"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("角色 " + owner.uid + " 执行这次复制"), std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("未做任何改动"), std::string::npos) << refused.err;
+  EXPECT_EQ(absentTables(target.ownerConnectionString()).size(), data::Tables().size());
+
+  const test::Outcome copied = copyAs(owner);
+  ASSERT_EQ(copied.code, 0) << copied.err;
+  setenv("VELMORA_FILEDSN", owner.fileDsn.c_str(), 1);
+  setenv("VELMORA_UID", owner.uid.c_str(), 1);
+  setenv("VELMORA_PWD", owner.pwd.c_str(), 1);
+  const test::Outcome granted = test::RunAdminTool({"grant", office.uid});
+  ASSERT_EQ(granted.code, 0) << granted.err;
+  EXPECT_EQ(test::SortedRows(target.connectionString(), "class_Info"),
+            (std::vector<test::Row>{{"101", "初中一年级", "王", "A"}}));
 }
 
 }  // namespace

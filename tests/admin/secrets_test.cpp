@@ -59,11 +59,11 @@ class SecretsTest : public ::testing::Test {
   }
   ~SecretsTest() override { unsetenv("TMPDIR"); }
 
-  // The passwords of this run: the marked one, and the server's own.
+  // The passwords of this run: the marked one, and the server roles'.
   std::vector<std::string> secrets() const {
     std::vector<std::string> all{kSecret};
-    if (const char* server = std::getenv("VELMORA_TEST_PG_PASSWORD"); server && *server)
-      all.push_back(server);
+    for (const char* name : {"VELMORA_TEST_PG_PASSWORD", "VELMORA_TEST_PG_OFFICE_PASSWORD"})
+      if (const char* server = std::getenv(name); server && *server) all.push_back(server);
     return all;
   }
 

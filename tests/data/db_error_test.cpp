@@ -43,7 +43,7 @@ class ErrorCategoryTest : public ::testing::Test {
 };
 
 TEST_F(ErrorCategoryTest, StatementErrors) {
-  db.execute("create table checked (a TEXT NOT NULL CHECK (a <> 'bad'))");
+  db.createTable("checked", "a TEXT NOT NULL CHECK (a <> 'bad')");
   struct Case {
     const char* sql;
     Category category;

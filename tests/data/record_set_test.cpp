@@ -283,7 +283,7 @@ TEST_F(RecordSetTest, ConflictingWritesAreRefusedAndLoseNothing) {
 }
 
 TEST_F(RecordSetTest, FailedInsertLeavesBothSidesAsTheyWere) {
-  db.execute("create table checked (a TEXT CHECK (a <> 'bad'))");
+  db.createTable("checked", "a TEXT CHECK (a <> 'bad')");
   db.execute("insert into checked values ('good')");
   auto records = open("select * from checked");
   records->AddNew();
@@ -319,7 +319,7 @@ TEST_F(RecordSetTest, DeleteIsRefusedWhileANewRowIsPending) {
 }
 
 TEST_F(RecordSetTest, TransactionRollsBackTheDatabaseAndTheRecordSet) {
-  db.execute("create table checked (a TEXT CHECK (a <> 'bad'))");
+  db.createTable("checked", "a TEXT CHECK (a <> 'bad')");
   db.execute("insert into checked values ('one')");
   db.execute("insert into checked values ('two')");
   auto records = open("select * from checked");

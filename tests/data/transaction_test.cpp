@@ -34,7 +34,7 @@ class TransactionTest : public ::testing::Test {
 };
 
 TEST_F(TransactionTest, ExecuteIsUndoneWithTheTransaction) {
-  db.execute("create table checked (a TEXT CHECK (a <> 'bad'))");
+  db.createTable("checked", "a TEXT CHECK (a <> 'bad')");
   for (const char* value : {"one", "two"}) db.execute("insert into checked values (?)", {value});
   auto records = open("select * from checked where a = 'one'");
   {

@@ -163,8 +163,9 @@ class FaultStepsTest : public FormTestCase {
     const QStringList before = SchoolState(*db);
     // The login passwords the rows type or store, and the database's own.
     QStringList secrets = {QStringLiteral("secret!"), QStringLiteral("new pw")};
-    if (const QString server = qEnvironmentVariable("VELMORA_TEST_PG_PASSWORD"); !server.isEmpty())
-      secrets.append(server);
+    for (const char* name : {"VELMORA_TEST_PG_PASSWORD", "VELMORA_TEST_PG_OFFICE_PASSWORD"})
+      if (const QString server = qEnvironmentVariable(name); !server.isEmpty())
+        secrets.append(server);
     Held clean;
     auto count = run(clean, 0);
     const int stepCount = count->steps();

@@ -23,10 +23,9 @@ std::string variable(const char* name) {
   return value;
 }
 
-std::string connectionTo(const fs::path& dsn, Engine engine) {
+std::string ownerConnectionTo(const fs::path& dsn, Engine engine) {
   if (engine == Engine::SQLite) return data::ConnectionSetting({dsn.string(), "", ""});
-  return data::ConnectionSetting(
-      {dsn.string(), variable("VELMORA_TEST_PG_USER"), variable("VELMORA_TEST_PG_PASSWORD")});
+  return OwnerConnectionString(dsn);
 }
 
 }  // namespace
@@ -51,21 +50,22 @@ ScratchDatabase::ScratchDatabase(Engine engine, Tables tables) : engine_(engine)
     schema_ += '_';
     schema_ += std::to_string(counter++);
     WriteDataSource(folder_ / "server.dsn", engine_, TestServerKeys(""));
-    data::odbc::Connection server(connectionTo(folder_ / "server.dsn", engine_));
+    data::odbc::Connection server(ownerConnectionTo(folder_ / "server.dsn", engine_));
     server.execute("DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
     server.execute("CREATE SCHEMA " + schema_);
     WriteDataSource(folder_ / "scratch.dsn", engine_, TestServerKeys(schema_));
   }
   if (tables == Tables::Created) {
-    data::odbc::Connection connection(connectionString());
+    data::odbc::Connection connection(ownerConnectionString());
     data::CreateSchema(connection);
+    if (engine_ == Engine::PostgreSQL) GrantOffice(connection);
   }
 }
 
 ScratchDatabase::~ScratchDatabase() {
   try {
     if (engine_ == Engine::PostgreSQL)
-      data::odbc::Connection(connectionTo(folder_ / "server.dsn", engine_))
+      data::odbc::Connection(ownerConnectionTo(folder_ / "server.dsn", engine_))
           .execute("DROP SCHEMA " + schema_ + " CASCADE");
   } catch (const std::exception&) {
     // the server goes with its temp folder at the end of the run
@@ -76,24 +76,39 @@ ScratchDatabase::~ScratchDatabase() {
 
 data::ConnectionValues ScratchDatabase::values() const {
   if (engine_ == Engine::SQLite) return {(folder_ / "scratch.dsn").string(), "", ""};
+  return OfficeValues(folder_ / "scratch.dsn");
+}
+
+std::string ScratchDatabase::connectionString() const {
+  return data::ConnectionSetting(values());
+}
+
+std::string ScratchDatabase::ownerConnectionString() const {
+  return ownerConnectionTo(folder_ / "scratch.dsn", engine_);
+}
+
+data::ConnectionValues ScratchDatabase::ownerValues() const {
+  if (engine_ == Engine::SQLite) return values();
   return {(folder_ / "scratch.dsn").string(), variable("VELMORA_TEST_PG_USER"),
           variable("VELMORA_TEST_PG_PASSWORD")};
 }
 
-std::string ScratchDatabase::connectionString() const {
-  return connectionTo(folder_ / "scratch.dsn", engine_);
+void ScratchDatabase::grantOffice() const {
+  if (engine_ != Engine::PostgreSQL) return;
+  data::odbc::Connection connection(ownerConnectionString());
+  GrantOffice(connection);
 }
 
 void ScratchDatabase::execute(const std::string& sql,
                               const std::vector<std::string>& params) const {
-  data::odbc::Connection connection(connectionString());
+  data::odbc::Connection connection(ownerConnectionString());
   data::odbc::Statement statement(connection);
   std::vector<std::optional<std::string>> values(params.begin(), params.end());
   statement.execute(sql, values);
 }
 
 std::vector<Row> ScratchDatabase::rows(const std::string& sql) const {
-  auto connection = std::make_shared<data::odbc::Connection>(connectionString());
+  auto connection = std::make_shared<data::odbc::Connection>(ownerConnectionString());
   auto records = data::RecordSet::Open(connection, sql, {});
   std::vector<Row> result;
   for (records->MoveFirst(); !records->Eof(); records->MoveNext()) {

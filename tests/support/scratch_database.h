@@ -26,10 +26,17 @@ class ScratchDatabase {
   ScratchDatabase& operator=(const ScratchDatabase&) = delete;
 
   Engine engine() const { return engine_; }
-  // The three values of a connection setting that reaches this database.
+  // The three values of a connection setting that reaches this database, as the
+  // office role on PostgreSQL (see TestDatabase).
   data::ConnectionValues values() const;
   std::string connectionString() const;
+  // The same as the owner, who may create the tables the office role may not.
+  data::ConnectionValues ownerValues() const;
+  std::string ownerConnectionString() const;
+  // Gives the office role its rights on tables the owner created later.
+  void grantOffice() const;
 
+  // Set up and read back as the owner.
   void execute(const std::string& sql, const std::vector<std::string>& params = {}) const;
   std::vector<Row> rows(const std::string& sql) const;
 

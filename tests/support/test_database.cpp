@@ -12,6 +12,7 @@
 #include "data/odbc.h"
 #include "data/record_set.h"
 #include "data/schema.h"
+#include "data/server_access.h"
 
 namespace velmora::test {
 
@@ -77,10 +78,16 @@ void inOneTransaction(data::odbc::Connection& connection, const Steps& steps) {
 
 void WriteDataSource(const fs::path& path, Engine engine, const std::vector<std::string>& keys) {
   std::string text = "[ODBC]\nDRIVER=";
-  text += engine == Engine::SQLite
-              ? "SQLite3\nNoCreat=1\n"
-              : "PostgreSQL Unicode\npqopt=connect_timeout=3\nCommLog=0\nDebug=0\n";
-  for (const std::string& key : keys) text += key + '\n';
+  std::string pqopt = "pqopt=connect_timeout=3";
+  text += engine == Engine::SQLite ? "SQLite3\nNoCreat=1\n" : "PostgreSQL Unicode\nCommLog=0\nDebug=0\n";
+  for (const std::string& key : keys) {
+    // The driver takes one pqopt: libpq's options go into it, separated by blanks.
+    if (key.starts_with("pqopt="))
+      pqopt += ' ' + key.substr(6);
+    else
+      text += key + '\n';
+  }
+  if (engine == Engine::PostgreSQL) text += pqopt + '\n';
   std::ofstream out(path);
   out << text;
   if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
@@ -90,9 +97,31 @@ std::vector<std::string> TestServerKeys(const std::string& schema) {
   // psqlODBC decodes %XX in ConnSettings, which lets one value carry two statements.
   std::string settings = "ConnSettings=SET lock_timeout %3D 3000";
   if (!schema.empty()) settings += "%3B SET search_path %3D " + schema;
-  return {"Servername=" + requiredVariable("VELMORA_TEST_PG_HOST"),
-          "Port=" + requiredVariable("VELMORA_TEST_PG_PORT"),
-          "Database=" + requiredVariable("VELMORA_TEST_PG_DATABASE"), settings};
+  std::vector<std::string> keys = {"Servername=" + requiredVariable("VELMORA_TEST_PG_HOST"),
+                                   "Port=" + requiredVariable("VELMORA_TEST_PG_PORT"),
+                                   "Database=" + requiredVariable("VELMORA_TEST_PG_DATABASE"),
+                                   settings};
+  // A server started with --tls: verified as the office's data source verifies its server.
+  if (std::string ca = serverVariable("VELMORA_TEST_PG_SSLROOTCERT"); !ca.empty()) {
+    keys.push_back("SSLmode=verify-full");
+    keys.push_back("pqopt=sslrootcert=" + ca);
+  }
+  return keys;
+}
+
+std::string OwnerConnectionString(const fs::path& dsn) {
+  return data::ConnectionSetting(ConnectionValues{
+      dsn.string(), requiredVariable("VELMORA_TEST_PG_USER"),
+      serverVariable("VELMORA_TEST_PG_PASSWORD")});
+}
+
+ConnectionValues OfficeValues(const fs::path& dsn) {
+  return {dsn.string(), requiredVariable("VELMORA_TEST_PG_OFFICE_USER"),
+          serverVariable("VELMORA_TEST_PG_OFFICE_PASSWORD")};
+}
+
+void GrantOffice(data::odbc::Connection& owner) {
+  data::GrantEverydayUse(owner, requiredVariable("VELMORA_TEST_PG_OFFICE_USER"));
 }
 
 Engine EngineUnderTest() {
@@ -119,15 +148,17 @@ TestDatabase::TestDatabase()
       schema_ = uniqueName();
       // The schema need not exist yet when the search path names it.
       WriteDataSource(dsn_, engine_, TestServerKeys(schema_));
-      setenv("VELMORA_UID", requiredVariable("VELMORA_TEST_PG_USER").c_str(), 1);
-      setenv("VELMORA_PWD", serverVariable("VELMORA_TEST_PG_PASSWORD").c_str(), 1);
+      const ConnectionValues office = OfficeValues(dsn_);
+      setenv("VELMORA_UID", office.uid.c_str(), 1);
+      setenv("VELMORA_PWD", office.pwd.c_str(), 1);
     }
     setenv("VELMORA_FILEDSN", dsn_.c_str(), 1);
-    connection_ = std::make_shared<data::odbc::Connection>(connectionString());
+    connection_ = std::make_shared<data::odbc::Connection>(ownerConnectionString());
     // One commit for the lot: SQLite syncs its file on every commit.
     inOneTransaction(*connection_, [this] {
       if (engine_ == Engine::PostgreSQL) connection_->execute("CREATE SCHEMA " + schema_);
       data::CreateSchema(*connection_);
+      if (engine_ == Engine::PostgreSQL) GrantOffice(*connection_);
     });
   } catch (...) {
     removeAll();
@@ -157,9 +188,18 @@ void TestDatabase::removeAll() noexcept {
 std::string TestDatabase::connectionString() const {
   if (engine_ == Engine::SQLite)
     return data::ConnectionSetting(ConnectionValues{dsn_.string(), "", ""});
-  return data::ConnectionSetting(ConnectionValues{dsn_.string(),
-                                                  requiredVariable("VELMORA_TEST_PG_USER"),
-                                                  serverVariable("VELMORA_TEST_PG_PASSWORD")});
+  return data::ConnectionSetting(OfficeValues(dsn_));
+}
+
+std::string TestDatabase::ownerConnectionString() const {
+  if (engine_ == Engine::SQLite) return connectionString();
+  return OwnerConnectionString(dsn_);
+}
+
+void TestDatabase::connectAsOwner() const {
+  if (engine_ != Engine::PostgreSQL) return;
+  setenv("VELMORA_UID", requiredVariable("VELMORA_TEST_PG_USER").c_str(), 1);
+  setenv("VELMORA_PWD", serverVariable("VELMORA_TEST_PG_PASSWORD").c_str(), 1);
 }
 
 void TestDatabase::execute(const std::string& sql, const std::vector<std::string>& params) const {
@@ -191,6 +231,13 @@ std::vector<Row> TestDatabase::rows(const std::string& sql,
   return result;
 }
 
+void TestDatabase::createTable(const std::string& name, const std::string& columns) const {
+  execute("CREATE TABLE " + name + " (" + columns + ")");
+  if (engine_ == Engine::PostgreSQL)
+    execute(std::string("GRANT ") + data::kEverydayTableRights + " ON " + name + " TO " +
+            data::QuotedIdentifier(requiredVariable("VELMORA_TEST_PG_OFFICE_USER")));
+}
+
 void TestDatabase::executeEach(const std::string& sql,
                                const std::vector<std::vector<std::string>>& rows) const {
   inOneTransaction(*connection_, [&] {
@@ -204,8 +251,7 @@ void TestDatabase::createLogin(const std::string& user, const std::string& passw
   for (char c : password) literal += c == '\'' ? std::string("''") : std::string(1, c);
   execute("CREATE ROLE " + user + " LOGIN PASSWORD " + literal + "'");
   logins_.push_back(user);
-  execute("GRANT USAGE, CREATE ON SCHEMA " + schema_ + " TO " + user);
-  execute("GRANT ALL ON ALL TABLES IN SCHEMA " + schema_ + " TO " + user);
+  data::GrantEverydayUse(*connection_, user);
 }
 
 void TestDatabase::refuse(const std::string& operation, const std::string& table,

@@ -4,9 +4,11 @@
 // ("sqlite" or "postgresql"). SQLite: a new file in a temp folder. PostgreSQL: a
 // new schema on the server named by VELMORA_TEST_PG_HOST, _PORT, _USER,
 // _PASSWORD and _DATABASE, reached through its own file data source whose
-// ConnSettings select the schema. Either way the six tables are created, the
-// connection setting (VELMORA_FILEDSN, _UID, _PWD) and the XDG folders point at
-// it while the object lives, and everything is removed afterwards. A missing or
+// ConnSettings select the schema; the owner creates the schema and tables and the
+// office role gets its everyday rights on them. Either way the six tables are
+// created, the connection setting (VELMORA_FILEDSN, _UID, _PWD, the office role on
+// PostgreSQL) and the XDG folders point at it while the object lives, and
+// everything is removed afterwards. A missing or
 // unknown engine, or an unreachable server, throws: it never skips.
 //
 // The object keeps one connection of its own open for its life, for setting up
@@ -17,6 +19,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "data/connection_setting.h"
 
 namespace velmora::data::odbc {
 class Connection;
@@ -39,8 +43,19 @@ void WriteDataSource(const std::filesystem::path& path, Engine engine,
                      const std::vector<std::string>& keys);
 
 // The keys that reach the test server named by VELMORA_TEST_PG_*, each connection's
-// search path on `schema` unless it is empty. Throws when a variable is missing.
+// search path on `schema` unless it is empty; over TLS with the server's certificate
+// verified when VELMORA_TEST_PG_SSLROOTCERT names its CA. Throws when a variable is
+// missing.
 std::vector<std::string> TestServerKeys(const std::string& schema);
+
+// On the test server, two roles: the owner (VELMORA_TEST_PG_USER), who creates and
+// drops schemas and tables and sets up what a test needs, and the office role
+// (VELMORA_TEST_PG_OFFICE_USER), holding only what velmora-admin grant gives, which
+// everything under test connects as.
+std::string OwnerConnectionString(const std::filesystem::path& dsn);
+data::ConnectionValues OfficeValues(const std::filesystem::path& dsn);
+// Grants the office role its rights on the tables of `owner`'s current schema.
+void GrantOffice(data::odbc::Connection& owner);
 
 class TestDatabase {
  public:
@@ -53,12 +68,24 @@ class TestDatabase {
   const std::filesystem::path& folder() const { return folder_; }
   const std::filesystem::path& dsnPath() const { return dsn_; }
 
-  // A connection string for a connection of the test's own, apart from RunSql.
+  // A connection string for a connection of the test's own, apart from RunSql, as the
+  // office role on PostgreSQL.
   std::string connectionString() const;
+  // The same as the owner of the tables, for what the office role may not do.
+  std::string ownerConnectionString() const;
 
-  // Run on the object's own connection, in autocommit; for setting up and checking.
+  // Points the connection setting at the owner instead of the office role (nothing
+  // changes on SQLite), for the owner's own commands: init, grant.
+  void connectAsOwner() const;
+
+  // Run on the object's own connection (the owner's), in autocommit; for setting up
+  // and checking.
   void execute(const std::string& sql, const std::vector<std::string>& params = {}) const;
   std::vector<Row> rows(const std::string& sql, const std::vector<std::string>& params = {}) const;
+
+  // Creates a table of the test's own ("CREATE TABLE name (columns)") that the
+  // office role may read and write as it may the six.
+  void createTable(const std::string& name, const std::string& columns) const;
 
   // Runs `sql` once for each row of values, all in one transaction: none is stored
   // unless all are.
