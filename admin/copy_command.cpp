@@ -39,7 +39,8 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
 // shaped as required); refuses with one line naming every obstacle. On a server,
 // a role of everyday use cannot create the missing tables: the message names the
 // role that can.
-void requireEmptyTarget(odbc::Connection& target) {
+// Returns the tables the target lacks.
+std::vector<std::string> requireEmptyTarget(odbc::Connection& target) {
   std::vector<std::string> present;
   std::vector<std::string> absent;
   std::vector<std::string> obstacles;
@@ -68,6 +69,7 @@ void requireEmptyTarget(odbc::Connection& target) {
                              " 执行这次复制（--to-user），再执行 velmora-admin grant " +
                              view.role + "；未做任何改动");
   }
+  return absent;
 }
 
 CopiedTable copyTable(odbc::Connection& source, odbc::Connection& target,
@@ -118,11 +120,12 @@ std::vector<CopiedTable> CopyTables(odbc::Connection& source, odbc::Connection& 
                                     const CopyProgress& progress) {
   if (auto problems = CheckSchema(source); !problems.empty())
     throw std::runtime_error("源数据库的表不对：" + joined(problems, "；"));
-  requireEmptyTarget(target);
+  const bool tablesMissing = !requireEmptyTarget(target).empty();
 
   std::vector<CopiedTable> copied;
   ConnectionTransaction transaction(target);
-  CreateSchema(target);
+  // Only then: a server asks for the right to create even where the tables exist.
+  if (tablesMissing) CreateSchema(target);
   for (const auto& table : Tables()) {
     copied.push_back(copyTable(source, target, table, progress));
     const CopiedTable& figures = copied.back();

@@ -80,15 +80,15 @@ TEST_F(CopyTest, RefusesATargetThatIsNotEmpty) {
   struct Case {
     const char* name;
     std::vector<const char*> setup;
+    const char* classColumns;  // class_Info made anew with these columns, unless null
     const char* reason;
   };
   const Case cases[] = {
       {"rows",
        {"insert into gradecourse_Info values ('初中一年级', '语文')"},
+       nullptr,
        "gradecourse_Info 已有 1 行"},
-      {"columns",
-       {"drop table class_Info", "create table class_Info (Grade TEXT, class_No TEXT)"},
-       "class_Info: columns are"},
+      {"columns", {"drop table class_Info"}, "Grade TEXT, class_No TEXT", "class_Info: columns are"},
   };
   test::InsertRows(db.connectionString(), test::SampleRows());
   for (const Case& c : cases) {
@@ -96,6 +96,7 @@ TEST_F(CopyTest, RefusesATargetThatIsNotEmpty) {
     ScratchDatabase target(other, ScratchDatabase::Tables::Created);
     target.execute("drop table user_Info");
     for (const char* sql : c.setup) target.execute(sql);
+    if (c.classColumns) target.createTable("class_Info", c.classColumns);
     const auto before = [&] {
       std::map<std::string, std::vector<test::Row>> rows;
       for (const char* table : {"student_Info", "class_Info", "gradecourse_Info", "result_Info"})

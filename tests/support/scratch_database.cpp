@@ -99,6 +99,11 @@ void ScratchDatabase::grantOffice() const {
   GrantOffice(connection);
 }
 
+void ScratchDatabase::createTable(const std::string& name, const std::string& columns) const {
+  data::odbc::Connection connection(ownerConnectionString());
+  CreateSharedTable(connection, engine_, name, columns);
+}
+
 void ScratchDatabase::execute(const std::string& sql,
                               const std::vector<std::string>& params) const {
   data::odbc::Connection connection(ownerConnectionString());

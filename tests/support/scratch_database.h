@@ -36,6 +36,9 @@ class ScratchDatabase {
   // Gives the office role its rights on tables the owner created later.
   void grantOffice() const;
 
+  // Creates a table the office role may read and write, as TestDatabase::createTable.
+  void createTable(const std::string& name, const std::string& columns) const;
+
   // Set up and read back as the owner.
   void execute(const std::string& sql, const std::vector<std::string>& params = {}) const;
   std::vector<Row> rows(const std::string& sql) const;

@@ -76,6 +76,14 @@ void inOneTransaction(data::odbc::Connection& connection, const Steps& steps) {
 
 }  // namespace
 
+void CreateSharedTable(data::odbc::Connection& owner, Engine engine, const std::string& name,
+                       const std::string& columns) {
+  owner.execute("CREATE TABLE " + name + " (" + columns + ")");
+  if (engine == Engine::PostgreSQL)
+    owner.execute(std::string("GRANT ") + data::kEverydayTableRights + " ON " + name + " TO " +
+                  data::QuotedIdentifier(requiredVariable("VELMORA_TEST_PG_OFFICE_USER")));
+}
+
 void WriteDataSource(const fs::path& path, Engine engine, const std::vector<std::string>& keys) {
   std::string text = "[ODBC]\nDRIVER=";
   std::string pqopt = "pqopt=connect_timeout=3";
@@ -232,10 +240,7 @@ std::vector<Row> TestDatabase::rows(const std::string& sql,
 }
 
 void TestDatabase::createTable(const std::string& name, const std::string& columns) const {
-  execute("CREATE TABLE " + name + " (" + columns + ")");
-  if (engine_ == Engine::PostgreSQL)
-    execute(std::string("GRANT ") + data::kEverydayTableRights + " ON " + name + " TO " +
-            data::QuotedIdentifier(requiredVariable("VELMORA_TEST_PG_OFFICE_USER")));
+  CreateSharedTable(*connection_, engine_, name, columns);
 }
 
 void TestDatabase::executeEach(const std::string& sql,

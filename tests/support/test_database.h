@@ -56,6 +56,10 @@ std::string OwnerConnectionString(const std::filesystem::path& dsn);
 data::ConnectionValues OfficeValues(const std::filesystem::path& dsn);
 // Grants the office role its rights on the tables of `owner`'s current schema.
 void GrantOffice(data::odbc::Connection& owner);
+// Creates a table ("CREATE TABLE name (columns)") that the office role may read and
+// write as it may the six.
+void CreateSharedTable(data::odbc::Connection& owner, Engine engine, const std::string& name,
+                       const std::string& columns);
 
 class TestDatabase {
  public:
@@ -83,8 +87,7 @@ class TestDatabase {
   void execute(const std::string& sql, const std::vector<std::string>& params = {}) const;
   std::vector<Row> rows(const std::string& sql, const std::vector<std::string>& params = {}) const;
 
-  // Creates a table of the test's own ("CREATE TABLE name (columns)") that the
-  // office role may read and write as it may the six.
+  // CreateSharedTable on the test's database.
   void createTable(const std::string& name, const std::string& columns) const;
 
   // Runs `sql` once for each row of values, all in one transaction: none is stored
