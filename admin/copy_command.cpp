@@ -66,8 +66,8 @@ std::vector<std::string> requireEmptyTarget(odbc::Connection& target) {
     const ServerView view = ReadServerView(target);
     throw std::runtime_error("目标缺少 " + joined(absent, "、") + "，角色 " + view.role +
                              " 不能建表：请以拥有目标模式的角色 " + CurrentSchemaOwner(target) +
-                             " 执行这次复制（--to-user），再执行 velmora-admin grant " +
-                             view.role + "；未做任何改动");
+                             " 执行这次复制（--to-user），再执行 velmora-admin grant " + view.role +
+                             "；未做任何改动");
   }
   return absent;
 }

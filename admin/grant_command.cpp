@@ -32,7 +32,8 @@ int Grant(const std::string& role) {
   }
   if (!RoleExists(*connection, role))
     throw std::runtime_error("没有名为 " + role +
-                             " 的角色：请服务器管理员先创建它（createuser --pwprompt " + role + "）");
+                             " 的角色：请服务器管理员先创建它（createuser --pwprompt " + role +
+                             "）");
   const EverydayGrant grant = GrantEverydayUse(*connection, role);
   if (!grant.lacking.empty()) {
     std::string tables;
@@ -53,7 +54,8 @@ void ReportServerAccess(odbc::Connection& connection, const std::filesystem::pat
   const ServerView view = ReadServerView(connection);
   const std::string mode = SslModeOf(dsn);
   const bool verified = view.encrypted && (mode == "verify-full" || mode == "verify-ca");
-  const std::string encryption = verified ? "连接已加密（" + view.tlsVersion + "），服务器证书已验证"
+  const std::string encryption = verified
+                                     ? "连接已加密（" + view.tlsVersion + "），服务器证书已验证"
                                  : view.encrypted ? std::string("连接已加密，但未验证服务器证书")
                                                   : std::string("连接未加密");
   if (verified || view.loopback)

@@ -103,7 +103,8 @@ void printCommandHelp(std::ostream& out, const CommandHelp& command) {
 }  // namespace
 
 void PrintUsage(std::ostream& out) {
-  out << "用法: velmora-admin init | check | grant ROLE | sql STATEMENT [VALUE…] | sample [--students N]"
+  out << "用法: velmora-admin init | check | grant ROLE | sql STATEMENT [VALUE…] | sample "
+         "[--students N]"
          " | copy --to DSN [--from DSN] | export DIR | import DIR [--dry-run]\n"
          "      velmora-admin --help 显示各命令的说明\n";
 }

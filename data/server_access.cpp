@@ -62,9 +62,9 @@ std::string CurrentSchemaOwner(odbc::Connection& connection) {
 }
 
 bool MayCreateTables(odbc::Connection& connection) {
-  auto row = firstRow(connection,
-                      "select coalesce(has_schema_privilege(current_schema(), 'CREATE'), false)::int",
-                      {});
+  auto row =
+      firstRow(connection,
+               "select coalesce(has_schema_privilege(current_schema(), 'CREATE'), false)::int", {});
   return !row.empty() && row[0] == "1";
 }
 

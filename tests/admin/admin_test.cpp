@@ -167,8 +167,7 @@ TEST_F(AdminTest, GrantGivesAnOfficeRoleReadingAndWritingAndNothingElse) {
   // The office role owns no table: nothing it could grant.
   Outcome notOwner = runAdmin({"grant", kOddRole}, "");
   EXPECT_EQ(notOwner.exitCode, 1) << notOwner.out;
-  EXPECT_NE(notOwner.err.find("grant 须由拥有这些表的角色执行"), std::string::npos)
-      << notOwner.err;
+  EXPECT_NE(notOwner.err.find("grant 须由拥有这些表的角色执行"), std::string::npos) << notOwner.err;
   EXPECT_TRUE(tableRights(db, kOddRole).empty());
 
   db.connectAsOwner();

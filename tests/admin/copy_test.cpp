@@ -88,7 +88,10 @@ TEST_F(CopyTest, RefusesATargetThatIsNotEmpty) {
        {"insert into gradecourse_Info values ('初中一年级', '语文')"},
        nullptr,
        "gradecourse_Info 已有 1 行"},
-      {"columns", {"drop table class_Info"}, "Grade TEXT, class_No TEXT", "class_Info: columns are"},
+      {"columns",
+       {"drop table class_Info"},
+       "Grade TEXT, class_No TEXT",
+       "class_Info: columns are"},
   };
   test::InsertRows(db.connectionString(), test::SampleRows());
   for (const Case& c : cases) {

@@ -72,21 +72,26 @@ void ServerConnectionTest::cases_data() {
   QTest::addColumn<QString>("checkErr");
 
   QTest::newRow("office-role-verified-server")
-      << "verify-full" << "server's" << Role::Office << QString()
-      << "连接已加密（TLSv1.3），服务器证书已验证\n当前角色只有读写权限\n" << QString();
+      << "verify-full"
+      << "server's" << Role::Office << QString()
+      << "连接已加密（TLSv1.3），服务器证书已验证\n当前角色只有读写权限\n"
+      << QString();
   QTest::newRow("superuser-as-daily-role-is-warned")
-      << "verify-full" << "server's" << Role::Owner << QString()
-      << "连接已加密（TLSv1.3），服务器证书已验证\n"
+      << "verify-full"
+      << "server's" << Role::Owner << QString() << "连接已加密（TLSv1.3），服务器证书已验证\n"
       << "警告：当前角色可以建表或是超级用户：日常使用请换成只有读写权限的角色（velmora-admin "
          "grant）\n";
   QTest::newRow("encrypted-but-unverified-on-loopback")
-      << "require" << "none" << Role::Office << QString()
-      << "连接已加密，但未验证服务器证书\n当前角色只有读写权限\n" << QString();
-  QTest::newRow("certificate-from-another-ca-refused")
-      << "verify-full" << "another" << Role::Office << "certificate verify failed" << QString()
+      << "require"
+      << "none" << Role::Office << QString()
+      << "连接已加密，但未验证服务器证书\n当前角色只有读写权限\n"
       << QString();
+  QTest::newRow("certificate-from-another-ca-refused")
+      << "verify-full"
+      << "another" << Role::Office << "certificate verify failed" << QString() << QString();
   QTest::newRow("plain-connection-to-tls-only-server-refused")
-      << "disable" << "server's" << Role::Office << "no encryption" << QString() << QString();
+      << "disable"
+      << "server's" << Role::Office << "no encryption" << QString() << QString();
 }
 
 void ServerConnectionTest::cases() {
@@ -99,9 +104,10 @@ void ServerConnectionTest::cases() {
 
   test::TestDatabase db;
   db.execute("insert into user_Info values (?, ?)", {"admin", data::HashPassword("secret")});
-  const std::string rootCert = ca == "none" ? std::string()
-                               : variable(ca == "another" ? "VELMORA_TEST_PG_WRONG_SSLROOTCERT"
-                                                          : "VELMORA_TEST_PG_SSLROOTCERT");
+  const std::string rootCert = ca == "none"
+                                   ? std::string()
+                                   : variable(ca == "another" ? "VELMORA_TEST_PG_WRONG_SSLROOTCERT"
+                                                              : "VELMORA_TEST_PG_SSLROOTCERT");
   const auto dsn = db.folder() / "altered.dsn";
   std::ofstream(dsn) << alteredDataSource(db, sslMode.toStdString(), rootCert);
   setenv("VELMORA_FILEDSN", dsn.c_str(), 1);

@@ -79,9 +79,7 @@ data::ConnectionValues ScratchDatabase::values() const {
   return OfficeValues(folder_ / "scratch.dsn");
 }
 
-std::string ScratchDatabase::connectionString() const {
-  return data::ConnectionSetting(values());
-}
+std::string ScratchDatabase::connectionString() const { return data::ConnectionSetting(values()); }
 
 std::string ScratchDatabase::ownerConnectionString() const {
   return ownerConnectionTo(folder_ / "scratch.dsn", engine_);

@@ -87,7 +87,8 @@ void CreateSharedTable(data::odbc::Connection& owner, Engine engine, const std::
 void WriteDataSource(const fs::path& path, Engine engine, const std::vector<std::string>& keys) {
   std::string text = "[ODBC]\nDRIVER=";
   std::string pqopt = "pqopt=connect_timeout=3";
-  text += engine == Engine::SQLite ? "SQLite3\nNoCreat=1\n" : "PostgreSQL Unicode\nCommLog=0\nDebug=0\n";
+  text += engine == Engine::SQLite ? "SQLite3\nNoCreat=1\n"
+                                   : "PostgreSQL Unicode\nCommLog=0\nDebug=0\n";
   for (const std::string& key : keys) {
     // The driver takes one pqopt: libpq's options go into it, separated by blanks.
     if (key.starts_with("pqopt="))
@@ -118,9 +119,9 @@ std::vector<std::string> TestServerKeys(const std::string& schema) {
 }
 
 std::string OwnerConnectionString(const fs::path& dsn) {
-  return data::ConnectionSetting(ConnectionValues{
-      dsn.string(), requiredVariable("VELMORA_TEST_PG_USER"),
-      serverVariable("VELMORA_TEST_PG_PASSWORD")});
+  return data::ConnectionSetting(ConnectionValues{dsn.string(),
+                                                  requiredVariable("VELMORA_TEST_PG_USER"),
+                                                  serverVariable("VELMORA_TEST_PG_PASSWORD")});
 }
 
 ConnectionValues OfficeValues(const fs::path& dsn) {
