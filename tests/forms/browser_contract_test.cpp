@@ -514,6 +514,16 @@ void BrowserContractTest::refusedWriteKeepsTheStoredRecord() {
   QCOMPARE(ShownRecord(browser.get(), kind), Joined(kind.rows[0]));
   QCOMPARE(walkForward(browser.get(), kind, 3), BrowserRows(kind, {0, 1, 2}));
   QVERIFY(boxes->boxes().isEmpty());
+
+  // Nothing was left half-written: another try goes through.
+  Perform(browser.get(), {QStringLiteral("editCommand"), editFree(kind, kEdited),
+                          QStringLiteral("updateCommand")});
+  QCOMPARE(boxes->texts(), QStringList{kind.updated});
+  QStringList changed = kind.rows[0];
+  changed[kind.freeColumn] = kEdited;
+  QStringList stored = BrowserRows(kind, {1, 2}) << Joined(changed);
+  stored.sort();
+  QCOMPARE(StoredRecords(*db, kind), stored);
 }
 
 void BrowserContractTest::refusedDeleteKeepsTheRecordOnShow() {
