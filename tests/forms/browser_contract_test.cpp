@@ -86,6 +86,8 @@ class BrowserContractTest : public FormTestCase {
   void navigation();
   void enabledStates_data();
   void enabledStates();
+  void editKeepsTheRecordOnShow_data() { formColumn(true); }
+  void editKeepsTheRecordOnShow();
   void cancel_data();
   void cancel();
   void deleteRecord_data();
@@ -249,6 +251,21 @@ void BrowserContractTest::enabledStates() {
   auto browser = open(kind, 3);
   Perform(browser.get(), steps);
   QCOMPARE(BrowserStates(browser.get(), kind), BrowserModeStates(kind, editing));
+}
+
+// Pressed again in edit mode, Edit is not refused and the input stays.
+void BrowserContractTest::editKeepsTheRecordOnShow() {
+  QFETCH(QString, form);
+  const BrowserKind& kind = BrowserKindOf(form);
+  auto browser = open(kind, 3);
+  Perform(browser.get(), {QStringLiteral("nextCommand"), QStringLiteral("editCommand")});
+  QCOMPARE(ShownRecord(browser.get(), kind), Joined(kind.rows[1]));
+  Perform(browser.get(), {editFree(kind, kEdited), QStringLiteral("editCommand")});
+  QStringList typed = kind.rows[1];
+  typed[kind.freeColumn] = kEdited;
+  QCOMPARE(ShownRecord(browser.get(), kind), Joined(typed));
+  QCOMPARE(BrowserStates(browser.get(), kind), BrowserModeStates(kind, true));
+  QVERIFY(boxes->boxes().isEmpty());
 }
 
 void BrowserContractTest::cancel_data() {
@@ -555,7 +572,8 @@ void BrowserContractTest::failedReadLeavesTheFormInert() {
   boxes->clear();
   Perform(browser.get(), {QStringLiteral("firstCommand"), QStringLiteral("nextCommand"),
                           QStringLiteral("previousCommand"), QStringLiteral("lastCommand"),
-                          QStringLiteral("updateCommand"), QStringLiteral("deleteCommand")});
+                          QStringLiteral("editCommand"), QStringLiteral("updateCommand"),
+                          QStringLiteral("deleteCommand")});
   QCOMPARE(boxes->texts(), QStringList());
   QCOMPARE(ShownRecord(browser.get(), kind), noRecord(kind));
   QCOMPARE(BrowserStates(browser.get(), kind), BrowserModeStates(kind, false));

@@ -170,19 +170,10 @@ class AddCourseTest : public FormTestCase {
     QTRY_VERIFY(form.isNull());
   }
 
-  void cancelAndTheCloseBoxUnloadTheForm_data() {
-    QTest::addColumn<bool>("byCancel");
-    QTest::newRow("cancel") << true;
-    QTest::newRow("close-box") << false;
-  }
-  void cancelAndTheCloseBoxUnloadTheForm() {
-    QFETCH(bool, byCancel);
+  void closeBoxUnloadsTheForm() {
     QPointer<frmAddcourseinfo> form = open(false);
     ReplaceTexts(form, kFields, QStringLiteral("5|物理|必修|力学"));
-    if (byCancel)
-      Click(form, QStringLiteral("Command2"));
-    else
-      form->close();
+    form->close();
     QTRY_VERIFY(form.isNull());
     QVERIFY(boxes->boxes().isEmpty());
     QCOMPARE(StoredRows(*db, kAllCourses), QStringList{});

@@ -87,12 +87,6 @@ class ResultBrowserTest : public FormTestCase {
     QCOMPARE(Items(form.get(), QStringLiteral("comboSID")).join(QLatin1Char(',')), students);
   }
 
-  void editKeepsTheRecordOnShow() {
-    auto form = open(3);
-    Perform(form.get(), {"nextCommand", "editCommand", "editCommand"});
-    QCOMPARE(shown(form.get()), resultRow(1));
-  }
-
   void updateRefused_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("message");
