@@ -182,7 +182,9 @@ void MainWindowTest::menusAsTable() {
        "成绩管理",
        {{"addresultMenu", "添加成绩信息"},
         {"modifyresultMenu", "修改成绩信息"},
-        {"inquireresultMenu", "查询成绩信息"}}},
+        {"inquireresultMenu", "查询成绩信息"},
+        {"", ""},
+        {"classScoresMenu", "按班级录入成绩"}}},
       {"helpMenu", "帮助", {{"howtoMenu", "使用说明"}, {"about", "有关"}}},
   };
 
@@ -198,6 +200,8 @@ void MainWindowTest::menusAsTable() {
     const QList<QAction*> items = menu->actions();
     QCOMPARE(items.size(), qsizetype(expected[m].items.size()));
     for (std::size_t i = 0; i < expected[m].items.size(); ++i) {
+      // An item without a name is a separator.
+      QCOMPARE(items[i]->isSeparator(), !*expected[m].items[i].name);
       QCOMPARE(items[i]->objectName(), QLatin1String(expected[m].items[i].name));
       QCOMPARE(items[i]->text(), QString::fromUtf8(expected[m].items[i].caption));
     }

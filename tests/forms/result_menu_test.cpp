@@ -29,6 +29,8 @@ class ResultMenuTest : public test::FormTestCase {
                              << "frmModifyresult";
     QTest::newRow("query") << "inquireresultMenu"
                            << "frmInquireresult";
+    QTest::newRow("class-scores") << "classScoresMenu"
+                                  << "frmClassScores";
   }
   void opensOnceInsideTheWorkspace() {
     QFETCH(QString, item);
