@@ -1,0 +1,67 @@
+#include "tests/forms/score_sheet_driver.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QTableView>
+#include <QTest>
+
+#include "tests/forms/form_driver.h"
+
+namespace velmora::test {
+
+namespace {
+
+constexpr int kScoreColumn = 2;
+
+void goTo(QWidget* form, int row) {
+  QTableView* grid = ScoreGrid(form);
+  grid->setFocus();
+  grid->setCurrentIndex(grid->model()->index(row, kScoreColumn));
+}
+
+}  // namespace
+
+QTableView* ScoreGrid(const QWidget* form) {
+  return Control<QTableView>(form, QStringLiteral("gridScores"));
+}
+
+void TypeScores(QWidget* form, int row, const QStringList& scores) {
+  goTo(form, row);
+  for (const QString& score : scores) {
+    if (score.isEmpty()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    // Each key goes where the focus is: the first opens the cell's editor.
+    for (const QChar c : score) QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  }
+}
+
+void PasteScores(QWidget* form, int row, const QString& text) {
+  goTo(form, row);
+  QApplication::clipboard()->setText(text);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+}
+
+QStringList SheetRows(const QWidget* form) {
+  // Without a screen reader running (offscreen) the view does not tell its table
+  // interface that the rows were replaced, and the interface would read the cells
+  // it cached before: a fresh one reads what a screen reader would.
+  QAccessible::deleteAccessibleInterface(
+      QAccessible::uniqueId(QAccessible::queryAccessibleInterface(ScoreGrid(form))));
+  QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(ScoreGrid(form));
+  QAccessibleTableInterface* table = grid->tableInterface();
+  QStringList rows;
+  for (int row = 0; row < table->rowCount(); ++row) {
+    QStringList cells;
+    for (int column = 0; column < table->columnCount(); ++column)
+      cells << table->cellAt(row, column)->text(QAccessible::Name);
+    const QString description = table->cellAt(row, kScoreColumn)->text(QAccessible::Description);
+    if (!description.isEmpty()) cells << description;
+    rows << cells.join(QLatin1Char('|'));
+  }
+  return rows;
+}
+
+int CurrentSheetRow(const QWidget* form) { return ScoreGrid(form)->currentIndex().row(); }
+
+}  // namespace velmora::test
