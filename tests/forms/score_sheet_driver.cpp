@@ -28,18 +28,24 @@ QTableView* ScoreGrid(const QWidget* form) {
 
 void TypeScores(QWidget* form, int row, const QStringList& scores) {
   goTo(form, row);
+  QTableView* grid = ScoreGrid(form);
+  // Each key goes where a user's would: to the cell's editor once the first key
+  // has opened it, else to the grid (the focus may still be in a closing popup).
+  const auto keyTarget = [grid]() -> QWidget* {
+    QWidget* editor = grid->indexWidget(grid->currentIndex());
+    return editor ? editor : grid;
+  };
   for (const QString& score : scores) {
-    if (score.isEmpty()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
-    // Each key goes where the focus is: the first opens the cell's editor.
-    for (const QChar c : score) QTest::keyClicks(QApplication::focusWidget(), QString(c));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    if (score.isEmpty()) QTest::keyClick(grid, Qt::Key_Delete);
+    for (const QChar c : score) QTest::keyClicks(keyTarget(), QString(c));
+    QTest::keyClick(keyTarget(), Qt::Key_Return);
   }
 }
 
 void PasteScores(QWidget* form, int row, const QString& text) {
   goTo(form, row);
   QApplication::clipboard()->setText(text);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(ScoreGrid(form), Qt::Key_V, Qt::ControlModifier);
 }
 
 QStringList SheetRows(const QWidget* form) {
