@@ -16,6 +16,8 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -144,12 +146,12 @@ void bareSave(const std::vector<std::string>& statements, const std::vector<Shee
     if (marks == 3) {
       params = keyParams(sql, kSaveKey);
     } else if (marks == 2) {
-      params = {std::string("result_Info"), kSaveKey.exam + '\x1f' + kSaveKey.classNo + '\x1f' +
-                                                kSaveKey.course};
+      params = {std::string("result_Info"),
+                kSaveKey.exam + '\x1f' + kSaveKey.classNo + '\x1f' + kSaveKey.course};
     } else if (marks == 6) {
       const SheetRow& row = rows[inserted++];
-      params = {kSaveKey.exam, row.studentId, row.name, kSaveKey.classNo, kSaveKey.course,
-                std::to_string(50 + inserted % 50)};
+      params = {kSaveKey.exam,    row.studentId,   row.name,
+                kSaveKey.classNo, kSaveKey.course, std::to_string(50 + inserted % 50)};
     }
     if (sql == kSheetResults) {
       checker = std::make_unique<data::odbc::Connection>(readingSetting());
@@ -201,17 +203,18 @@ void benchmark(const char* engine) {
     readSheet = std::min(readSheet, millisecondsOf([] { ReadSheet(kReadKey); }));
     saveBare = std::min(saveBare, millisecondsOf([&] { bareSave(saves, rows); }));
     dropSaved(db);
-    saveSheet = std::min(saveSheet, millisecondsOf([&rows] {
-                           SaveScores(kSaveKey, rows, newScores(rows));
-                         }));
+    saveSheet = std::min(saveSheet,
+                         millisecondsOf([&rows] { SaveScores(kSaveKey, rows, newScores(rows)); }));
     dropSaved(db);
   }
   std::printf("%-10s score sheet: a class of %d among %d students; %zu and %zu statements\n",
               engine, kClassSize, kClasses * kClassSize, reads.size(), saves.size());
-  std::printf("%-10s read  bare ODBC loop %8.1f ms   sheet %8.1f ms   sheet/bare = %.2f (target <= 1.5)\n",
-              engine, readBare, readSheet, readSheet / readBare);
-  std::printf("%-10s save  bare ODBC loop %8.1f ms   sheet %8.1f ms   sheet/bare = %.2f (target <= 1.5)\n",
-              engine, saveBare, saveSheet, saveSheet / saveBare);
+  std::printf(
+      "%-10s read  bare ODBC loop %8.1f ms   sheet %8.1f ms   sheet/bare = %.2f (target <= 1.5)\n",
+      engine, readBare, readSheet, readSheet / readBare);
+  std::printf(
+      "%-10s save  bare ODBC loop %8.1f ms   sheet %8.1f ms   sheet/bare = %.2f (target <= 1.5)\n",
+      engine, saveBare, saveSheet, saveSheet / saveBare);
 }
 
 }  // namespace

@@ -81,8 +81,8 @@ frmClassScores::frmClassScores(QWidget* parent) : QWidget(parent) {
   connect(cmdSave, &QPushButton::clicked, this, &frmClassScores::onCmdSaveClicked);
   connect(cmdExit, &QPushButton::clicked, this, &frmClassScores::onCmdExitClicked);
 
-  if (const auto stored = ColumnTexts(this, "select distinct exam_No from result_Info", {},
-                                      std::size_t{0}))
+  if (const auto stored =
+          ColumnTexts(this, "select distinct exam_No from result_Info", {}, std::size_t{0}))
     AppendItems(comboExamNo, examNumbers(*stored));
   if (const auto classes =
           ColumnTexts(this, "select * from class_Info ", {}, std::string_view("class_No")))
@@ -125,6 +125,7 @@ bool frmClassScores::read(const SheetKey& key) {
     return false;
   }
   model->setRows(std::move(rows));
+  gridScores->fitColumns();
   shown = key;
   showSummary();
   gridScores->goToScore(0);
@@ -155,14 +156,15 @@ std::optional<std::vector<ScoreWrite>> frmClassScores::checkedWrites() {
     if (score.isEmpty()) {
       // Typed into an empty cell and emptied again: nothing to store.
       if (stored.count == 0) continue;
-      gridScores->goToScore(row);
-      WarningBox(this,
-                 QStringLiteral("学号 %1 的成绩不能清空，删除成绩请用“修改成绩信息”。").arg(student));
+      showCell(row);
+      WarningBox(
+          this,
+          QStringLiteral("学号 %1 的成绩不能清空，删除成绩请用“修改成绩信息”。").arg(student));
       return std::nullopt;
     }
     // The add form's numeric test, which takes the score trimmed of blanks.
     if (!IsNumeric(score)) {
-      gridScores->goToScore(row);
+      showCell(row);
       WarningBox(this, QStringLiteral("学号 %1 的成绩请输入数字！").arg(student));
       return std::nullopt;
     }
@@ -183,8 +185,9 @@ void frmClassScores::onCmdSaveClicked() {
     InformationBox(this, QStringLiteral("没有需要保存的成绩。"), kCaption);
     return;
   }
-  const auto outside = std::count_if(writes->begin(), writes->end(),
-                                     [](const ScoreWrite& write) { return outOfRange(write.score); });
+  const auto outside = std::count_if(writes->begin(), writes->end(), [](const ScoreWrite& write) {
+    return outOfRange(write.score);
+  });
   if (outside > 0 &&
       !ConfirmBox(this, QStringLiteral("有 %1 个成绩不在 0～100 之间，确定保存吗？").arg(outside),
                   kCaption))
@@ -213,13 +216,19 @@ void frmClassScores::onCmdSaveClicked() {
       gridScores->goToScore(*first);
     }
     showSummary();
-    WarningBox(this, QStringLiteral("学号 %1 的成绩已被其他用户修改，没有保存任何成绩；已重新读取。")
-                         .arg(student));
+    WarningBox(this,
+               QStringLiteral("学号 %1 的成绩已被其他用户修改，没有保存任何成绩；已重新读取。")
+                   .arg(student));
     return;
   }
   InformationBox(this, QStringLiteral("已保存 %1 个成绩。").arg(outcome.written), kCaption);
   const int current = gridScores->currentIndex().row();
   if (read(key)) gridScores->goToScore(current);
+}
+
+void frmClassScores::showCell(int row) {
+  gridScores->goToScore(row);
+  gridScores->setFocus();
 }
 
 bool frmClassScores::changesMayGo() {

@@ -41,6 +41,8 @@ class frmClassScores : public QWidget {
   // Reads the sheet of `key` afresh; false after showing why it could not.
   bool read(const SheetKey& key);
   void showSummary();
+  // Makes the 成绩 cell of `row` current, with the focus in the grid.
+  void showCell(int row);
   // The changed cells as scores to store, checked from the top; std::nullopt
   // after the first refusal was shown.
   std::optional<std::vector<ScoreWrite>> checkedWrites();

@@ -64,9 +64,8 @@ std::vector<SheetRow> ReadSheet(const SheetKey& key) {
                       students->Fields("student_Name").Value().value_or(std::string()),
                       {}});
   }
-  std::stable_sort(rows.begin(), rows.end(), [](const SheetRow& a, const SheetRow& b) {
-    return a.studentId < b.studentId;
-  });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const SheetRow& a, const SheetRow& b) { return a.studentId < b.studentId; });
   const auto results = data::Query(kSheetResults, resultParams(key), data::Access::ReadOnly);
   const HeldScores held = heldScores(*results);
   for (SheetRow& row : rows) row.stored = storedFor(held, row.studentId);

@@ -20,8 +20,8 @@ struct SheetKey {
 
 // What result_Info holds for one student, exam and course.
 struct StoredScore {
-  std::size_t count = 0;              // results stored; more than one is a duplicate
-  std::optional<std::string> first;   // the score of the first in stored order
+  std::size_t count = 0;             // results stored; more than one is a duplicate
+  std::optional<std::string> first;  // the score of the first in stored order
   bool operator==(const StoredScore&) const = default;
 };
 

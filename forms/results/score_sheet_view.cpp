@@ -65,6 +65,18 @@ void ScoreSheetView::goToScore(int row) {
   scrollTo(cell);
 }
 
+void ScoreSheetView::fitColumns() {
+  resizeColumnToContents(ScoreSheetModel::StudentId);
+  resizeColumnToContents(ScoreSheetModel::Name);
+}
+
+QSize ScoreSheetView::sizeHint() const {
+  constexpr int kRowsShown = 15;
+  return {QTableView::sizeHint().width(), horizontalHeader()->sizeHint().height() +
+                                              kRowsShown * verticalHeader()->defaultSectionSize() +
+                                              2 * frameWidth()};
+}
+
 void ScoreSheetView::nextStudent() {
   if (currentIndex().isValid()) goToScore(currentIndex().row() + 1);
 }

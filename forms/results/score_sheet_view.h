@@ -18,6 +18,11 @@ class ScoreSheetView : public QTableView {
 
   // Makes the 成绩 cell of `row` current and shows it.
   void goToScore(int row);
+  // Sizes the columns to the rows on show; 成绩 takes the rest of the width.
+  void fitColumns();
+
+  // High enough for fifteen students.
+  QSize sizeHint() const override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -67,9 +67,9 @@ class ClassScoresTest : public FormTestCase {
     QCOMPARE(Items(form.get(), QStringLiteral("comboCourse")), (QStringList{"语文", "数学"}));
     Perform(form.get(), {"comboClassNo>102"});
     QCOMPARE(Items(form.get(), QStringLiteral("comboCourse")), (QStringList{"英语", "物理"}));
-    for (const auto& [label, field] : {std::pair{"Label1", "comboExamNo"},
-                                       std::pair{"Label2", "comboClassNo"},
-                                       std::pair{"Label3", "comboCourse"}})
+    for (const auto& [label, field] :
+         {std::pair{"Label1", "comboExamNo"}, std::pair{"Label2", "comboClassNo"},
+          std::pair{"Label3", "comboCourse"}})
       QCOMPARE(Control<QLabel>(form.get(), label)->buddy(), Control(form.get(), field));
     QVERIFY(boxes->boxes().isEmpty());
   }
@@ -80,8 +80,8 @@ class ClassScoresTest : public FormTestCase {
     QTest::newRow("blank-exam") << QStringList{"comboExamNo=  ", "comboClassNo>101",
                                                "comboCourse>语文"}
                                 << "请输入考试编号！";
-    QTest::newRow("blank-class") << QStringList{"comboExamNo=2000期中", "comboClassNo= ",
-                                                "comboCourse=语文"}
+    QTest::newRow("blank-class") << QStringList{"comboExamNo=2000期中",
+                                                "comboClassNo= ", "comboCourse=语文"}
                                  << "请选择班号！";
     QTest::newRow("blank-course") << QStringList{"comboExamNo=2000期中", "comboClassNo>101"}
                                   << "请选择课程！";
@@ -110,13 +110,14 @@ class ClassScoresTest : public FormTestCase {
                {"2000期中", "1003", "王五", "102", "语文", "90"},
                {"2000期末", "0999", "钱七", "101", "语文", "60"}});
     auto form = open();
-    Perform(form.get(), {"comboExamNo= 2000期中 ", "comboClassNo= 101", "comboCourse=语文 ",
-                         "cmdLoad"});
+    Perform(form.get(),
+            {"comboExamNo= 2000期中 ", "comboClassNo= 101", "comboCourse=语文 ", "cmdLoad"});
     QCOMPARE(boxes->texts(), QStringList());
-    QCOMPARE(SheetRows(form.get()), (QStringList{"0999|钱七|", "1001|张三|80", "10010|赵六|",
-                                                 "1002|李四|70|有重复成绩"}));
+    QCOMPARE(SheetRows(form.get()),
+             (QStringList{"0999|钱七|", "1001|张三|80", "10010|赵六|", "1002|李四|70|有重复成绩"}));
     QCOMPARE(summary(form.get()),
-             QStringLiteral("共 4 名学生，已有 2 个成绩。其中 1 人有重复成绩，请在“修改成绩信息”中处理。"));
+             QStringLiteral(
+                 "共 4 名学生，已有 2 个成绩。其中 1 人有重复成绩，请在“修改成绩信息”中处理。"));
     // Neither typing nor Delete touches a duplicate's cell.
     TypeScores(form.get(), 3, {"99", ""});
     QCOMPARE(SheetRows(form.get()).at(3), QStringLiteral("1002|李四|70|有重复成绩"));
@@ -131,16 +132,16 @@ class ClassScoresTest : public FormTestCase {
     QCOMPARE(summary(form.get()), QStringLiteral("共 2 名学生，已有 1 个成绩。"));
     QCOMPARE(CurrentSheetRow(form.get()), 0);
     TypeScores(form.get(), 0, {"90", " 75 "});
-    QCOMPARE(SheetRows(form.get()), (QStringList{"1001|张三|90|" + kChanged,
-                                                 "1002|李四| 75 |" + kChanged}));
+    QCOMPARE(SheetRows(form.get()),
+             (QStringList{"1001|张三|90|" + kChanged, "1002|李四| 75 |" + kChanged}));
     // Down, like Enter, ends the entry and goes on; the last student stays current.
     QCOMPARE(CurrentSheetRow(form.get()), 1);
     Click(form.get(), QStringLiteral("cmdSave"));
     QCOMPARE(boxes->texts(), QStringList{"已保存 2 个成绩。"});
     QCOMPARE(boxes->boxes().front().caption, kCaption);
     QCOMPARE(boxes->boxes().front().icon, MessageBoxRequest::Icon::Information);
-    QCOMPARE(StoredRows(*db, kResults), (QStringList{"2000期中|1001|张三|101|语文|90",
-                                                     "2000期中|1002|李四|101|语文|75"}));
+    QCOMPARE(StoredRows(*db, kResults),
+             (QStringList{"2000期中|1001|张三|101|语文|90", "2000期中|1002|李四|101|语文|75"}));
     QCOMPARE(SheetRows(form.get()), (QStringList{"1001|张三|90", "1002|李四|75"}));
     QCOMPARE(summary(form.get()), QStringLiteral("共 2 名学生，已有 2 个成绩。"));
 
@@ -153,19 +154,24 @@ class ClassScoresTest : public FormTestCase {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     Click(form.get(), QStringLiteral("cmdSave"));
     QCOMPARE(boxes->texts(), QStringList{"已保存 1 个成绩。"});
-    QCOMPARE(StoredRows(*db, kResults), (QStringList{"2000期中|1001|张三|101|语文|90",
-                                                     "2000期中|1002|李四|101|语文|66"}));
+    QCOMPARE(StoredRows(*db, kResults),
+             (QStringList{"2000期中|1001|张三|101|语文|90", "2000期中|1002|李四|101|语文|66"}));
   }
 
   void pasteOfAColumn_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("clipboard");
     QTest::addColumn<QString>("scores");  // the 成绩 column afterwards
-    QTest::newRow("crlf-trailing-break") << 1 << "61\r\n62\r\n63\r\n" << "80,61,62,63";
-    QTest::newRow("lf-no-trailing-break") << 0 << "51\n52" << "51,52,,";
-    QTest::newRow("stops-at-last-student") << 2 << "71\n72\n73\n74\n" << "80,,71,72";
-    QTest::newRow("spreadsheet-row-first-cell") << 1 << "41\t甲\n\n" << "80,41,,";
-    QTest::newRow("skips-duplicate") << 0 << "1\n2\n3\n" << "1,70,3,";
+    QTest::newRow("crlf-trailing-break") << 1 << "61\r\n62\r\n63\r\n"
+                                         << "80,61,62,63";
+    QTest::newRow("lf-no-trailing-break") << 0 << "51\n52"
+                                          << "51,52,,";
+    QTest::newRow("stops-at-last-student") << 2 << "71\n72\n73\n74\n"
+                                           << "80,,71,72";
+    QTest::newRow("spreadsheet-row-first-cell") << 1 << "41\t甲\n\n"
+                                                << "80,41,,";
+    QTest::newRow("skips-duplicate") << 0 << "1\n2\n3\n"
+                                     << "1,70,3,";
   }
   void pasteOfAColumn() {
     QFETCH(int, row);
@@ -195,11 +201,15 @@ class ClassScoresTest : public FormTestCase {
     QTest::newRow("nothing-typed") << "" << kNothingToSave << 0;
     QTest::newRow("typed-then-emptied") << "80,5" << kNothingToSave << 1;
     QTest::newRow("stored-score-cleared")
-        << "," << "学号 1001 的成绩不能清空，删除成绩请用“修改成绩信息”。" << 0;
+        << ","
+        << "学号 1001 的成绩不能清空，删除成绩请用“修改成绩信息”。" << 0;
     QTest::newRow("stored-score-blanked")
-        << "   ,x" << "学号 1001 的成绩不能清空，删除成绩请用“修改成绩信息”。" << 0;
-    QTest::newRow("letter-in-score") << "80,9o" << "学号 1002 的成绩请输入数字！" << 1;
-    QTest::newRow("first-refusal-wins") << "8 0,x" << "学号 1001 的成绩请输入数字！" << 0;
+        << "   ,x"
+        << "学号 1001 的成绩不能清空，删除成绩请用“修改成绩信息”。" << 0;
+    QTest::newRow("letter-in-score") << "80,9o"
+                                     << "学号 1002 的成绩请输入数字！" << 1;
+    QTest::newRow("first-refusal-wins") << "8 0,x"
+                                        << "学号 1001 的成绩请输入数字！" << 0;
   }
   void saveRefusals() {
     QFETCH(QString, scores);
@@ -219,6 +229,7 @@ class ClassScoresTest : public FormTestCase {
     QCOMPARE(StoredRows(*db, kResults), QStringList{"2000期中|1001|张三|101|语文|80"});
     QCOMPARE(SheetRows(form.get()), before);
     QCOMPARE(CurrentSheetRow(form.get()), current);
+    if (message != kNothingToSave) QCOMPARE(FocusName(), QStringLiteral("gridScores"));
   }
 
   void numericTestOfTheAddForm() {
@@ -226,8 +237,8 @@ class ClassScoresTest : public FormTestCase {
     TypeScores(form.get(), 0, {"1e1", " +.5 "});
     Click(form.get(), QStringLiteral("cmdSave"));
     QCOMPARE(boxes->texts(), QStringList{"已保存 2 个成绩。"});
-    QCOMPARE(StoredRows(*db, kResults), (QStringList{"2000期中|1001|张三|101|语文|1e1",
-                                                     "2000期中|1002|李四|101|语文|+.5"}));
+    QCOMPARE(StoredRows(*db, kResults),
+             (QStringList{"2000期中|1001|张三|101|语文|1e1", "2000期中|1002|李四|101|语文|+.5"}));
   }
 
   void rangeConfirmation_data() {
@@ -245,7 +256,8 @@ class ClassScoresTest : public FormTestCase {
     TypeScores(form.get(), 0, {"100", "100.5", "-1"});
     boxes->answerNext(ok);
     Click(form.get(), QStringLiteral("cmdSave"));
-    QCOMPARE(boxes->boxes().front().text, QStringLiteral("有 2 个成绩不在 0～100 之间，确定保存吗？"));
+    QCOMPARE(boxes->boxes().front().text,
+             QStringLiteral("有 2 个成绩不在 0～100 之间，确定保存吗？"));
     QCOMPARE(boxes->boxes().front().buttons, MessageBoxRequest::Buttons::OkCancel);
     QCOMPARE(boxes->boxes().front().caption, kCaption);
     if (!ok) {
@@ -259,16 +271,16 @@ class ClassScoresTest : public FormTestCase {
   }
 
   void conflictFromASecondConnection_data() {
-    QTest::addColumn<QString>("other");   // what another user does after 读取名单
+    QTest::addColumn<QString>("other");    // what another user does after 读取名单
     QTest::addColumn<QString>("student");  // the first conflicting student
     QTest::addColumn<QStringList>("sheet");
     QTest::addColumn<int>("stored");  // results after the second save
     QTest::newRow("score-changed")
-        << "update result_Info set result = '85' where student_ID = '1001'" << "1001"
-        << QStringList{"1001|张三|85|" + kConflicted, "1002|李四|70|" + kChanged} << 2;
+        << "update result_Info set result = '85' where student_ID = '1001'"
+        << "1001" << QStringList{"1001|张三|85|" + kConflicted, "1002|李四|70|" + kChanged} << 2;
     QTest::newRow("result-deleted")
-        << "delete from result_Info where student_ID = '1001'" << "1001"
-        << QStringList{"1001|张三||" + kConflicted, "1002|李四|70|" + kChanged} << 1;
+        << "delete from result_Info where student_ID = '1001'"
+        << "1001" << QStringList{"1001|张三||" + kConflicted, "1002|李四|70|" + kChanged} << 1;
     QTest::newRow("result-added")
         << "insert into result_Info values ('2000期中', '1002', '李四', '101', '语文', '60')"
         << "1002" << QStringList{"1001|张三|90|" + kChanged, "1002|李四|60|" + kConflicted} << 2;
@@ -283,8 +295,9 @@ class ClassScoresTest : public FormTestCase {
     db->execute(other.toStdString());
     const QStringList before = StoredRows(*db, kResults);
     Click(form.get(), QStringLiteral("cmdSave"));
-    QCOMPARE(boxes->texts(),
-             QStringList{"学号 " + student + " 的成绩已被其他用户修改，没有保存任何成绩；已重新读取。"});
+    QCOMPARE(
+        boxes->texts(),
+        QStringList{"学号 " + student + " 的成绩已被其他用户修改，没有保存任何成绩；已重新读取。"});
     QCOMPARE(StoredRows(*db, kResults), before);
     QCOMPARE(SheetRows(form.get()), sheet);
 
@@ -353,10 +366,11 @@ class ClassScoresTest : public FormTestCase {
       scores << QString::number(i % 101);
     }
     db->execute("insert into class_Info values ('104', '初中一年级', '赵老师', '404')");
-    db->executeEach("insert into student_Info (student_ID, student_Name, class_No) values (?, ?, ?)",
-                    students);
+    db->executeEach(
+        "insert into student_Info (student_ID, student_Name, class_No) values (?, ?, ?)", students);
     auto form = open();
-    Perform(form.get(), {"comboExamNo=2001期末", "comboClassNo>104", "comboCourse>数学", "cmdLoad"});
+    Perform(form.get(),
+            {"comboExamNo=2001期末", "comboClassNo>104", "comboCourse>数学", "cmdLoad"});
     QCOMPARE(summary(form.get()), QStringLiteral("共 500 名学生，已有 0 个成绩。"));
     PasteScores(form.get(), 0, scores.join(QStringLiteral("\r\n")) + "\r\n");
     Click(form.get(), QStringLiteral("cmdSave"));
@@ -376,8 +390,8 @@ class ClassScoresTest : public FormTestCase {
 
     db->execute("delete from result_Info where student_ID <> '300007'");
     velmora::frmModifyresult browser;
-    QCOMPARE(Texts(&browser, {"comboExamtype", "comboSID", "txtName", "comboClassno",
-                              "comboCourse", "txtResult"}),
+    QCOMPARE(Texts(&browser, {"comboExamtype", "comboSID", "txtName", "comboClassno", "comboCourse",
+                              "txtResult"}),
              QStringLiteral("2001期末|300007|学生7|104|数学|7"));
     QCOMPARE(boxes->texts(), QStringList{"已保存 500 个成绩。"});
   }

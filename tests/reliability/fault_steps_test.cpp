@@ -137,8 +137,8 @@ class FaultStepsTest : public FormTestCase {
     QTest::newRow("modifyresult-delete") << "modifyresult" << none << remove << resultFields;
     const QStringList sheet = {"comboExamNo=2000期中", "comboClassNo>101", "comboCourse>语文"};
     const QStringList sheetShown = {"gridScores", "lblSummary"};
-    QTest::newRow("classscores-open") << "classscores" << none << none
-                                      << QStringList{"comboExamNo", "comboClassNo"};
+    QTest::newRow("classscores-open")
+        << "classscores" << none << none << QStringList{"comboExamNo", "comboClassNo"};
     QTest::newRow("classscores-course-list")
         << "classscores" << none << QStringList{"comboClassNo>101"} << QStringList{"comboCourse"};
     QTest::newRow("classscores-load")

@@ -3,8 +3,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QListWidget>
 #include <QLabel>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTest>

@@ -15,9 +15,8 @@ FailingCommits::FailingCommits(const TestDatabase& db, std::string table)
   db.execute(
       "CREATE FUNCTION refuse_commit() RETURNS trigger LANGUAGE plpgsql AS "
       "$$ BEGIN RAISE EXCEPTION 'commit refused'; END $$");
-  db.execute(
-      "CREATE CONSTRAINT TRIGGER refuse_commit AFTER INSERT ON " + table_ +
-      " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION refuse_commit()");
+  db.execute("CREATE CONSTRAINT TRIGGER refuse_commit AFTER INSERT ON " + table_ +
+             " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION refuse_commit()");
 }
 
 FailingCommits::~FailingCommits() {
