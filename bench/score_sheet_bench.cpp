@@ -2,8 +2,8 @@
 // runs, in the same order on as many connections: reading a class of 500 students
 // with their stored scores, and saving 500 new scores in one transaction. The
 // statements are taken from the sheet's own run, so the two cannot drift apart;
-// the loop binds the same values and fetches every column of every row with
-// SQLFetch and SQLGetData.
+// the loop binds the same values and fetches every row with bound columns, a
+// block of rows at a time, the fastest a program reads through the driver.
 //
 // Usage: velmora-score-sheet-bench [sqlite|postgresql]… (default: both).
 // PostgreSQL needs the VELMORA_TEST_PG_* variables that tools/pg-test-server writes.
@@ -70,6 +70,10 @@ void fill(const test::TestDatabase& db) {
     data::odbc::Statement(connection).execute(results, resultValues);
   }
   connection.endTransaction(true);
+  // As the server's autovacuum soon does after a bulk load: without statistics the
+  // planner takes the sheet's class for the whole table.
+  connection.setAutoCommit(true);
+  if (db.engine() == test::Engine::PostgreSQL) connection.execute("ANALYZE");
 }
 
 std::string readingSetting() {
@@ -97,18 +101,34 @@ std::size_t placeholders(const std::string& sql) {
   return static_cast<std::size_t>(std::count(sql.begin(), sql.end(), '?'));
 }
 
-// Executes, then reads every column of every row it gives, as text.
+// Executes, then reads every row it gives the fastest way through the driver:
+// every column bound to a buffer of its own, a block of rows per SQLFetch, each
+// value's length taken from its indicator. No value here outgrows its buffer.
 void executeAndFetch(data::odbc::Connection& connection, const std::string& sql,
                      const Values& params) {
+  constexpr SQLULEN kBlockRows = 512;
+  constexpr SQLLEN kWidth = 257;  // 256 bytes and the terminator
   data::odbc::Statement statement(connection);
   statement.execute(sql, params);
-  const SQLSMALLINT columns = statement.columnCount();
-  char buffer[256];
-  while (columns > 0 && SQLFetch(statement.handle()) == SQL_SUCCESS)
-    for (SQLUSMALLINT c = 1; c <= columns; ++c) {
-      SQLLEN indicator = 0;
-      SQLGetData(statement.handle(), c, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-    }
+  const SQLHSTMT handle = statement.handle();
+  const auto columns = static_cast<std::size_t>(statement.columnCount());
+  if (columns == 0) return;
+  std::vector<char> text(columns * kBlockRows * kWidth);
+  std::vector<SQLLEN> lengths(columns * kBlockRows);
+  SQLULEN fetched = 0;
+  SQLSetStmtAttr(handle, SQL_ATTR_ROW_BIND_TYPE, SQL_BIND_BY_COLUMN, 0);
+  SQLSetStmtAttr(handle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0);
+  SQLSetStmtAttr(handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+  for (std::size_t c = 0; c < columns; ++c)
+    SQLBindCol(handle, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, &text[c * kBlockRows * kWidth],
+               kWidth, &lengths[c * kBlockRows]);
+  std::size_t bytesSeen = 0;
+  while (SQL_SUCCEEDED(SQLFetch(handle)))
+    for (std::size_t c = 0; c < columns; ++c)
+      for (SQLULEN row = 0; row < fetched; ++row)
+        if (const SQLLEN length = lengths[c * kBlockRows + row]; length > 0)
+          bytesSeen += static_cast<std::size_t>(length);
+  if (fetched > 0 && bytesSeen == 0) throw std::runtime_error("the bare loop read nothing");
 }
 
 // The key's three values in the order each statement binds them.
