@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "forms/common/checks.h"
 #include "forms/common/class_cascade.h"
 #include "forms/common/combo_lists.h"
 #include "forms/common/controls.h"
@@ -97,20 +98,11 @@ void frmClassScores::onComboClassNoActivated(int index) {
 }
 
 void frmClassScores::onCmdLoadClicked() {
-  const struct {
-    QComboBox* box;
-    const char16_t* message;
-  } required[] = {
-      {comboExamNo, u"请输入考试编号！"},
-      {comboClassNo, u"请选择班号！"},
-      {comboCourse, u"请选择课程！"},
-  };
-  for (const auto& field : required) {
-    if (IsFilled(field.box->currentText())) continue;
-    WarningBox(this, QString::fromUtf16(field.message));
+  if (!RunChecks(this, {RequireFilled(comboExamNo, QStringLiteral("请输入考试编号！")),
+                        RequireFilled(comboClassNo, QStringLiteral("请选择班号！")),
+                        RequireFilled(comboCourse, QStringLiteral("请选择课程！"))}) ||
+      !changesMayGo())
     return;
-  }
-  if (!changesMayGo()) return;
   const auto trimmed = [](QComboBox* box) { return TrimBlanks(box->currentText()).toStdString(); };
   if (read({trimmed(comboExamNo), trimmed(comboClassNo), trimmed(comboCourse)}))
     gridScores->setFocus();

@@ -77,21 +77,27 @@ class ClassScoresTest : public FormTestCase {
   void loadRefusals_data() {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
     QTest::newRow("blank-exam") << QStringList{"comboExamNo=  ", "comboClassNo>101",
                                                "comboCourse>语文"}
-                                << "请输入考试编号！";
+                                << "请输入考试编号！"
+                                << "comboExamNo";
     QTest::newRow("blank-class") << QStringList{"comboExamNo=2000期中",
                                                 "comboClassNo= ", "comboCourse=语文"}
-                                 << "请选择班号！";
+                                 << "请选择班号！"
+                                 << "comboClassNo";
     QTest::newRow("blank-course") << QStringList{"comboExamNo=2000期中", "comboClassNo>101"}
-                                  << "请选择课程！";
+                                  << "请选择课程！"
+                                  << "comboCourse";
   }
   void loadRefusals() {
     QFETCH(QStringList, steps);
     QFETCH(QString, message);
+    QFETCH(QString, focus);
     StoreSchool(*db);
     auto form = open();
     Perform(form.get(), steps + QStringList{"cmdLoad"});
+    QCOMPARE(FocusName(), focus);
     QCOMPARE(boxes->texts(), QStringList{message});
     QCOMPARE(boxes->boxes().front().caption, QStringLiteral("警告"));
     QCOMPARE(boxes->boxes().front().icon, MessageBoxRequest::Icon::Exclamation);
