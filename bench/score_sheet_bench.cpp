@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bare_fetch.h"
 #include "data/connection_setting.h"
 #include "data/fault_injection.h"
 #include "data/odbc.h"
@@ -101,34 +102,12 @@ std::size_t placeholders(const std::string& sql) {
   return static_cast<std::size_t>(std::count(sql.begin(), sql.end(), '?'));
 }
 
-// Executes, then reads every row it gives the fastest way through the driver:
-// every column bound to a buffer of its own, a block of rows per SQLFetch, each
-// value's length taken from its indicator. No value here outgrows its buffer.
+// Executes, then reads every row it gives the fastest way through the driver.
 void executeAndFetch(data::odbc::Connection& connection, const std::string& sql,
                      const Values& params) {
-  constexpr SQLULEN kBlockRows = 512;
-  constexpr SQLLEN kWidth = 257;  // 256 bytes and the terminator
   data::odbc::Statement statement(connection);
   statement.execute(sql, params);
-  const SQLHSTMT handle = statement.handle();
-  const auto columns = static_cast<std::size_t>(statement.columnCount());
-  if (columns == 0) return;
-  std::vector<char> text(columns * kBlockRows * kWidth);
-  std::vector<SQLLEN> lengths(columns * kBlockRows);
-  SQLULEN fetched = 0;
-  SQLSetStmtAttr(handle, SQL_ATTR_ROW_BIND_TYPE, SQL_BIND_BY_COLUMN, 0);
-  SQLSetStmtAttr(handle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0);
-  SQLSetStmtAttr(handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-  for (std::size_t c = 0; c < columns; ++c)
-    SQLBindCol(handle, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, &text[c * kBlockRows * kWidth],
-               kWidth, &lengths[c * kBlockRows]);
-  std::size_t bytesSeen = 0;
-  while (SQL_SUCCEEDED(SQLFetch(handle)))
-    for (std::size_t c = 0; c < columns; ++c)
-      for (SQLULEN row = 0; row < fetched; ++row)
-        if (const SQLLEN length = lengths[c * kBlockRows + row]; length > 0)
-          bytesSeen += static_cast<std::size_t>(length);
-  if (fetched > 0 && bytesSeen == 0) throw std::runtime_error("the bare loop read nothing");
+  bench::FetchBound(statement.handle(), static_cast<std::size_t>(statement.columnCount()));
 }
 
 // The key's three values in the order each statement binds them.
