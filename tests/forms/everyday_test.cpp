@@ -15,6 +15,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -24,6 +28,7 @@
 #include "app/frm_main.h"
 #include "app/task_forms.h"
 #include "forms/common/controls.h"
+#include "forms/common/grid_print.h"
 #include "forms/common/result_grid.h"
 #include "form_driver.h"
 
@@ -201,6 +206,76 @@ class EverydayTest : public FormTestCase {
     const QSize before = grid->size();
     frame->resize(frame->size() + QSize(120, 160));
     QTRY_VERIFY(grid->width() >= before.width() + 120 && grid->height() >= before.height() + 160);
+  }
+
+  // A class list to hand out: margins of at least 15 mm, body text of at least 9 pt,
+  // and, for a query by class, a heading naming the class's grade, head teacher and
+  // classroom. Read back from the PDF with poppler's word boxes.
+  void classListPrintsWithinMarginsAndNamesTheClass_data() {
+    QTest::addColumn<int>("criterion");     // ticked: 0 by number, 2 by class
+    QTest::addColumn<double>("marginMm");   // the printer's own margins
+    QTest::addColumn<QString>("details");   // the heading's line about the class
+    QTest::newRow("by-class-narrow-margins") << 2 << 5.0 << "初中一年级　班主任：王老师　教室：201";
+    QTest::newRow("by-class-wide-margins") << 2 << 25.0 << "初中一年级　班主任：王老师　教室：201";
+    QTest::newRow("by-number-no-class-line") << 0 << 5.0 << "";
+  }
+  void classListPrintsWithinMarginsAndNamesTheClass() {
+    QFETCH(int, criterion);
+    QFETCH(double, marginMm);
+    QFETCH(QString, details);
+    db->execute("insert into class_Info values ('101', '初中一年级', '王老师', '201')");
+    db->execute(
+        "insert into student_Info values ('100', '张三', '男', '2001-09-01', '101', '1', "
+        "'2007-09-01', '东路', ''), ('101', '李四', '女', '2001-10-01', '101', '2', "
+        "'2007-09-01', '西路', '')");
+    frmMain window(TaskForms(), noEnd);
+    window.show();
+    QWidget* shown = showByMenu(window, QStringLiteral("frmInquiresinfo"));
+    QVERIFY(shown);
+    Control<QCheckBox>(shown, QStringLiteral("Check1_%1").arg(criterion))->setChecked(true);
+    ReplaceText(Control(shown, criterion == 0 ? QStringLiteral("txtSID") : QStringLiteral("txtClassno")),
+                criterion == 0 ? QStringLiteral("100") : QStringLiteral("101"));
+    Click(shown, QStringLiteral("cmdInquire"));
+    auto* grid = Control<ResultGrid>(shown, QStringLiteral("myflexgrid"));
+    QCOMPARE(grid->printHeading().details, details);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("class.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(marginMm, marginMm, marginMm, marginMm), QPageLayout::Millimeter);
+    SuitPageToResult(printer, grid->resultModel(), grid->font());
+    QVERIFY(PrintResult(printer, grid->resultModel(), grid->printHeading(), grid->font(),
+                        QDate(2026, 12, 24)));
+
+    QProcess poppler;
+    poppler.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    QVERIFY(poppler.waitForFinished(30000) && poppler.exitCode() == 0);
+    const QString boxes = QString::fromUtf8(poppler.readAllStandardOutput());
+    const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    constexpr double kPointsPerMm = 72 / 25.4;
+    const double least = std::max(marginMm, 15.0) * kPointsPerMm - 0.5;
+    QStringList words;
+    QStringList outside;
+    double bodyHeight = 0;
+    for (auto match = word.globalMatch(boxes); match.hasNext();) {
+      const QRegularExpressionMatch next = match.next();
+      const double x0 = next.captured(1).toDouble(), y0 = next.captured(2).toDouble();
+      const double x1 = next.captured(3).toDouble(), y1 = next.captured(4).toDouble();
+      words << next.captured(5);
+      if (x0 < least || y0 < least || x1 > 595 - least || y1 > 842 - least) outside << next.captured(5);
+      if (next.captured(5) == QLatin1String("101") || next.captured(5) == QLatin1String("张三"))
+        bodyHeight = y1 - y0;
+    }
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QLatin1Char(' '))));
+    QVERIFY2(bodyHeight >= 9, qPrintable(QString::number(bodyHeight)));
+    const QString text = words.join(QString());
+    QVERIFY2(text.contains(QStringLiteral("查询学籍信息")), qPrintable(text));
+    QVERIFY2(text.contains(QString(details).remove(u'　')), qPrintable(text));
+    QCOMPARE(text.contains(QStringLiteral("班主任")), !details.isEmpty());
   }
 
   // "共 N 条记录" under the grid after every query, an empty result included.
