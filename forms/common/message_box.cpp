@@ -3,7 +3,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <memory>
 
 namespace velmora {
 
@@ -34,7 +33,10 @@ class NormalCursor {
 bool show(QWidget* parent, const MessageBoxRequest& request) {
   const NormalCursor normal;
   if (handler()) return handler()(request);
-  std::unique_ptr<QMessageBox> box(BuildMessageBox(parent, request));
+  // The parent owns the box, and exec() deletes it on return, unless the parent went
+  // first (closed and deleted while the box was up): then exec() gives Rejected.
+  QMessageBox* box = BuildMessageBox(parent, request);
+  box->setAttribute(Qt::WA_DeleteOnClose);
   return box->exec() == QMessageBox::Ok;
 }
 
