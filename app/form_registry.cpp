@@ -32,11 +32,13 @@ void centreOver(QWidget& form, const QRect& over, const QWidget& owner) {
   const QSize room = screen.size().shrunkBy(frame);
   if (form.width() > room.width() || form.height() > room.height())
     form.resize(form.size().boundedTo(room).expandedTo(form.minimumSize()));
-  QRect placed = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
-                                     form.size().grownBy(frame), over);
+  QRect placed =
+      QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, form.size().grownBy(frame), over);
   // Right and bottom first: a window larger than the screen keeps its top-left corner on it.
-  placed.moveLeft(std::max(screen.left(), std::min(placed.left(), screen.right() + 1 - placed.width())));
-  placed.moveTop(std::max(screen.top(), std::min(placed.top(), screen.bottom() + 1 - placed.height())));
+  placed.moveLeft(
+      std::max(screen.left(), std::min(placed.left(), screen.right() + 1 - placed.width())));
+  placed.moveTop(
+      std::max(screen.top(), std::min(placed.top(), screen.bottom() + 1 - placed.height())));
   form.move(placed.topLeft());
 }
 
@@ -89,7 +91,7 @@ QWidget* FormRegistry::create(const TaskForm& entry) {
   connect(escape, &QShortcut::activated, form, &QWidget::close);
   centreOver(*form,
              entry.placement == Placement::CentredOnScreen ? owner_.screen()->availableGeometry()
-                                                          : owner_.frameGeometry(),
+                                                           : owner_.frameGeometry(),
              owner_);
   return form;
 }

@@ -8,7 +8,6 @@
 #include <QPalette>
 #include <QProxyStyle>
 #include <QPushButton>
-
 #include <algorithm>
 #include <cmath>
 
@@ -121,9 +120,10 @@ void UseReadableDisabledColours(QWidget& window) {
     for (int step = 1; ContrastRatio(text, background) < kReadableContrast && step <= 20; ++step) {
       const QColor from = palette.color(QPalette::Disabled, pair.text);
       const double t = step / 20.0;
-      text = QColor::fromRgbF(static_cast<float>(from.redF() + (goal.redF() - from.redF()) * t),
-                              static_cast<float>(from.greenF() + (goal.greenF() - from.greenF()) * t),
-                              static_cast<float>(from.blueF() + (goal.blueF() - from.blueF()) * t));
+      text =
+          QColor::fromRgbF(static_cast<float>(from.redF() + (goal.redF() - from.redF()) * t),
+                           static_cast<float>(from.greenF() + (goal.greenF() - from.greenF()) * t),
+                           static_cast<float>(from.blueF() + (goal.blueF() - from.blueF()) * t));
     }
     palette.setColor(QPalette::Disabled, pair.text, text);
   }

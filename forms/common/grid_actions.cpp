@@ -87,9 +87,8 @@ struct ExportKind {
 };
 
 void exportResult(ResultGrid* grid, const ExportKind& kind) {
-  const QString path =
-      SaveFileName(grid, {kind.caption, suggestedExportPath(*grid, kind.suffix), kind.filter,
-                          kind.suffix});
+  const QString path = SaveFileName(
+      grid, {kind.caption, suggestedExportPath(*grid, kind.suffix), kind.filter, kind.suffix});
   if (path.isEmpty()) return;
   const ResultGridModel& model = grid->resultModel();
   const CsvWrite written = [&] {
@@ -157,8 +156,7 @@ void addAction(ResultGrid* grid, const char* name, const QString& caption,
 
 void AddGridActions(ResultGrid* grid) {
   addAction(grid, "gridCopyAction", QStringLiteral("复制"), QKeySequence::Copy, copyResult);
-  addAction(grid, "gridExportAction", QStringLiteral("导出为 CSV…"), QKeySequence::Save,
-            exportCsv);
+  addAction(grid, "gridExportAction", QStringLiteral("导出为 CSV…"), QKeySequence::Save, exportCsv);
   addAction(grid, "gridExcelAction", QStringLiteral("导出为 Excel…"), QKeySequence::UnknownKey,
             exportXlsx);
   addAction(grid, "gridPrintAction", QStringLiteral("打印…"), QKeySequence::Print, printResult);

@@ -50,10 +50,9 @@ class TextWidths {
 
 void ensureMargins(QPrinter& printer) {
   const QMarginsF margins = printer.pageLayout().margins(QPageLayout::Millimeter);
-  const QMarginsF wanted(std::max(margins.left(), kPrintMarginMm),
-                         std::max(margins.top(), kPrintMarginMm),
-                         std::max(margins.right(), kPrintMarginMm),
-                         std::max(margins.bottom(), kPrintMarginMm));
+  const QMarginsF wanted(
+      std::max(margins.left(), kPrintMarginMm), std::max(margins.top(), kPrintMarginMm),
+      std::max(margins.right(), kPrintMarginMm), std::max(margins.bottom(), kPrintMarginMm));
   if (wanted != margins) printer.setPageMargins(wanted, QPageLayout::Millimeter);
 }
 
@@ -168,10 +167,10 @@ void paintHeading(QPainter& painter, const Layout& layout, const PrintHeading& h
   painter.setFont(layout.body);
   const QFontMetricsF metrics(layout.body, painter.device());
   if (layout.detailsHeight > 0)
-    painter.drawText(QRectF(0, layout.captionHeight, layout.area.width(), layout.detailsHeight),
-                     Qt::AlignCenter | Qt::TextSingleLine,
-                     metrics.elidedText(oneLine(heading.details), Qt::ElideRight,
-                                        layout.area.width()));
+    painter.drawText(
+        QRectF(0, layout.captionHeight, layout.area.width(), layout.detailsHeight),
+        Qt::AlignCenter | Qt::TextSingleLine,
+        metrics.elidedText(oneLine(heading.details), Qt::ElideRight, layout.area.width()));
   const QRectF info(0, layout.captionHeight + layout.detailsHeight, layout.area.width(),
                     layout.rowHeight);
   const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));

@@ -18,7 +18,8 @@ class ResultGridModel;
 struct PrintHeading {
   QString caption;   // the form's caption
   QString criteria;  // the criteria the result was chosen by, in words; may be empty
-  QString details = {};  // what the criteria name, such as a class's grade and teacher; may be empty
+  QString details =
+      {};  // what the criteria name, such as a class's grade and teacher; may be empty
 };
 
 // The least margin of a printout on each side, in millimetres, and the size of its

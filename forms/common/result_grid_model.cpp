@@ -114,9 +114,8 @@ void ResultGridModel::sort(int column, Qt::SortOrder order) {
     // Texts that sort alike share a rank, so that their rows keep the result's order.
     std::vector<int> rank(keys.size());
     for (std::size_t i = 0; i < byKey.size(); ++i)
-      rank[byKey[i]] = i > 0 && !lessKey(keys[byKey[i - 1]], keys[byKey[i]])
-                           ? rank[byKey[i - 1]]
-                           : static_cast<int>(i);
+      rank[byKey[i]] = i > 0 && !lessKey(keys[byKey[i - 1]], keys[byKey[i]]) ? rank[byKey[i - 1]]
+                                                                             : static_cast<int>(i);
     sorted.resize(static_cast<std::size_t>(rows));
     std::iota(sorted.begin(), sorted.end(), 0);
     const bool ascending = order == Qt::AscendingOrder;

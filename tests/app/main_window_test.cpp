@@ -249,12 +249,11 @@ void MainWindowTest::statusBarPanels() {
 }
 
 void MainWindowTest::ownWindowsOpenOverTheMainWindow_data() {
-  QTest::addColumn<QPoint>("mainAt");  // from the screen's top-left corner
+  QTest::addColumn<QPoint>("mainAt");   // from the screen's top-left corner
   QTest::addColumn<QSize>("formSize");  // empty: as large as the screen and half again
   QTest::addColumn<bool>("centred");    // else only wholly on the screen
   QTest::newRow("centred-over-the-main-window") << QPoint(40, 30) << QSize(240, 120) << true;
-  QTest::newRow("main-window-at-the-bottom-right")
-      << QPoint(-1, -1) << QSize(240, 120) << false;
+  QTest::newRow("main-window-at-the-bottom-right") << QPoint(-1, -1) << QSize(240, 120) << false;
   QTest::newRow("larger-than-the-screen") << QPoint(40, 30) << QSize() << false;
 }
 

@@ -17,20 +17,20 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 #include "app/frm_main.h"
 #include "app/task_forms.h"
+#include "form_driver.h"
 #include "forms/common/controls.h"
 #include "forms/common/grid_print.h"
 #include "forms/common/result_grid.h"
-#include "form_driver.h"
 
 namespace velmora::test {
 
@@ -71,7 +71,8 @@ std::optional<ColourPair> coloursOf(const QWidget* control) {
   if (qobject_cast<const QLineEdit*>(control) || qobject_cast<const QPlainTextEdit*>(control) ||
       qobject_cast<const QListWidget*>(control) || qobject_cast<const QComboBox*>(control))
     return ColourPair{QPalette::Text, QPalette::Base};
-  if (qobject_cast<const QPushButton*>(control)) return ColourPair{QPalette::ButtonText, QPalette::Button};
+  if (qobject_cast<const QPushButton*>(control))
+    return ColourPair{QPalette::ButtonText, QPalette::Button};
   if (qobject_cast<const QLabel*>(control) || qobject_cast<const QCheckBox*>(control) ||
       qobject_cast<const QGroupBox*>(control))
     return ColourPair{QPalette::WindowText, QPalette::Window};
@@ -86,7 +87,8 @@ class EverydayTest : public FormTestCase {
  private slots:
   void everyForm_data() {
     QTest::addColumn<QString>("form");
-    for (const TaskForm& task : TaskForms()) QTest::newRow(task.name) << QString::fromLatin1(task.name);
+    for (const TaskForm& task : TaskForms())
+      QTest::newRow(task.name) << QString::fromLatin1(task.name);
   }
 
   // Disabled, every control's text keeps a contrast of at least 4.5:1 against its
@@ -130,7 +132,8 @@ class EverydayTest : public FormTestCase {
     QFETCH(QColor, a);
     QFETCH(QColor, b);
     QFETCH(double, ratio);
-    QVERIFY2(std::abs(ContrastRatio(a, b) - ratio) < 0.01, qPrintable(QString::number(ContrastRatio(a, b))));
+    QVERIFY2(std::abs(ContrastRatio(a, b) - ratio) < 0.01,
+             qPrintable(QString::number(ContrastRatio(a, b))));
   }
 
   // Return and Enter on a focused push button press it, as Space does, in every form.
@@ -138,7 +141,8 @@ class EverydayTest : public FormTestCase {
     QTest::addColumn<QString>("form");
     QTest::addColumn<int>("key");
     for (const TaskForm& task : TaskForms()) {
-      QTest::addRow("%s-return", task.name) << QString::fromLatin1(task.name) << int(Qt::Key_Return);
+      QTest::addRow("%s-return", task.name)
+          << QString::fromLatin1(task.name) << int(Qt::Key_Return);
       QTest::addRow("%s-enter", task.name) << QString::fromLatin1(task.name) << int(Qt::Key_Enter);
     }
   }
@@ -212,9 +216,9 @@ class EverydayTest : public FormTestCase {
   // and, for a query by class, a heading naming the class's grade, head teacher and
   // classroom. Read back from the PDF with poppler's word boxes.
   void classListPrintsWithinMarginsAndNamesTheClass_data() {
-    QTest::addColumn<int>("criterion");     // ticked: 0 by number, 2 by class
-    QTest::addColumn<double>("marginMm");   // the printer's own margins
-    QTest::addColumn<QString>("details");   // the heading's line about the class
+    QTest::addColumn<int>("criterion");    // ticked: 0 by number, 2 by class
+    QTest::addColumn<double>("marginMm");  // the printer's own margins
+    QTest::addColumn<QString>("details");  // the heading's line about the class
     QTest::newRow("by-class-narrow-margins") << 2 << 5.0 << "初中一年级　班主任：王老师　教室：201";
     QTest::newRow("by-class-wide-margins") << 2 << 25.0 << "初中一年级　班主任：王老师　教室：201";
     QTest::newRow("by-number-no-class-line") << 0 << 5.0 << "";
@@ -233,8 +237,9 @@ class EverydayTest : public FormTestCase {
     QWidget* shown = showByMenu(window, QStringLiteral("frmInquiresinfo"));
     QVERIFY(shown);
     Control<QCheckBox>(shown, QStringLiteral("Check1_%1").arg(criterion))->setChecked(true);
-    ReplaceText(Control(shown, criterion == 0 ? QStringLiteral("txtSID") : QStringLiteral("txtClassno")),
-                criterion == 0 ? QStringLiteral("100") : QStringLiteral("101"));
+    ReplaceText(
+        Control(shown, criterion == 0 ? QStringLiteral("txtSID") : QStringLiteral("txtClassno")),
+        criterion == 0 ? QStringLiteral("100") : QStringLiteral("101"));
     Click(shown, QStringLiteral("cmdInquire"));
     auto* grid = Control<ResultGrid>(shown, QStringLiteral("myflexgrid"));
     QCOMPARE(grid->printHeading().details, details);
@@ -245,17 +250,20 @@ class EverydayTest : public FormTestCase {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageMargins(QMarginsF(marginMm, marginMm, marginMm, marginMm), QPageLayout::Millimeter);
+    printer.setPageMargins(QMarginsF(marginMm, marginMm, marginMm, marginMm),
+                           QPageLayout::Millimeter);
     SuitPageToResult(printer, grid->resultModel(), grid->font());
     QVERIFY(PrintResult(printer, grid->resultModel(), grid->printHeading(), grid->font(),
                         QDate(2026, 12, 24)));
 
     QProcess poppler;
-    poppler.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    poppler.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-bbox"), path, QStringLiteral("-")});
     QVERIFY(poppler.waitForFinished(30000) && poppler.exitCode() == 0);
     const QString boxes = QString::fromUtf8(poppler.readAllStandardOutput());
-    const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
     constexpr double kPointsPerMm = 72 / 25.4;
     const double least = std::max(marginMm, 15.0) * kPointsPerMm - 0.5;
     QStringList words;
@@ -266,7 +274,8 @@ class EverydayTest : public FormTestCase {
       const double x0 = next.captured(1).toDouble(), y0 = next.captured(2).toDouble();
       const double x1 = next.captured(3).toDouble(), y1 = next.captured(4).toDouble();
       words << next.captured(5);
-      if (x0 < least || y0 < least || x1 > 595 - least || y1 > 842 - least) outside << next.captured(5);
+      if (x0 < least || y0 < least || x1 > 595 - least || y1 > 842 - least)
+        outside << next.captured(5);
       if (next.captured(5) == QLatin1String("101") || next.captured(5) == QLatin1String("张三"))
         bodyHeight = y1 - y0;
     }
@@ -282,8 +291,10 @@ class EverydayTest : public FormTestCase {
   void queryFormsCountTheirResult_data() {
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("criterion");  // the text box of the ticked criterion 0
-    QTest::newRow("students") << "frmInquiresinfo" << "txtSID";
-    QTest::newRow("results") << "frmInquireresult" << "txtSID";
+    QTest::newRow("students") << "frmInquiresinfo"
+                              << "txtSID";
+    QTest::newRow("results") << "frmInquireresult"
+                             << "txtSID";
   }
   void queryFormsCountTheirResult() {
     QFETCH(QString, form);
@@ -299,7 +310,8 @@ class EverydayTest : public FormTestCase {
     auto* count = Control<QLabel>(shown, QStringLiteral("lblRecordCount"));
     QCOMPARE(count->text(), QString());
     Control<QCheckBox>(shown, QStringLiteral("Check1_0"))->setChecked(true);
-    for (const auto& [typed, said] : {std::pair{"100", "共 1 条记录"}, std::pair{"999", "共 0 条记录"}}) {
+    for (const auto& [typed, said] :
+         {std::pair{"100", "共 1 条记录"}, std::pair{"999", "共 0 条记录"}}) {
       ReplaceText(Control(shown, criterion), QString::fromLatin1(typed));
       Click(shown, QStringLiteral("cmdInquire"));
       QCOMPARE(count->text(), QString::fromUtf8(said));

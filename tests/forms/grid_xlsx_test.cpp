@@ -44,7 +44,8 @@ std::unique_ptr<ResultGrid> newResultGrid() {
 
 void showResults(ResultGrid& grid) {
   std::string message;
-  auto records = velmora::data::RunSql("select * from result_Info order by student_ID", {}, message);
+  auto records =
+      velmora::data::RunSql("select * from result_Info order by student_ID", {}, message);
   QVERIFY2(records, message.c_str());
   grid.showRecords(*records);
 }
@@ -191,17 +192,36 @@ class GridXlsxTest : public FormTestCase {
 
     const Sheet sheet = readSheet(path);
     const QMap<QString, QString> expected = {
-        {"A1", "text:考试编号"}, {"B1", "text:学号"}, {"C1", "text:姓名"},
-        {"D1", "text:班号"}, {"E1", "text:课程名称"}, {"F1", "text:分数"},
+        {"A1", "text:考试编号"},
+        {"B1", "text:学号"},
+        {"C1", "text:姓名"},
+        {"D1", "text:班号"},
+        {"E1", "text:课程名称"},
+        {"F1", "text:分数"},
         // High to low: the text that is no number, then the numbers, the empty score last.
-        {"A2", "text:2001期中"}, {"B2", "text:3"}, {"C2", "text:北京市海淀区学院路三十七号"},
-        {"D2", "text:102"}, {"E2", "text:英语"}, {"F2", "text:缺考"},
-        {"A3", "text:2000期中"}, {"B3", "text:2026010100001"}, {"C3", "text:张三"},
-        {"D3", "text:0101"}, {"E3", "text:语文"}, {"F3", "number:90"},
-        {"A4", "text:2000期末"}, {"B4", "text:0012"}, {"C4", "text:李四"},
-        {"D4", "text:0101"}, {"E4", "text:数学"}, {"F4", "number:85.5"},
-        {"A5", "text:2001期末"}, {"B5", "text:4"}, {"C5", "text:王五"},
-        {"D5", "text:102"}, {"E5", "text:英语"},
+        {"A2", "text:2001期中"},
+        {"B2", "text:3"},
+        {"C2", "text:北京市海淀区学院路三十七号"},
+        {"D2", "text:102"},
+        {"E2", "text:英语"},
+        {"F2", "text:缺考"},
+        {"A3", "text:2000期中"},
+        {"B3", "text:2026010100001"},
+        {"C3", "text:张三"},
+        {"D3", "text:0101"},
+        {"E3", "text:语文"},
+        {"F3", "number:90"},
+        {"A4", "text:2000期末"},
+        {"B4", "text:0012"},
+        {"C4", "text:李四"},
+        {"D4", "text:0101"},
+        {"E4", "text:数学"},
+        {"F4", "number:85.5"},
+        {"A5", "text:2001期末"},
+        {"B5", "text:4"},
+        {"C5", "text:王五"},
+        {"D5", "text:102"},
+        {"E5", "text:英语"},
     };
     QCOMPARE(sheet.cells, expected);
     for (const char* title : {"A1", "C1", "F1"})
@@ -210,7 +230,8 @@ class GridXlsxTest : public FormTestCase {
     // Widths from the content: the long name's column is the widest, every title fits.
     QCOMPARE(sheet.widths.size(), 6);
     QCOMPARE(*std::max_element(sheet.widths.begin(), sheet.widths.end()), sheet.widths[2]);
-    QVERIFY2(sheet.widths[2] >= 26 && sheet.widths[5] >= 4, qPrintable(QString::number(sheet.widths[2])));
+    QVERIFY2(sheet.widths[2] >= 26 && sheet.widths[5] >= 4,
+             qPrintable(QString::number(sheet.widths[2])));
   }
 
   void failedOrStoppedExportLeavesTheFolderAsItWas_data() {
@@ -248,8 +269,9 @@ class GridXlsxTest : public FormTestCase {
       Control<QAction>(grid.get(), QStringLiteral("gridExcelAction"))->trigger();
       QCOMPARE(boxes->boxes().size(), 1);
       const QString lead = QStringLiteral("未能导出到 %1，没有写入文件：").arg(path);
-      QVERIFY2(boxes->texts().first().startsWith(lead) && boxes->texts().first().size() > lead.size(),
-               qPrintable(boxes->texts().first()));
+      QVERIFY2(
+          boxes->texts().first().startsWith(lead) && boxes->texts().first().size() > lead.size(),
+          qPrintable(boxes->texts().first()));
     }
     QCOMPARE(entries(folder.path()), before);
     QVERIFY(entries(folder.filePath(QStringLiteral("sub"))).isEmpty());

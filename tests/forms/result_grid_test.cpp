@@ -246,9 +246,9 @@ class ResultGridTest : public FormTestCase {
 
     // The row on show carries its own cells along.
     const int row = 2 + static_cast<int>(descending.indexOf(QStringLiteral("2")));
-    QCOMPARE(grid->TextMatrix(row, 1) + '|' + grid->TextMatrix(row, 2) + '|' +
-                 grid->TextMatrix(row, 3),
-             QStringLiteral("陈六|2001-10-02|"));
+    QCOMPARE(
+        grid->TextMatrix(row, 1) + '|' + grid->TextMatrix(row, 2) + '|' + grid->TextMatrix(row, 3),
+        QStringLiteral("陈六|2001-10-02|"));
     // A new result comes in its own order.
     show(*grid, "select * from student_Info order by student_ID");
     QCOMPARE(shownIds(*grid), ofTheResult);
