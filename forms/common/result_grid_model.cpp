@@ -24,16 +24,18 @@ struct SortKey {
   QCollatorSortKey text;
 };
 
-SortKey sortKeyOf(std::string_view cell, ResultGridModel::Kind kind, const QCollator& collator) {
+// `none` is the collation key of the empty text, shared by the keys that need no text.
+SortKey sortKeyOf(std::string_view cell, ResultGridModel::Kind kind, const QCollator& collator,
+                  const QCollatorSortKey& none) {
   using Kind = ResultGridModel::Kind;
-  if (cell.empty()) return {2, 0, collator.sortKey(QString())};
+  if (cell.empty()) return {2, 0, none};
   if (kind == Kind::Identifier || kind == Kind::Number) {
     double value = 0;
     // from_chars takes no leading "+", which the numeric test allows.
     const std::string_view digits = cell.front() == '+' ? cell.substr(1) : cell;
     if (data::IsNumeric(cell) &&
         std::from_chars(digits.data(), digits.data() + digits.size(), value).ec == std::errc())
-      return {0, value, collator.sortKey(QString())};
+      return {0, value, none};
   } else if (kind == Kind::Date) {
     if (const auto day = data::NormalDate(cell))
       return {0, 0, collator.sortKey(QString::fromStdString(*day))};
@@ -102,10 +104,11 @@ void ResultGridModel::sort(int column, Qt::SortOrder order) {
     std::unordered_map<std::string_view, int> distinct;
     std::vector<int> textOfRow(static_cast<std::size_t>(rows));
     std::vector<SortKey> keys;
+    const QCollatorSortKey none = collator.sortKey(QString());
     for (int row = 0; row < rows; ++row) {
       const std::string_view cell = storedCell(row, column);
       auto [at, added] = distinct.try_emplace(cell, static_cast<int>(keys.size()));
-      if (added) keys.push_back(sortKeyOf(cell, kind(column), collator));
+      if (added) keys.push_back(sortKeyOf(cell, kind(column), collator, none));
       textOfRow[row] = at->second;
     }
     std::vector<int> byKey(keys.size());
