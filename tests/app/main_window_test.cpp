@@ -1,5 +1,5 @@
-// The main window: its menus and status bar, the task forms it shows, and its placement
-// kept between runs.
+// The main window: its status bar, how it shows, hides and closes the task forms, and
+// its placement kept between runs. Its menus are the menu table's.
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,7 +9,7 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenuBar>
+#include <QMenu>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -117,7 +117,6 @@ class MainWindowTest : public QObject {
   void init();
   void cleanup();
 
-  void menusAsTable();
   void statusBarPanels_data();
   void statusBarPanels();
   void ownWindowsOpenOverTheMainWindow_data();
@@ -156,59 +155,6 @@ void MainWindowTest::cleanup() {
                loadedForms(kModifyclassinfo).size(),
            0);
   settings_.reset();
-}
-
-void MainWindowTest::menusAsTable() {
-  struct Item {
-    const char* name;
-    const char* caption;
-  };
-  struct Menu {
-    const char* name;
-    const char* caption;
-    std::vector<Item> items;
-  };
-  const std::vector<Menu> expected = {
-      {"sysMenu",
-       "系统",
-       {{"adduserMenu", "添加用户"}, {"modifypwdMenu", "修改密码"}, {"exitMenu", "退出系统"}}},
-      {"sinfoMenu",
-       "学籍管理",
-       {{"addsinfoMenu", "添加学籍信息"},
-        {"modifysinfo_Menu", "修改学籍信息"},
-        {"inquiresinfoMenu", "查询学籍信息"}}},
-      {"classinfoMenu",
-       "班级管理",
-       {{"addcinfoMenu", "添加班级信息"}, {"modifycinfoMenu", "修改班级信息"}}},
-      {"coursesetMenu",
-       "课程设置",
-       {{"addcourseMenu", "添加课程信息"},
-        {"modifycourseMenu", "修改课程信息"},
-        {"gradecourseMenu", "设置年级课程"}}},
-      {"resultMenu",
-       "成绩管理",
-       {{"addresultMenu", "添加成绩信息"},
-        {"modifyresultMenu", "修改成绩信息"},
-        {"inquireresultMenu", "查询成绩信息"}}},
-      {"helpMenu", "帮助", {{"howtoMenu", "使用说明"}, {"about", "有关"}}},
-  };
-
-  frmMain window(testForms(), noEnd);
-  QCOMPARE(window.windowTitle(), QStringLiteral("Velmora"));
-  const QList<QAction*> menus = window.menuBar()->actions();
-  QCOMPARE(menus.size(), qsizetype(expected.size()));
-  for (std::size_t m = 0; m < expected.size(); ++m) {
-    QMenu* menu = menus[m]->menu();
-    QVERIFY(menu);
-    QCOMPARE(menu->objectName(), QLatin1String(expected[m].name));
-    QCOMPARE(menu->title(), QString::fromUtf8(expected[m].caption));
-    const QList<QAction*> items = menu->actions();
-    QCOMPARE(items.size(), qsizetype(expected[m].items.size()));
-    for (std::size_t i = 0; i < expected[m].items.size(); ++i) {
-      QCOMPARE(items[i]->objectName(), QLatin1String(expected[m].items[i].name));
-      QCOMPARE(items[i]->text(), QString::fromUtf8(expected[m].items[i].caption));
-    }
-  }
 }
 
 void MainWindowTest::statusBarPanels_data() {
