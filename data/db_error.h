@@ -18,7 +18,7 @@ class DbError : public std::runtime_error {
     Transaction,     // blocked by another user's lock, deadlock, serialization
     Conflict,        // the row read is no longer as it was read
     Usage,
-    Other
+    Other  // stays last: tests go through every category up to it
   };
 
   DbError(Category category, std::string sqlState, long nativeCode, const std::string& message)

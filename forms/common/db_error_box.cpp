@@ -11,32 +11,35 @@ namespace {
 
 using Category = data::DbError::Category;
 
-struct CategoryText {
-  Category category;
-  const char16_t* sentence;
-};
-
 // The sentence that says what went wrong in the user's terms; the description
-// that follows it says why, in the database's words.
-constexpr CategoryText kCategoryTexts[] = {
-    {Category::Connection, u"无法连接数据库，请检查网络和连接设置。"},
-    {Category::Transaction, u"数据库正忙（其他用户正在修改），请稍后重试。"},
-    {Category::Constraint, u"数据库拒绝了这项修改。"},
-    // The description is our own whole sentence already.
-    {Category::Conflict, nullptr},
-    {Category::Usage, u"数据库操作失败。"},
-    {Category::Other, u"数据库操作失败。"},
-};
+// that follows it says why, in the database's words. No default: a category
+// added without its sentence does not compile.
+const char16_t* categorySentence(Category category) {
+  switch (category) {
+    case Category::Connection:
+      return u"无法连接数据库，请检查网络和连接设置。";
+    case Category::ConnectionLost:
+      return u"与数据库的连接已断开，尚未保存的修改没有写入数据库。";
+    case Category::Transaction:
+      return u"数据库正忙（其他用户正在修改），请稍后重试。";
+    case Category::Constraint:
+      return u"数据库拒绝了这项修改。";
+    case Category::Conflict:
+      // The description is our own whole sentence already.
+      return nullptr;
+    case Category::Usage:
+    case Category::Other:
+      return u"数据库操作失败。";
+  }
+  return u"数据库操作失败。";
+}
 
 }  // namespace
 
 QString DbErrorText(const data::DbError& error, const QString& consequence) {
   QStringList lines;
-  for (const CategoryText& entry : kCategoryTexts) {
-    if (entry.category != error.category()) continue;
-    if (entry.sentence) lines << QString::fromUtf16(entry.sentence);
-    break;
-  }
+  if (const char16_t* sentence = categorySentence(error.category()))
+    lines << QString::fromUtf16(sentence);
   lines << QString::fromUtf8(error.what()).trimmed();
   if (!consequence.isEmpty()) lines << consequence;
   lines.removeAll(QString());
