@@ -74,7 +74,7 @@ Connection::Connection(const std::string& connectionString) : environment_(Envir
   check(SQLAllocHandle(SQL_HANDLE_DBC, environment_->handle(), &handle_), SQL_HANDLE_ENV,
         environment_->handle(), "SQLAllocHandle");
   try {
-    fault::Before(fault::Step::Connect);
+    fault::Before(fault::Step::Connect, connectionString);
     check(SQLDriverConnect(handle_, nullptr,
                            reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectionString.c_str())),
                            SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
