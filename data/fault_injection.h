@@ -1,7 +1,7 @@
 #pragma once
 
 // A seam for tests: a hook that the ODBC wrappers ask before each connect,
-// statement execution, fetch and commit, and the password module before each hash
+// statement execution, fetch, commit and rollback, and the password module before each hash
 // and verification, whether that step is to fail. Nothing but a test installs one;
 // without it every step runs as usual.
 
@@ -12,7 +12,7 @@
 
 namespace velmora::data::fault {
 
-enum class Step { Connect, Execute, Fetch, Commit, Hash };
+enum class Step { Connect, Execute, Fetch, Commit, Rollback, Hash };
 
 const char* StepName(Step step);
 

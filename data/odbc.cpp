@@ -115,7 +115,7 @@ void Connection::setAutoCommit(bool on) {
 }
 
 void Connection::endTransaction(bool commit) {
-  if (commit) fault::Before(fault::Step::Commit);
+  fault::Before(commit ? fault::Step::Commit : fault::Step::Rollback);
   check(SQLEndTran(SQL_HANDLE_DBC, handle_, commit ? SQL_COMMIT : SQL_ROLLBACK), SQL_HANDLE_DBC,
         handle_, "SQLEndTran");
 }

@@ -155,6 +155,26 @@ TEST_P(DbErrorTextTest, SaysWhatHappenedInChineseThenWhatTheFormDid) {
   EXPECT_FALSE(lines.contains(QString()));
 }
 
+// What the data layer found is worded here, never shown as the layer's own
+// description: every fact has its Chinese sentence after the category's.
+TEST(DbErrorTextFacts, EveryFactIsWordedInChinese) {
+  using Fact = data::DbError::Fact;
+  for (int value = 0; value <= static_cast<int>(Fact::LockUnsupported); ++value) {
+    const auto fact = static_cast<Fact>(value);
+    if (fact == Fact::None) continue;
+    const data::DbError error(fact, "grade");
+    const QStringList lines = DbErrorText(error).split(QLatin1Char('\n'));
+    const std::string text = lines.join('|').toStdString();
+    EXPECT_FALSE(text.find(error.what()) != std::string::npos) << value << ": " << text;
+    // The conflict is the one fact whose category's sentence says it all.
+    EXPECT_EQ(lines.size(), fact == Fact::RowChanged ? 1 : 2) << value << ": " << text;
+    for (const QString& line : lines)
+      EXPECT_TRUE(line.endsWith(QStringLiteral("。"))) << value << ": " << text;
+  }
+  const QString column = DbErrorText(data::DbError(Fact::NoSuchColumn, "grade"));
+  EXPECT_TRUE(column.contains(QStringLiteral("grade"))) << column.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryCategory, DbErrorTextTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
