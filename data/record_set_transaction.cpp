@@ -1,10 +1,9 @@
 // A record set's transaction: the journal that puts its rows back, and the
 // statements run inside it.
 
-#include "record_set.h"
-
 #include "connection_transaction.h"
 #include "odbc.h"
+#include "record_set.h"
 #include "text.h"
 
 namespace velmora::data {
