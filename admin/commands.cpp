@@ -14,8 +14,8 @@
 
 #include "atomic_file.h"
 #include "data/connection_setting.h"
+#include "data/data_source.h"
 #include "data/module1.h"
-#include "data/odbc.h"
 #include "data/password_hash.h"
 #include "data/paths.h"
 #include "data/schema.h"
@@ -104,10 +104,7 @@ int Init() {
       throw std::runtime_error("找不到数据源文件 " + dsn.string());
     createEmbeddedDataSource(dsn);
   }
-  {
-    odbc::Connection connection(ConnectionSetting(values));
-    CreateSchema(connection);
-  }
+  CreateSchema(*ConnectTo(values));
   addFirstUser();
   std::cout << "数据源文件：" << dsn.string() << "\n初始化完成。\n";
   return 0;
@@ -143,21 +140,22 @@ int Sql(const std::string& statement, const std::vector<std::string>& values) {
 
 int Check() {
   const ConnectionValues values = LoadConnectionValues();
-  odbc::Connection connection(ConnectionSetting(values));
-  auto problems = CheckSchema(connection);
-  auto damage = CheckIntegrity(connection);
+  auto connection = ConnectTo(values);
+  auto problems = CheckSchema(*connection);
+  auto damage = CheckIntegrity(*connection);
   problems.insert(problems.end(), damage.begin(), damage.end());
   for (const auto& problem : problems) std::cerr << OnOneLine(problem) << '\n';
   if (problems.empty())
-    std::cout << (connection.dbmsName() == "SQLite" ? "六个表都在，列的顺序正确，数据库文件完好。\n"
-                                                    : "六个表都在，列的顺序正确。\n");
-  ReportServerAccess(connection, ResolveFileDsn(values.fileDsn));
+    std::cout << (connection->dbmsName() == "SQLite"
+                      ? "六个表都在，列的顺序正确，数据库文件完好。\n"
+                      : "六个表都在，列的顺序正确。\n");
+  ReportServerAccess(*connection, ResolveFileDsn(values.fileDsn));
   return problems.empty() ? 0 : 1;
 }
 
 int Sample(std::size_t students) {
-  odbc::Connection connection(ConnectionSetting());
-  for (const auto& [table, rows] : WriteSampleSchool(connection, students))
+  auto connection = ConnectTo(LoadConnectionValues());
+  for (const auto& [table, rows] : WriteSampleSchool(*connection, students))
     std::cout << table << "：" << rows << " 行\n";
   std::cout << "示例学校已写入。\n";
   return 0;

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QLabel>
-#include <QLocale>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -17,7 +16,7 @@ namespace velmora {
 namespace {
 
 struct MenuItem {
-  const char* name;
+  const char* name;  // nullptr for a separator
   const char* caption;
   const char* form;  // the task form the item shows; nullptr for the items below
 };
@@ -54,7 +53,9 @@ const std::vector<Menu>& menus() {
        "成绩管理",
        {{"addresultMenu", "添加成绩信息", "frmAddresult"},
         {"modifyresultMenu", "修改成绩信息", "frmModifyresult"},
-        {"inquireresultMenu", "查询成绩信息", "frmInquireresult"}}},
+        {"inquireresultMenu", "查询成绩信息", "frmInquireresult"},
+        {nullptr, nullptr, nullptr},
+        {"classScoresMenu", "按班级录入成绩", "frmClassScores"}}},
       {"helpMenu", "帮助", {{"howtoMenu", "使用说明", nullptr}, {"about", "有关", nullptr}}},
   };
   return table;
@@ -87,6 +88,10 @@ void frmMain::buildMenus() {
     QMenu* menu = menuBar()->addMenu(QString::fromUtf8(entry.caption));
     menu->setObjectName(QLatin1String(entry.name));
     for (const MenuItem& item : entry.items) {
+      if (!item.name) {
+        menu->addSeparator();
+        continue;
+      }
       QAction* action = menu->addAction(QString::fromUtf8(item.caption));
       action->setObjectName(QLatin1String(item.name));
       if (item.form)
@@ -126,9 +131,9 @@ void frmMain::restorePlacement() {
 }
 
 void frmMain::showClock() {
-  const QLocale locale;
-  date_->setText(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
-  time_->setText(locale.toString(QTime::currentTime(), QLocale::ShortFormat));
+  // Chinese forms whatever the desktop's locale, as Qt's own texts are Chinese too.
+  date_->setText(QDate::currentDate().toString(QStringLiteral("yyyy年M月d日")));
+  time_->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

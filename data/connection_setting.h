@@ -59,6 +59,10 @@ std::string SslModeOf(const std::filesystem::path& dsn);
 // SELECTs and the writes of their record sets then holds no whole result in the driver.
 // Throws DbError; no message names the password.
 enum class ConnectionUse { Any, Reading };
+
+// A password as ConnectionSetting writes it into the string.
+std::string EncodedPassword(const std::string& password);
+
 std::string ConnectionSetting(const ConnectionValues& values,
                               ConnectionUse use = ConnectionUse::Any);
 std::string ConnectionSetting();
