@@ -70,7 +70,7 @@ data::DbError connectionLost(TestDatabase& db) {
 }
 
 data::DbError constraintRefused(TestDatabase& db) {
-  db.execute("create table checked (a TEXT NOT NULL CHECK (a <> 'bad'))");
+  db.createTable("checked", "a TEXT NOT NULL CHECK (a <> 'bad')");
   auto records = data::Query("select * from checked", {});
   return caught([&] {
     records->AddNew();
