@@ -8,6 +8,7 @@
 #include "forms/results/frm_addresult.h"
 #include "forms/results/frm_inquireresult.h"
 #include "forms/results/frm_modifyresult.h"
+#include "forms/results/frm_scorestats.h"
 #include "forms/students/frm_addsinfo.h"
 #include "forms/students/frm_inquiresinfo.h"
 #include "forms/students/frm_modifysinfo.h"
@@ -31,6 +32,7 @@ const std::vector<TaskForm>& TaskForms() {
       {"frmAddresult", Placement::MdiChild, MakeForm<frmAddresult>},
       {"frmModifyresult", Placement::MdiChild, MakeForm<frmModifyresult>},
       {"frmInquireresult", Placement::MdiChild, MakeForm<frmInquireresult>},
+      {"frmScoreStats", Placement::MdiChild, MakeForm<frmScoreStats>},
   };
   return forms;
 }
