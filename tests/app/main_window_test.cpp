@@ -182,7 +182,9 @@ void MainWindowTest::menusAsTable() {
        "成绩管理",
        {{"addresultMenu", "添加成绩信息"},
         {"modifyresultMenu", "修改成绩信息"},
-        {"inquireresultMenu", "查询成绩信息"}}},
+        {"inquireresultMenu", "查询成绩信息"},
+        {"", ""},  // a separator
+        {"scoreStatsMenu", "成绩统计"}}},
       {"helpMenu", "帮助", {{"howtoMenu", "使用说明"}, {"about", "有关"}}},
   };
 
