@@ -1,7 +1,6 @@
 #include "score_figures.h"
 
 #include <algorithm>
-#include <map>
 #include <numeric>
 #include <unordered_map>
 
@@ -353,40 +352,54 @@ std::vector<std::string> GradeTable::titles() {
   return {"课程", "班号", "人数", "平均分", "最高分", "最低分", "及格率", "优秀率"};
 }
 
-GradeTable BuildGradeTable(const GradeScores& scores, ScoreLines lines) {
-  GradeTable table;
-  std::vector<std::string> courses;
-  std::unordered_map<std::string, std::size_t> courseAt;
-  for (const std::string& course : scores.plan)
-    if (courseAt.emplace(course, courses.size()).second) courses.push_back(course);
-  std::unordered_map<std::string, std::size_t> classAt;
-  std::vector<std::string> classes;
-  for (const std::string& classNo : scores.classes)
-    if (classAt.emplace(classNo, classes.size()).second) classes.push_back(classNo);
+namespace {
 
-  // Per course: one set of figures per class, then the grade's.
-  std::vector<std::vector<ScoreFigures>> figures(
-      courses.size(), std::vector<ScoreFigures>(classes.size() + 1, ScoreFigures(lines)));
-  for (const auto& result : scores.results) {
-    const auto course = courseAt.find(result.course);
-    if (course == courseAt.end()) continue;
-    table.anyResult = true;
-    std::optional<Score> score = ReadScore(result.stored);
-    if (!score) {
-      ++table.notNumeric;
-      continue;
-    }
-    std::vector<ScoreFigures>& byClass = figures[course->second];
-    if (const auto at = classAt.find(result.classNo); at != classAt.end())
-      byClass[at->second].add(*score);
-    byClass.back().add(*score);
+// The position of `text` in `items`, which hold a few entries each; items.size() when
+// it is not there.
+std::size_t positionOf(const std::vector<std::string>& items, std::string_view text) {
+  return static_cast<std::size_t>(std::find(items.begin(), items.end(), text) - items.begin());
+}
+
+std::vector<std::string> once(std::vector<std::string> items) {
+  std::vector<std::string> kept;
+  for (std::string& item : items)
+    if (positionOf(kept, item) == kept.size()) kept.push_back(std::move(item));
+  return kept;
+}
+
+}  // namespace
+
+GradeFigures::GradeFigures(std::vector<std::string> plan, std::vector<std::string> classes,
+                           ScoreLines lines)
+    : courses_(once(std::move(plan))),
+      classes_(once(std::move(classes))),
+      figures_(courses_.size(),
+               std::vector<ScoreFigures>(classes_.size() + 1, ScoreFigures(lines))) {}
+
+void GradeFigures::add(std::string_view classNo, std::string_view course, std::string_view stored) {
+  const std::size_t c = positionOf(courses_, course);
+  if (c == courses_.size()) return;
+  anyResult_ = true;
+  const std::optional<Score> score = ReadScore(stored);
+  if (!score) {
+    ++notNumeric_;
+    return;
   }
+  std::vector<ScoreFigures>& byClass = figures_[c];
+  if (const std::size_t k = positionOf(classes_, classNo); k < classes_.size())
+    byClass[k].add(*score);
+  byClass.back().add(*score);
+}
 
-  for (std::size_t c = 0; c < courses.size(); ++c)
-    for (std::size_t k = 0; k <= classes.size(); ++k) {
-      const ScoreFigures& f = figures[c][k];
+GradeTable GradeFigures::table() const {
+  GradeTable table;
+  table.notNumeric = notNumeric_;
+  table.anyResult = anyResult_;
+  for (std::size_t c = 0; c < courses_.size(); ++c)
+    for (std::size_t k = 0; k <= classes_.size(); ++k) {
+      const ScoreFigures& f = figures_[c][k];
       if (f.count() == 0) continue;
-      table.rows.push_back({courses[c], k < classes.size() ? classes[k] : "全年级",
+      table.rows.push_back({courses_[c], k < classes_.size() ? classes_[k] : "全年级",
                             std::to_string(f.count()), f.average(), f.highest(), f.lowest(),
                             f.passRate(), f.goodRate()});
     }

@@ -137,18 +137,6 @@ struct ClassTable {
 // would show them one after the other. Results of students not in the class are too.
 ClassTable BuildClassTable(const ClassScores& scores);
 
-// What a grade's statistics are made of.
-struct GradeScores {
-  struct Result {
-    std::string classNo;
-    std::string course;
-    std::string stored;
-  };
-  std::vector<std::string> plan;     // in plan order
-  std::vector<std::string> classes;  // the grade's classes, in stored order
-  std::vector<Result> results;       // the exam's results in the grade's classes
-};
-
 struct GradeTable {
   // 课程, 班号, 人数, 平均分, 最高分, 最低分, 及格率, 优秀率.
   static std::vector<std::string> titles();
@@ -160,6 +148,23 @@ struct GradeTable {
   bool anyResult = false;
 };
 
-GradeTable BuildGradeTable(const GradeScores& scores, ScoreLines lines);
+// A grade's figures, gathered one result at a time as they are read: a grade's
+// results run into the tens of thousands.
+class GradeFigures {
+ public:
+  // The grade's plan in plan order and its classes in stored order.
+  GradeFigures(std::vector<std::string> plan, std::vector<std::string> classes, ScoreLines lines);
+  // One result of the exam in a class of the grade; one of a course outside the plan
+  // does not count.
+  void add(std::string_view classNo, std::string_view course, std::string_view stored);
+  GradeTable table() const;
+
+ private:
+  std::vector<std::string> courses_, classes_;
+  // Per course: one set of figures per class, then the grade's.
+  std::vector<std::vector<ScoreFigures>> figures_;
+  std::size_t notNumeric_ = 0;
+  bool anyResult_ = false;
+};
 
 }  // namespace velmora::data

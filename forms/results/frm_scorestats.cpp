@@ -235,22 +235,27 @@ void frmScoreStats::onGradeStatsClicked() {
   const auto plan =
       readRows(this, "select course_Name from gradecourse_Info where grade = ?", {grade});
   if (!plan) return;
-  // The database picks the grade's rows; only they cross the connection.
-  const auto results = readRows(
+  // The database picks the grade's rows; only they cross the connection, and each is
+  // counted as it is read.
+  auto results = OpenOrWarn(
       this,
       "select class_No, course_Name, result from result_Info where exam_No = ? and class_No in "
       "(select class_No from class_Info where Grade = ?) and course_Name in (select "
       "course_Name from gradecourse_Info where grade = ?)",
-      {exam, grade, grade});
+      {exam, grade, grade}, data::Access::ReadOnly);
   if (!results) return;
-
-  data::GradeScores scores;
-  scores.plan = firstColumn(*plan);
-  scores.classes = firstColumn(*classes);
-  scores.results.reserve(results->size());
-  for (auto& row : *results)
-    scores.results.push_back({std::move(row[0]), std::move(row[1]), std::move(row[2])});
-  const data::GradeTable table = data::BuildGradeTable(scores, lines());
+  data::GradeFigures figures(firstColumn(*plan), firstColumn(*classes), lines());
+  try {
+    for (; !results->Eof(); results->MoveNext())
+      figures.add(results->Fields(std::size_t{0}).View().value_or(std::string_view()),
+                  results->Fields(std::size_t{1}).View().value_or(std::string_view()),
+                  results->Fields(std::size_t{2}).View().value_or(std::string_view()));
+  } catch (const data::DbError& error) {
+    ShowDbError(this, error);
+    return;
+  }
+  results->Close();
+  const data::GradeTable table = figures.table();
   if (!table.anyResult) {
     showNoResult();
     return;

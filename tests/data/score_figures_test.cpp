@@ -145,15 +145,15 @@ TEST(ClassTableTest, RowsByRankThenSummaries) {
 }
 
 TEST(GradeTableTest, PerClassRowsThenTheWholeGradePooled) {
-  GradeScores scores{{"语文", "数学"},
-                     {"102", "101", "103"},
-                     {{"101", "语文", "90"},
-                      {"101", "语文", "60"},
-                      {"102", "语文", "59"},
-                      {"101", "数学", "x"},
-                      {"101", "数学", " 88 "},
-                      {"103", "英语", "70"}}};
-  const GradeTable table = BuildGradeTable(scores, {60, 85});
+  GradeFigures figures({"语文", "数学", "语文"}, {"102", "101", "103"}, {60, 85});
+  for (const Texts& result : std::vector<Texts>{{"101", "语文", "90"},
+                                                {"101", "语文", "60"},
+                                                {"102", "语文", "59"},
+                                                {"101", "数学", "x"},
+                                                {"101", "数学", " 88 "},
+                                                {"103", "英语", "70"}})
+    figures.add(result[0], result[1], result[2]);
+  const GradeTable table = figures.table();
   EXPECT_EQ(table.notNumeric, 1u);
   EXPECT_TRUE(table.anyResult);
   const std::vector<Texts> expected = {
@@ -164,7 +164,9 @@ TEST(GradeTableTest, PerClassRowsThenTheWholeGradePooled) {
       {"数学", "全年级", "1", "88.0", "88", "88", "100.0%", "100.0%"},
   };
   EXPECT_EQ(table.rows, expected);
-  EXPECT_FALSE(BuildGradeTable({{"语文"}, {"101"}, {{"101", "英语", "1"}}}, {}).anyResult);
+  GradeFigures outsidePlan({"语文"}, {"101"}, {});
+  outsidePlan.add("101", "英语", "1");
+  EXPECT_FALSE(outsidePlan.table().anyResult);
 }
 
 }  // namespace
