@@ -30,6 +30,7 @@ using Rows = std::vector<std::vector<std::string>>;
 
 constexpr int kHighestLine = 1000;
 constexpr qreal kCardMarginMm = 15;
+constexpr QSize kTableRoom(900, 560);
 
 // Every row of a read-only query, each column's text (NULL as the empty text); nullopt
 // after showing why it could not be read.
@@ -98,6 +99,7 @@ frmScoreStats::frmScoreStats(QWidget* parent) : QWidget(parent) {
              spinPass);
   PlaceField(fields, 1, 1, NewLabel(QStringLiteral("Label5"), QStringLiteral("优秀线："), this),
              spinGood);
+  fields->setColumnStretch(6, 1);
 
   cmdClassTable =
       NewPushButton(QStringLiteral("cmdClassTable"), QStringLiteral("班级成绩总表"), this);
@@ -136,6 +138,8 @@ frmScoreStats::frmScoreStats(QWidget* parent) : QWidget(parent) {
   }
   AppendItems(comboExamNo, exams);
 }
+
+QSize frmScoreStats::sizeHint() const { return QWidget::sizeHint().expandedTo(kTableRoom); }
 
 void frmScoreStats::onGradePicked() {
   ClearList(comboClassNo);

@@ -28,6 +28,10 @@ class frmScoreStats : public QWidget {
  public:
   explicit frmScoreStats(QWidget* parent = nullptr);
 
+  // Room for a class table of a grade's plan: the grid holds no column yet when the
+  // window opens.
+  QSize sizeHint() const override;
+
  private:
   // A class's table as read for one exam, and what its printout's heading says.
   struct ClassResult {
