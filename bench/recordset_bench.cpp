@@ -443,7 +443,6 @@ void benchmark(const char* engine) {
 // ---- The figures of an exam over the sample school ----
 
 constexpr int kSchoolStudents = 100000;
-constexpr int kScoreRuns = 5;
 const char* const kStatsExam = "2000期中";
 const char* const kStatsGrade = "初中一年级";
 const char* const kStatsClass = "101";
@@ -485,7 +484,7 @@ void scoreStatsBenchmark(const char* engine) {
   data::odbc::Connection connection(db.connectionString());
   const auto written = admin::WriteSampleSchool(connection, kSchoolStudents);
   double bare = 1e300, grade = 1e300, table = 1e300;
-  for (int run = 0; run < kScoreRuns; ++run) {
+  for (int run = 0; run < kRuns; ++run) {
     bare = std::min(bare, inFreshProcess([] {
                       return bareLoop(kGradeResults, {kStatsExam, kStatsGrade, kStatsGrade});
                     }));

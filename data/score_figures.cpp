@@ -142,14 +142,52 @@ Decimal Decimal::aligned(int scale) const {
   return number;
 }
 
+int Decimal::compareMagnitude(const Decimal& other) const {
+  if (digits_.empty() || other.digits_.empty())
+    return digits_.empty() ? (other.digits_.empty() ? 0 : -1) : 1;
+  // Without leading zeros the one with more digits before the point is the larger; with
+  // as many, the digits line up from the left, the shorter one padded with zeros.
+  const long whole = static_cast<long>(digits_.size()) - scale_;
+  const long otherWhole = static_cast<long>(other.digits_.size()) - other.scale_;
+  if (whole != otherWhole) return whole < otherWhole ? -1 : 1;
+  for (std::size_t i = 0; i < std::max(digits_.size(), other.digits_.size()); ++i) {
+    const char a = i < digits_.size() ? digits_[i] : '0';
+    const char b = i < other.digits_.size() ? other.digits_[i] : '0';
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return 0;
+}
+
 int Decimal::compare(const Decimal& other) const {
-  const int scale = std::max(scale_, other.scale_);
-  const Decimal a = aligned(scale), b = other.aligned(scale);
-  const bool aNegative = a.negative_ && !a.digits_.empty();
-  const bool bNegative = b.negative_ && !b.digits_.empty();
+  const bool aNegative = negative_ && !digits_.empty();
+  const bool bNegative = other.negative_ && !other.digits_.empty();
   if (aNegative != bNegative) return aNegative ? -1 : 1;
-  const int order = compareMagnitudes(a.digits_, b.digits_);
+  const int order = compareMagnitude(other);
   return aNegative ? -order : order;
+}
+
+Decimal& Decimal::operator+=(const Decimal& other) {
+  if (!digits_.empty() && !other.digits_.empty() && negative_ != other.negative_)
+    return *this = *this + other;
+  if (other.scale_ > scale_) *this = aligned(other.scale_);
+  if (other.digits_.empty()) return *this;
+  if (digits_.empty()) negative_ = other.negative_;
+  // Adds other's digits, shifted left by the difference of the scales, from the right.
+  const std::size_t shift = static_cast<std::size_t>(scale_ - other.scale_);
+  const std::size_t length = std::max(digits_.size(), other.digits_.size() + shift);
+  digits_.insert(0, length - digits_.size(), '0');
+  int carry = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    const bool inOther = i >= shift && i - shift < other.digits_.size();
+    if (!inOther && i >= shift && carry == 0) break;
+    char& digit = digits_[length - 1 - i];
+    int value = digit - '0' + carry;
+    if (inOther) value += other.digits_[other.digits_.size() - 1 - (i - shift)] - '0';
+    carry = value >= 10;
+    digit = static_cast<char>('0' + value - 10 * carry);
+  }
+  if (carry) digits_.insert(0, 1, '1');
+  return *this;
 }
 
 Decimal Decimal::operator+(const Decimal& other) const {
@@ -213,7 +251,7 @@ ScoreFigures::ScoreFigures(ScoreLines lines)
 void ScoreFigures::add(const Score& score) {
   if (count_ == 0 || highest_.value < score.value) highest_ = score;
   if (count_ == 0 || score.value < lowest_.value) lowest_ = score;
-  sum_ = sum_ + score.value;
+  sum_ += score.value;
   ++count_;
   passed_ += !(score.value < pass_);
   excellent_ += !(score.value < good_);
@@ -271,7 +309,7 @@ ClassTable BuildClassTable(const ClassScores& scores) {
     seen[s][c] = true;
     if (std::optional<Score> score = ReadScore(result.stored)) {
       table.students[s].scores[c] = score->text;
-      sums[s] = sums[s] + score->value;
+      sums[s] += score->value;
       ++counted[s];
     } else {
       table.students[s].scores[c] = result.stored;

@@ -25,6 +25,8 @@ class Decimal {
 
   // Keeps the larger number of decimals of the two: 80 + 85.5 = 165.5, 85.50 + 80 = 165.50.
   Decimal operator+(const Decimal& other) const;
+  // The same in place, without a copy when the signs agree: sums run over many scores.
+  Decimal& operator+=(const Decimal& other);
   bool operator<(const Decimal& other) const { return compare(other) < 0; }
   bool operator==(const Decimal& other) const { return compare(other) == 0; }
   int compare(const Decimal& other) const;
@@ -41,6 +43,8 @@ class Decimal {
   int scale_ = 0;       // digits after the decimal point
 
   Decimal aligned(int scale) const;
+  // Compares the magnitudes, ignoring the signs.
+  int compareMagnitude(const Decimal& other) const;
 };
 
 // A stored score that counts: its value and its text trimmed of blanks.

@@ -23,16 +23,15 @@ struct SumCase {
 
 class SumTest : public testing::TestWithParam<SumCase> {};
 
-Decimal sumOf(const Texts& scores) {
-  Decimal sum;
-  for (const std::string& text : scores) sum = sum + ReadScore(text)->value;
-  return sum;
-}
-
 TEST_P(SumTest, AddsExactlyAndAveragesHalfUp) {
   const SumCase& c = GetParam();
-  const Decimal sum = sumOf(c.scores);
+  Decimal sum, inPlace;
+  for (const std::string& text : c.scores) {
+    sum = sum + ReadScore(text)->value;
+    inPlace += ReadScore(text)->value;
+  }
   EXPECT_EQ(sum.Text(), c.total);
+  EXPECT_EQ(inPlace.Text(), c.total);
   EXPECT_EQ(sum.AverageText(c.scores.size()), c.average);
 }
 
@@ -51,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SumCase{"signs_and_exponents", {"+1e2", "-3", "2.5E-1"}, "97.25", "32.4"},
                     SumCase{"negative_rounds_away", {"-0.25"}, "-0.25", "-0.3"},
                     SumCase{"zero_has_no_sign", {"-0", "0.0"}, "0.0", "0.0"},
-                    SumCase{"leading_point", {".5", "5."}, "5.5", "2.8"}),
+                    SumCase{"leading_point", {".5", "5."}, "5.5", "2.8"},
+                    SumCase{"carries", {"99.95", "0.05", "900"}, "1000.00", "333.3"},
+                    SumCase{"signs_cancel", {"5", "-7.5", "2.5"}, "0.0", "0.0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadScoreTest, CountsOnlyNumbersTheAddFormAccepts) {
@@ -62,6 +63,9 @@ TEST(ReadScoreTest, CountsOnlyNumbersTheAddFormAccepts) {
   EXPECT_EQ(score->text, "94.0");
   EXPECT_EQ(score->value, Decimal::FromInteger(94));
   EXPECT_LT(*Decimal::Parse("59.99"), Decimal::FromInteger(60));
+  EXPECT_LT(*Decimal::Parse("-60"), *Decimal::Parse("-59.5"));
+  EXPECT_LT(*Decimal::Parse("0.025"), *Decimal::Parse("0.1"));
+  EXPECT_EQ(*Decimal::Parse("85.50"), *Decimal::Parse("8.55e1"));
   EXPECT_EQ(Decimal::Parse("1e3")->Text(), "1000");
 }
 
