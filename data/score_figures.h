@@ -137,8 +137,8 @@ struct ClassTable {
   std::string rankText(const Line& line) const;
 };
 
-// A student's results for a course after the first are left out, as the result query
-// would show them one after the other. Results of students not in the class are too.
+// Of two results of a student in one course (the result browser does not refuse a
+// second) the first counts. Results of students not listed in the class are left out.
 ClassTable BuildClassTable(const ClassScores& scores);
 
 struct GradeTable {
