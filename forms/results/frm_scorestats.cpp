@@ -32,28 +32,42 @@ constexpr int kHighestLine = 1000;
 constexpr qreal kCardMarginMm = 15;
 constexpr QSize kTableRoom(900, 560);
 
-// Every row of a read-only query, each column's text (NULL as the empty text); nullopt
-// after showing why it could not be read.
-std::optional<Rows> readRows(QWidget* parent, const std::string& statement,
-                             const std::vector<std::string>& params) {
-  auto records = OpenOrWarn(parent, statement, params, data::Access::ReadOnly);
-  if (!records) return std::nullopt;
+// Every row of `records`, each column's text (NULL as the empty text). Throws DbError.
+Rows rowsOf(data::RecordSet& records) {
   Rows rows;
-  rows.reserve(records->RecordCount());
+  rows.reserve(records.RecordCount());
+  for (; !records.Eof(); records.MoveNext()) {
+    std::vector<std::string> row;
+    row.reserve(records.FieldCount());
+    for (std::size_t c = 0; c < records.FieldCount(); ++c)
+      row.emplace_back(records.Fields(c).View().value_or(std::string_view()));
+    rows.push_back(std::move(row));
+  }
+  records.Close();
+  return rows;
+}
+
+// The rows of each query, all read on one connection; nullopt after showing why they
+// could not be read.
+std::optional<std::vector<Rows>> readAll(QWidget* parent,
+                                         const std::vector<data::QueryStatement>& statements) {
+  auto opened = OpenAllOrWarn(parent, statements);
+  if (opened.empty()) return std::nullopt;
+  std::vector<Rows> results;
   try {
-    for (; !records->Eof(); records->MoveNext()) {
-      std::vector<std::string> row;
-      row.reserve(records->FieldCount());
-      for (std::size_t c = 0; c < records->FieldCount(); ++c)
-        row.emplace_back(records->Fields(c).View().value_or(std::string_view()));
-      rows.push_back(std::move(row));
-    }
+    for (auto& records : opened) results.push_back(rowsOf(*records));
   } catch (const data::DbError& error) {
     ShowDbError(parent, error);
     return std::nullopt;
   }
-  records->Close();
-  return rows;
+  return results;
+}
+
+std::optional<Rows> readRows(QWidget* parent, const std::string& statement,
+                             const std::vector<std::string>& params) {
+  auto results = readAll(parent, {{statement, params}});
+  if (!results) return std::nullopt;
+  return std::move(results->front());
 }
 
 std::vector<std::string> firstColumn(const Rows& rows) {
@@ -173,36 +187,32 @@ data::ScoreLines frmScoreStats::lines() const { return {spinPass->value(), spinG
 
 std::optional<frmScoreStats::ClassResult> frmScoreStats::readClass() {
   const std::string exam = examNo().toStdString(), classText = classNo().toStdString();
-  const auto results =
-      readRows(this,
-               "select student_ID, course_Name, result from result_Info where exam_No = ? and "
-               "class_No = ?",
-               {exam, classText});
-  if (!results) return std::nullopt;
-  if (results->empty()) {
+  const auto read = readAll(
+      this,
+      {{"select student_ID, course_Name, result from result_Info where exam_No = ? and "
+        "class_No = ?",
+        {exam, classText}},
+       {"select Grade, director from class_Info where class_No = ?", {classText}},
+       {"select course_Name from gradecourse_Info where grade = (select Grade from class_Info "
+        "where class_No = ? limit 1)",
+        {classText}},
+       {"select student_ID, student_Name from student_Info where class_No = ? order by "
+        "student_ID",
+        {classText}}});
+  if (!read) return std::nullopt;
+  const Rows &results = (*read)[0], &about = (*read)[1], &plan = (*read)[2], &students = (*read)[3];
+  if (results.empty()) {
     showNoResult();
     return std::nullopt;
   }
-  const auto about =
-      readRows(this, "select Grade, director from class_Info where class_No = ?", {classText});
-  if (!about) return std::nullopt;
-  const std::string grade = about->empty() ? std::string() : about->front()[0];
-  const auto plan =
-      readRows(this, "select course_Name from gradecourse_Info where grade = ?", {grade});
-  if (!plan) return std::nullopt;
-  const auto students =
-      readRows(this,
-               "select student_ID, student_Name from student_Info where class_No = ? order by "
-               "student_ID",
-               {classText});
-  if (!students) return std::nullopt;
-
   data::ClassScores scores;
-  scores.plan = firstColumn(*plan);
-  for (const auto& row : *students) scores.students.push_back({row[0], row[1]});
-  for (const auto& row : *results) scores.results.push_back({row[0], row[1], row[2]});
-  return ClassResult{data::BuildClassTable(scores), QString::fromStdString(grade),
-                     about->empty() ? QString() : QString::fromStdString(about->front()[1])};
+  scores.plan = firstColumn(plan);
+  for (const auto& row : students) scores.students.push_back({row[0], row[1]});
+  for (const auto& row : results) scores.results.push_back({row[0], row[1], row[2]});
+  const bool known = !about.empty();
+  return ClassResult{data::BuildClassTable(scores),
+                     known ? QString::fromStdString(about.front()[0]) : QString(),
+                     known ? QString::fromStdString(about.front()[1]) : QString()};
 }
 
 void frmScoreStats::showClassTable(const ClassResult& result) {
@@ -234,32 +244,30 @@ void frmScoreStats::onClassTableClicked() {
 void frmScoreStats::onGradeStatsClicked() {
   if (!checked(false)) return;
   const std::string exam = examNo().toStdString(), grade = comboGrade->currentText().toStdString();
-  const auto classes = readRows(this, "select class_No from class_Info where Grade = ?", {grade});
-  if (!classes) return;
-  const auto plan =
-      readRows(this, "select course_Name from gradecourse_Info where grade = ?", {grade});
-  if (!plan) return;
   // The database picks the grade's rows; only they cross the connection, and each is
   // counted as it is read.
-  auto results = OpenOrWarn(
+  auto opened = OpenAllOrWarn(
       this,
-      "select class_No, course_Name, result from result_Info where exam_No = ? and class_No in "
-      "(select class_No from class_Info where Grade = ?) and course_Name in (select "
-      "course_Name from gradecourse_Info where grade = ?)",
-      {exam, grade, grade}, data::Access::ReadOnly);
-  if (!results) return;
-  data::GradeFigures figures(firstColumn(*plan), firstColumn(*classes), lines());
+      {{"select class_No from class_Info where Grade = ?", {grade}},
+       {"select course_Name from gradecourse_Info where grade = ?", {grade}},
+       {"select class_No, course_Name, result from result_Info where exam_No = ? and class_No "
+        "in (select class_No from class_Info where Grade = ?) and course_Name in (select "
+        "course_Name from gradecourse_Info where grade = ?)",
+        {exam, grade, grade}}});
+  if (opened.empty()) return;
+  std::optional<data::GradeFigures> figures;
   try {
-    for (; !results->Eof(); results->MoveNext())
-      figures.add(results->Fields(std::size_t{0}).View().value_or(std::string_view()),
-                  results->Fields(std::size_t{1}).View().value_or(std::string_view()),
-                  results->Fields(std::size_t{2}).View().value_or(std::string_view()));
+    figures.emplace(firstColumn(rowsOf(*opened[1])), firstColumn(rowsOf(*opened[0])), lines());
+    data::RecordSet& results = *opened[2];
+    for (; !results.Eof(); results.MoveNext())
+      figures->add(results.Fields(std::size_t{0}).View().value_or(std::string_view()),
+                   results.Fields(std::size_t{1}).View().value_or(std::string_view()),
+                   results.Fields(std::size_t{2}).View().value_or(std::string_view()));
   } catch (const data::DbError& error) {
     ShowDbError(this, error);
     return;
   }
-  results->Close();
-  const data::GradeTable table = figures.table();
+  const data::GradeTable table = figures->table();
   if (!table.anyResult) {
     showNoResult();
     return;
