@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "busy_cursor.h"
 #include "control_text.h"
 #include "controls.h"
 #include "db_error_box.h"
@@ -22,8 +23,7 @@ constexpr int kWideButtonWidth = 130;
 
 QPushButton* newButton(const char* objectName, const QString& caption, int width,
                        QGroupBox* frame) {
-  auto* button = new QPushButton(caption, frame);
-  button->setObjectName(QString::fromLatin1(objectName));
+  QPushButton* button = NewPushButton(QString::fromLatin1(objectName), caption, frame);
   button->setFont(ButtonFont());
   button->setFixedWidth(width);
   frame->layout()->addWidget(button);
@@ -236,6 +236,7 @@ bool RecordBrowser::deleteRecordOnShow() {
     records->MovePrevious();
   }
   try {
+    const BusyCursor busy(this);
     records->Delete();
   } catch (const data::DbError& error) {
     savedBookmark = onShow;
@@ -254,6 +255,7 @@ bool RecordBrowser::keyIsFree(const DuplicateKey& key) {
 
 bool RecordBrowser::writeRecordOnShow() {
   try {
+    const BusyCursor busy(this);
     if (updateRule.strategy == WriteStrategy::Replace)
       replaceRecordOnShow();
     else

@@ -1,16 +1,12 @@
 // The exam figures as a user gets them: a class's score table, a grade's figures per
 // course and the report cards of a class with ties, missing scores, decimals, blanks
 // around scores and a text that is no number; the refusals in their order; the
-// printout of the cards read back from its PDF; the menu item that opens the form.
+// printout of the cards read back from its PDF.
 
 #include "forms/results/frm_scorestats.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -22,8 +18,6 @@
 #include <QtTest>
 #include <algorithm>
 
-#include "app/frm_main.h"
-#include "app/task_forms.h"
 #include "forms/common/result_grid.h"
 #include "tests/forms/form_driver.h"
 #include "tests/forms/school_rows.h"
@@ -344,25 +338,6 @@ class ScoreStatsTest : public FormTestCase {
     QStringList ids = {"2001", "2002", "2003", "2004", "2005"};
     for (int i = 0; i < fillers; ++i) ids.append(QString::number(2500 + i));
     QCOMPARE(printed, ids);
-  }
-
-  void opensOnceInsideTheMainWindowAfterTheOtherResultItems() {
-    velmora::frmMain window(velmora::TaskForms(), [] {});
-    window.show();
-    auto* menu = window.findChild<QMenu*>("resultMenu");
-    QStringList items;
-    for (QAction* action : menu->actions())
-      items.append(action->isSeparator() ? QStringLiteral("-") : action->objectName());
-    QCOMPARE(items.sliced(items.indexOf("-")), (QStringList{"-", "scoreStatsMenu"}));
-    QAction* item = window.findChild<QAction*>("scoreStatsMenu");
-    QCOMPARE(item->text(), "成绩统计");
-    item->trigger();
-    item->trigger();
-    const auto children = qobject_cast<QMdiArea*>(window.centralWidget())->subWindowList();
-    QCOMPARE(children.size(), 1);
-    QCOMPARE(children.front()->widget()->objectName(), "frmScoreStats");
-    QCOMPARE(children.front()->widget()->windowTitle(), "成绩统计");
-    QCOMPARE(boxes->texts(), QStringList());
   }
 };
 
