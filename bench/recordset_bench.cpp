@@ -7,9 +7,9 @@
 // `velmora-admin sql` (given by --admin) against each engine's command-line client.
 //
 // Then 年级统计 and a class table over a sample school of 100,000 students against a
-// bare loop reading the grade's results. With --scores: only these.
+// bare loop reading the grade's results. With --figures: only these.
 //
-// Usage: velmora-bench [--large [--admin PATH] | --scores] [sqlite|postgresql]… (default: both).
+// Usage: velmora-bench [--large [--admin PATH] | --figures] [sqlite|postgresql]… (default: both).
 // PostgreSQL needs the VELMORA_TEST_PG_* variables that tools/pg-test-server writes.
 
 #include <fcntl.h>
@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "admin/sample_school.h"
+#include "bench/bare_fetch.h"
 #include "data/connection_setting.h"
 #include "data/module1.h"
 #include "data/odbc.h"
@@ -168,29 +169,12 @@ std::string readingSetting() {
 // length from its indicator. No value of the tables benchmarked outgrows its buffer.
 double bareLoop(const std::string& sql = "select * from student_Info",
                 const std::vector<std::optional<std::string>>& params = {}) {
-  constexpr SQLULEN kBlockRows = 512;
-  constexpr SQLLEN kWidth = 257;  // 256 bytes and the terminator
   auto start = Clock::now();
   data::odbc::Connection connection(readingSetting());
   data::odbc::Statement statement(connection);
   statement.execute(sql, params);
-  const SQLHSTMT handle = statement.handle();
-  const auto columns = static_cast<std::size_t>(statement.columnCount());
-  std::vector<char> text(columns * kBlockRows * kWidth);
-  std::vector<SQLLEN> lengths(columns * kBlockRows);
-  SQLULEN fetched = 0;
-  SQLSetStmtAttr(handle, SQL_ATTR_ROW_BIND_TYPE, SQL_BIND_BY_COLUMN, 0);
-  SQLSetStmtAttr(handle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0);
-  SQLSetStmtAttr(handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-  for (std::size_t c = 0; c < columns; ++c)
-    SQLBindCol(handle, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, &text[c * kBlockRows * kWidth],
-               kWidth, &lengths[c * kBlockRows]);
-  std::size_t bytesSeen = 0;
-  while (SQL_SUCCEEDED(SQLFetch(handle)))
-    for (std::size_t c = 0; c < columns; ++c)
-      for (SQLULEN row = 0; row < fetched; ++row)
-        if (const SQLLEN length = lengths[c * kBlockRows + row]; length > 0)
-          bytesSeen += static_cast<std::size_t>(length);
+  const std::size_t bytesSeen =
+      bench::FetchBound(statement.handle(), static_cast<std::size_t>(statement.columnCount()));
   if (bytesSeen == 0) throw std::runtime_error("the bare loop read nothing");
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -629,14 +613,14 @@ int main(int argc, char** argv) {
   const bool ownRuntime = !std::getenv("XDG_RUNTIME_DIR") && mkdtemp(runtime.data());
   if (ownRuntime) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   std::vector<std::string> engines;
-  bool large = false, scoresOnly = false;
+  bool large = false, figuresOnly = false;
   std::string admin;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word == "--large")
       large = true;
-    else if (word == "--scores")
-      scoresOnly = true;
+    else if (word == "--figures")
+      figuresOnly = true;
     else if (word == "--admin" && i + 1 < argc)
       admin = argv[++i];
     else
@@ -649,7 +633,7 @@ int main(int argc, char** argv) {
         largeBenchmark(engine.c_str(), admin);
         continue;
       }
-      if (!scoresOnly) benchmark(engine.c_str());
+      if (!figuresOnly) benchmark(engine.c_str());
       scoreStatsBenchmark(engine.c_str());
     }
   } catch (const std::exception& error) {

@@ -26,6 +26,8 @@ const char* StepName(Step step) {
       return "fetch";
     case Step::Commit:
       return "commit";
+    case Step::Rollback:
+      return "rollback";
     case Step::Hash:
       return "hash";
   }
@@ -38,16 +40,17 @@ void SetHook(Hook hook) {
   hookInstalled = static_cast<bool>(installedHook);
 }
 
-void Before(Step step, std::string_view sql) {
+void Before(Step step, std::string_view text) {
   if (!hookInstalled) return;
   std::optional<std::string> state;
   {
     std::lock_guard lock(hookMutex);
-    if (installedHook) state = installedHook(step, sql);
+    if (installedHook) state = installedHook(step, text);
   }
   if (!state) return;
-  throw DbError(DbError::categoryOf(*state, 0), *state, 0,
-                std::string("[test fault] ") + StepName(step) + " failed");
+  std::string message = std::string("[test fault] ") + StepName(step) + " failed";
+  if (step == Step::Connect) message += ": " + std::string(text);
+  throw DbError(DbError::categoryOf(*state, 0), *state, 0, message);
 }
 
 }  // namespace velmora::data::fault
