@@ -37,6 +37,9 @@ std::size_t utf8Sequence(std::string_view text, std::size_t at) {
   return length;
 }
 
+// The engines cut a text at a NUL byte or keep a tail that nobody sees.
+constexpr const char* kNul = "含有空字符（NUL）";
+
 bool needsQuotes(std::string_view value) {
   return value.empty() || value.find_first_of(",\"\r\n") != std::string_view::npos;
 }
@@ -92,6 +95,7 @@ CsvFile ParseCsv(std::string_view text) {
           }
           const std::size_t length = utf8Sequence(text, at);
           if (length == 0) return fail("不是 UTF-8 文本", line);
+          if (text[at] == '\0') return fail(kNul, line);
           if (text[at] == '\n') ++line;
           field.append(text.substr(at, length));
           at += length;
@@ -102,6 +106,7 @@ CsvFile ParseCsv(std::string_view text) {
         while (at < text.size() && text[at] != ',' && text[at] != '\r' && text[at] != '\n') {
           const std::size_t length = utf8Sequence(text, at);
           if (length == 0) return fail("不是 UTF-8 文本", line);
+          if (text[at] == '\0') return fail(kNul, line);
           field.append(text.substr(at, length));
           at += length;
         }

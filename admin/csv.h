@@ -36,7 +36,7 @@ struct CsvFile {
 
 // Splits UTF-8 text, with or without a byte-order mark, into records. Lines end
 // in CRLF or LF; a file need not end in a line break. Records before a fault
-// (text that is not UTF-8, an unclosed quote, text after a closing quote) are
+// (text that is not UTF-8, a NUL byte, an unclosed quote, text after a closing quote) are
 // kept and the fault is reported. A line with nothing on it is no record.
 CsvFile ParseCsv(std::string_view text);
 

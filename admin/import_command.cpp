@@ -1,7 +1,12 @@
 #include "import_command.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -14,6 +19,7 @@
 #include "data/connection_setting.h"
 #include "data/connection_transaction.h"
 #include "data/data_source.h"
+#include "data/key_lock.h"
 #include "data/record_rules.h"
 #include "data/schema.h"
 #include "data/table_rows.h"
@@ -40,23 +46,64 @@ const TableDefinition& definitionOf(std::string_view table) {
   throw std::logic_error("no such table");
 }
 
-// The files of `folder` by their lower-cased names; two names that differ only
+// The entries of `folder` by their lower-cased names; two names that differ only
 // in letter case are both kept, for the caller to refuse.
 std::multimap<std::string, fs::path> csvFiles(const fs::path& folder) {
   std::error_code error;
   if (!fs::is_directory(folder, error)) throw std::runtime_error("找不到文件夹 " + folder.string());
   std::multimap<std::string, fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.is_regular_file())
-      files.emplace(lowerCased(entry.path().filename().string()), entry.path());
+    files.emplace(lowerCased(entry.path().filename().string()), entry.path());
   return files;
 }
 
+// Why the import does not read `path`, or empty when it may: only a regular file
+// inside the folder, so that a link cannot make it read (and quote) a file from
+// elsewhere.
+std::string refusalToRead(const fs::path& folder, const fs::path& path) {
+  std::error_code error;
+  const fs::path inside = fs::canonical(folder, error);
+  const fs::path target = fs::canonical(path, error);
+  if (error) return "无法读取：它是指向不存在之处的链接";
+  if (target.parent_path() != inside) return "不导入：它是指向文件夹之外的链接";
+  if (!fs::is_regular_file(target, error)) return "不导入：它不是普通文件";
+  return {};
+}
+
+// Opened without waiting (a FIFO swapped in meanwhile) and read only when it is
+// still a regular file.
 std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (!in && !in.eof()) throw std::runtime_error("无法读取 " + path.string());
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("无法读取 " + path.string() + "：" + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    throw std::runtime_error("不导入 " + path.string() + "：它不是普通文件");
+  std::string text;
+  char block[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("无法读取 " + path.string() + "：" + std::strerror(errno));
+    }
+    text.append(block, static_cast<std::size_t>(got));
+  }
   return text;
+}
+
+// At most `characters` characters of UTF-8 `text`, marked when cut.
+std::string cutForMessage(std::string_view text, std::size_t characters) {
+  std::size_t at = 0;
+  for (std::size_t count = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+    if (count++ == characters) return std::string(text.substr(0, at)) + "…";
+  }
+  return std::string(text);
 }
 
 // The keys stored in a table, compared as its form compares them.
@@ -122,8 +169,8 @@ class FileCheck {
         refuse(header.line, "第 " + std::to_string(field + 1) + " 列没有列名");
         usable = false;
       } else if (column == table_.columns.size()) {
-        refuse(header.line,
-               "未知的列“" + name + "”（" + table_.name + " 的列为 " + columnList() + "）");
+        refuse(header.line, "未知的列“" + cutForMessage(name, kNameShown) + "”（" + table_.name +
+                                " 的列为 " + columnList() + "）");
         usable = false;
       } else if (fieldOf_[column] != kMissing) {
         refuse(header.line, "列 " + std::string(table_.columns[column]) + " 出现了两次");
@@ -151,6 +198,13 @@ class FileCheck {
     std::vector<std::string> values(table_.columns.size());
     for (std::size_t column = 0; column < values.size(); ++column)
       if (fieldOf_[column] != kMissing) values[column] = record.fields[fieldOf_[column]];
+    // A form's field takes no more; nor does the import.
+    for (std::size_t column = 0; column < values.size(); ++column)
+      if (Utf16Length(values[column]) > kFieldMaxLength) {
+        refuse(record.line, "列 " + std::string(table_.columns[column]) + " 的值超过 " +
+                                std::to_string(kFieldMaxLength) + " 个字符");
+        return false;
+      }
     const auto failed =
         CheckRecord(rules_, values, [&](const Key& key) { return keys.contains(key); });
     if (failed) {
@@ -171,6 +225,9 @@ class FileCheck {
   }
 
   static constexpr std::size_t kMissing = static_cast<std::size_t>(-1);
+  // A column name quoted in a refusal is cut here: a file that is no CSV at all
+  // has its whole first line as one name.
+  static constexpr std::size_t kNameShown = 40;
 
   const RecordRules& rules_;
   const TableDefinition& table_;
@@ -196,7 +253,9 @@ ImportReport ImportTables(odbc::Connection& connection, const fs::path& folder, 
 
   if (auto problems = CheckSchema(connection); !problems.empty())
     throw std::runtime_error("数据库的表不对：" + problems.front());
-  // The stored keys are read inside the transaction that stores the rows.
+  // The stored keys are read inside the transaction that stores the rows, each
+  // table's once its keys are locked: another import or a form that adds a key in
+  // between waits, and this one sees what it stored.
   ConnectionTransaction transaction(connection);
   std::vector<std::pair<const RecordRules*, std::vector<Row>>> batches;
   for (const auto& rules : AddFormRules()) {
@@ -207,9 +266,16 @@ ImportReport ImportTables(odbc::Connection& connection, const fs::path& folder, 
                                 std::string("与另一个文件只差字母大小写，都对应 ") + rules.table});
       continue;
     }
+    const std::string file = first->second.filename().string();
+    if (std::string refusal = refusalToRead(folder, first->second); !refusal.empty()) {
+      report.refused.push_back({file, 0, std::move(refusal)});
+      continue;
+    }
+    const std::string text = readFile(first->second);
+    if (!dryRun) LockTable(connection, rules.table);
     std::set<Key> keys = storedKeys(connection, rules);
-    FileCheck check(rules, first->second.filename().string(), report);
-    check.Run(readFile(first->second), keys);
+    FileCheck check(rules, file, report);
+    check.Run(text, keys);
     batches.emplace_back(&rules, std::move(check.accepted()));
   }
   if (report.files.empty() && report.refused.empty())

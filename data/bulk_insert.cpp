@@ -7,20 +7,22 @@ namespace velmora::data {
 
 BulkInsert::BulkInsert(odbc::Connection& connection, const TableDefinition& table,
                        std::size_t batchRows)
-    : statement_(connection), batchRows_(std::max<std::size_t>(batchRows, 1)) {
-  std::string sql = std::string("INSERT INTO ") + table.name + " (";
+    : connection_(connection),
+      statement_(connection),
+      batchRows_(std::max<std::size_t>(batchRows, 1)) {
+  sql_ = std::string("INSERT INTO ") + table.name + " (";
   std::string marks;
   for (std::size_t i = 0; i < table.columns.size(); ++i) {
-    sql += std::string(i ? ", " : "") + table.columns[i];
+    sql_ += std::string(i ? ", " : "") + table.columns[i];
     marks += i ? ", ?" : "?";
   }
-  sql += ") VALUES (" + marks + ")";
+  sql_ += ") VALUES (" + marks + ")";
   const SQLHSTMT handle = statement_.handle();
   odbc::check(SQLSetStmtAttr(handle, SQL_ATTR_PARAM_BIND_TYPE,
                              reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0),
               SQL_HANDLE_STMT, handle, "SQLSetStmtAttr");
-  odbc::check(SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(sql.data()),
-                         static_cast<SQLINTEGER>(sql.size())),
+  odbc::check(SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(sql_.data()),
+                         static_cast<SQLINTEGER>(sql_.size())),
               SQL_HANDLE_STMT, handle, "SQLPrepare");
   rowStatus_.resize(batchRows_);
   odbc::check(SQLSetStmtAttr(handle, SQL_ATTR_PARAM_STATUS_PTR, rowStatus_.data(), 0),
@@ -56,6 +58,11 @@ void BulkInsert::bind(std::size_t column) {
 void BulkInsert::Add(const Row& row) {
   if (failed_) throw DbError::usage("批量插入已经失败");
   if (row.size() != columns_.size()) throw DbError::usage("行的列数与表不符");
+  if (std::any_of(row.begin(), row.end(),
+                  [](const auto& value) { return value && value->size() > kWidestBatched; })) {
+    if (queued_ > 0) send();
+    return sendAlone(row);
+  }
   for (std::size_t i = 0; i < row.size(); ++i) {
     Column& c = columns_[i];
     if (!row[i]) {
@@ -99,6 +106,19 @@ void BulkInsert::send() {
   failed_ = false;
   sent_ += queued_;
   queued_ = 0;
+}
+
+void BulkInsert::sendAlone(const Row& row) {
+  failed_ = true;
+  try {
+    odbc::Statement statement(connection_);
+    statement.execute(sql_, row);
+  } catch (const DbError& error) {
+    throw DbError(error.category(), error.sqlState(), error.nativeCode(),
+                  "第 " + std::to_string(sent_ + 1) + " 行未能写入：" + error.what());
+  }
+  failed_ = false;
+  ++sent_;
 }
 
 void BulkInsert::refuseFailedRows() {

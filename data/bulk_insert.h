@@ -3,7 +3,9 @@
 // Many rows into one table through one prepared INSERT. Its parameters are
 // bound once, as arrays, and rows go to the driver a batch at a time: psqlODBC
 // spends a round trip to the server on every execution, which for 100,000 rows
-// one by one takes seconds.
+// one by one takes seconds. A column's array is as wide as its longest value in
+// the batch, up to kWidestBatched; a row with a longer value goes alone, bound
+// where it lies, so that one long value costs its own size and not the batch's.
 
 #include <cstddef>
 #include <string>
@@ -16,6 +18,8 @@ namespace velmora::data {
 
 class BulkInsert {
  public:
+  static constexpr std::size_t kWidestBatched = 4096;
+
   // Prepares "INSERT INTO table (columns…) VALUES (?, …)". Throws DbError.
   BulkInsert(odbc::Connection& connection, const TableDefinition& table,
              std::size_t batchRows = 256);
@@ -44,7 +48,10 @@ class BulkInsert {
   void widen(std::size_t column, std::size_t width);
   void bind(std::size_t column);
   void send();
+  void sendAlone(const Row& row);
 
+  odbc::Connection& connection_;
+  std::string sql_;
   odbc::Statement statement_;
   std::size_t batchRows_;
   std::vector<Column> columns_;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 
+#include "key_lock.h"
 #include "odbc.h"
 #include "text.h"
 
@@ -586,19 +587,8 @@ void Transaction::Execute(const std::string& sql, const std::vector<std::string>
 
 void Transaction::LockKey(const std::string& key) {
   if (!records_->transaction_) throw DbError::usage("事务已结束");
-  const std::string& table = records_->table_;
-  if (table.empty()) throw DbError::usage("此记录集不能加锁：它不只来自一个表");
-  const std::string& dbms = records_->connection_->dbmsName();
-  odbc::Statement statement(*records_->connection_);
-  if (dbms == "PostgreSQL") {
-    // Released by the server when the transaction ends, however it ends.
-    statement.execute("SELECT pg_advisory_xact_lock(hashtext(?), hashtext(?))", {table, key});
-  } else if (dbms == "SQLite") {
-    // A write that touches no row still takes the write lock for the transaction.
-    statement.execute("DELETE FROM " + quoted(table) + " WHERE 0 = 1", {});
-  } else {
-    throw DbError::usage("不支持在 " + dbms + " 上加锁");
-  }
+  if (records_->table_.empty()) throw DbError::usage("此记录集不能加锁：它不只来自一个表");
+  data::LockKey(*records_->connection_, records_->table_, key);
 }
 
 }  // namespace velmora::data

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <initializer_list>
 
+#include "data/record_rules.h"
+
 class QComboBox;
 class QGridLayout;
 class QHBoxLayout;
@@ -21,7 +23,7 @@ namespace velmora {
 // The most characters a one-line field takes. Stated, not left to Qt's default,
 // which cuts a longer paste off without a word: a paste or keystroke beyond the
 // limit is cut there, never inside a character, and the user is told so.
-inline constexpr int kFieldMaxLength = 32767;
+inline constexpr int kFieldMaxLength = static_cast<int>(data::kFieldMaxLength);
 
 // "宋体", 10.8 point, bold: labels, fields and frame captions.
 QFont FieldFont();

@@ -1,0 +1,66 @@
+#include "key_lock.h"
+
+#include "db_error.h"
+#include "odbc.h"
+
+namespace velmora::data {
+
+namespace {
+
+std::string quoted(std::string_view identifier) {
+  std::string out = "\"";
+  for (char c : identifier) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + '"';
+}
+
+// A write that touches no row still takes SQLite's write lock for the transaction.
+void takeWriteLock(odbc::Connection& connection, std::string_view table) {
+  odbc::Statement statement(connection);
+  statement.execute("DELETE FROM " + quoted(table) + " WHERE 0 = 1", {});
+}
+
+DbError unsupported(const std::string& dbms) {
+  return DbError::usage("不支持在 " + dbms + " 上加锁");
+}
+
+}  // namespace
+
+// On PostgreSQL a key takes the table's lock shared and its own lock exclusive; a
+// whole table takes the table's lock exclusive. The one-number and the two-number
+// advisory locks are apart, so a table never meets a key of another table. An
+// import of many thousand keys so holds one lock per table, not one per key, which
+// would outgrow the server's lock table. Both are released by the server when the
+// transaction ends, however it ends.
+void LockKey(odbc::Connection& connection, std::string_view table, std::string_view key) {
+  const std::string& dbms = connection.dbmsName();
+  if (dbms == "SQLite") return takeWriteLock(connection, table);
+  if (dbms != "PostgreSQL") throw unsupported(dbms);
+  odbc::Statement statement(connection);
+  statement.execute("SELECT pg_advisory_xact_lock_shared(hashtext(?))", {std::string(table)});
+  statement.closeCursor();
+  statement.execute("SELECT pg_advisory_xact_lock(hashtext(?), hashtext(?))",
+                    {std::string(table), std::string(key)});
+}
+
+void LockTable(odbc::Connection& connection, std::string_view table) {
+  const std::string& dbms = connection.dbmsName();
+  if (dbms == "SQLite") return takeWriteLock(connection, table);
+  if (dbms != "PostgreSQL") throw unsupported(dbms);
+  odbc::Statement statement(connection);
+  statement.execute("SELECT pg_advisory_xact_lock(hashtext(?))", {std::string(table)});
+}
+
+std::string KeyText(const std::vector<std::string>& columns) {
+  // The unit separator: no value of a key holds one.
+  std::string text;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i) text += '\x1f';
+    text += columns[i];
+  }
+  return text;
+}
+
+}  // namespace velmora::data
