@@ -30,6 +30,20 @@ void ForEachRow(odbc::Connection& connection, const std::string& select,
   }
 }
 
+std::size_t StoredTextBytes(odbc::Connection& connection, const TableDefinition& table) {
+  const bool sqlite = connection.dbmsName() == "SQLite";
+  std::string sum;
+  for (const char* column : table.columns)
+    sum += std::string(sum.empty() ? "" : " + ") + "COALESCE(SUM(" +
+           (sqlite ? "LENGTH(CAST(" + std::string(column) + " AS BLOB))"
+                   : "OCTET_LENGTH(" + std::string(column) + ")") +
+           "), 0)";
+  std::size_t bytes = 0;
+  ForEachRow(connection, "SELECT " + sum + " FROM " + table.name,
+             [&](const Row& row) { bytes = row[0] ? std::stoull(*row[0]) : 0; });
+  return bytes;
+}
+
 std::size_t CountRows(odbc::Connection& connection, const std::string& table) {
   std::size_t count = 0;
   ForEachRow(connection, "SELECT COUNT(*) FROM " + table,
