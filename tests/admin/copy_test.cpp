@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "admin/copy_command.h"
+#include "data/fault_injection.h"
 #include "data/odbc.h"
 #include "data/schema.h"
 #include "run_tool.h"
@@ -12,6 +18,7 @@
 namespace velmora::admin {
 namespace {
 
+namespace fs = std::filesystem;
 using test::ScratchDatabase;
 using test::TestDatabase;
 
@@ -109,6 +116,76 @@ TEST_F(CopyTest, RefusesATargetThatIsNotEmpty) {
       EXPECT_EQ(test::SortedRows(target.connectionString(), table), rows) << table;
     EXPECT_EQ(absentTables(target.connectionString()), std::vector<std::string>{"user_Info"});
   }
+}
+
+TEST_F(CopyTest, ReadsTheSourceFromOneSnapshot) {
+  test::InsertRows(db.connectionString(), test::SampleRows());
+  const std::size_t before = test::ResultsWithoutStudent(db.rows("select * from student_Info"),
+                                                         db.rows("select * from result_Info"));
+  ScratchDatabase target(other, ScratchDatabase::Tables::Absent);
+  {
+    test::PairInsertedDuring pair(db.connectionString(), "SELECT exam_No");
+    copy(db.connectionString(), target.connectionString());
+  }
+  EXPECT_EQ(test::ResultsWithoutStudent(test::SortedRows(target.connectionString(), "student_Info"),
+                                        test::SortedRows(target.connectionString(), "result_Info")),
+            before);
+}
+
+// The SQLite driver delivers a text up to its first NUL byte; the copy must not
+// take the cut value for the stored one.
+TEST_F(CopyTest, RefusesATextThatReadsShorterThanItIsStored) {
+  if (db.engine() != test::Engine::SQLite) GTEST_SKIP() << "PostgreSQL text holds no NUL byte";
+  db.execute(
+      "insert into result_Info values ('2000期中' || char(0) || 'x', '1', '', '1', '语文', '1')");
+  ScratchDatabase target(other, ScratchDatabase::Tables::Absent);
+  try {
+    copy(db.connectionString(), target.connectionString());
+    ADD_FAILURE() << "the copy went ahead";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("NUL"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(absentTables(target.connectionString()).size(), data::Tables().size());
+}
+
+// Two backups into one new file: the one held back after creating it must not
+// remove what the other wrote into it.
+TEST_F(CopyTest, TwoCopiesIntoOneNewFileLeaveOneWholeBackup) {
+  test::InsertRows(db.connectionString(), {{"class_Info", {{"101", "初中一年级", "王", "A"}}}});
+  const fs::path dsn = db.folder() / "backup.dsn";
+  const fs::path database = db.folder() / "backup.db";
+  test::WriteDataSource(dsn, test::Engine::SQLite, {"DATABASE=" + database.string()});
+  std::atomic<std::thread::id> creator;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  data::fault::SetHook([&](data::fault::Step step, std::string_view) -> std::optional<std::string> {
+    if (step == data::fault::Step::Connect && std::this_thread::get_id() == creator.load())
+      released.wait();
+    return std::nullopt;
+  });
+  const std::vector<std::string> args = {"--to", dsn.string()};
+  int codes[2] = {-1, -1};
+  auto copying = [&](int which) {
+    try {
+      codes[which] = Copy(args);
+    } catch (const std::exception&) {
+      codes[which] = 1;
+    }
+  };
+  std::thread first([&] {
+    creator = std::this_thread::get_id();
+    copying(0);
+  });
+  for (int i = 0; i < 500 && !fs::exists(database); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  copying(1);
+  release.set_value();
+  first.join();
+  data::fault::SetHook({});
+  EXPECT_EQ(codes[0] + codes[1], 1);
+  ASSERT_TRUE(fs::exists(database));
+  EXPECT_EQ(test::SortedRows("FileDSN=" + dsn.string(), "class_Info"),
+            (std::vector<test::Row>{{"101", "初中一年级", "王", "A"}}));
 }
 
 TEST_F(CopyTest, ARowTheTargetRefusesHalfWayLeavesTheTargetAsItWas) {

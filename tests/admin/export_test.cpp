@@ -67,6 +67,30 @@ TEST_F(ExportTest, OneFilePerTableThatReadsBackAsTheRows) {
             "102,高中三年级,,\"\"\r\n");
 }
 
+std::vector<test::Row> csvRows(const fs::path& file) {
+  std::vector<test::Row> rows;
+  const CsvFile csv = ParseCsv(readFile(file));
+  for (std::size_t i = 1; i < csv.records.size(); ++i)
+    rows.emplace_back(csv.records[i].fields.begin(), csv.records[i].fields.end());
+  return rows;
+}
+
+// A student and their result stored together while the export runs, between its
+// reads of the two tables.
+TEST_F(ExportTest, ReadsEveryTableFromOneSnapshot) {
+  test::InsertRows(db.connectionString(), test::SampleRows());
+  const std::size_t before = test::ResultsWithoutStudent(db.rows("select * from student_Info"),
+                                                         db.rows("select * from result_Info"));
+  {
+    test::PairInsertedDuring pair(db.connectionString(), "SELECT exam_No");
+    exportTo(folder);
+  }
+  EXPECT_EQ(test::ResultsWithoutStudent(csvRows(folder / "student_Info.csv"),
+                                        csvRows(folder / "result_Info.csv")),
+            before);
+  EXPECT_EQ(db.rows("select count(*) from result_Info where student_ID = 's-new'").size(), 1u);
+}
+
 std::vector<std::string> namesIn(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder))

@@ -1,8 +1,13 @@
 #include "sample_rows.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <set>
 
+#include "data/connection_transaction.h"
+#include "data/fault_injection.h"
 #include "data/odbc.h"
 #include "data/password_hash.h"
 #include "data/record_set.h"
@@ -69,6 +74,49 @@ std::vector<Row> SortedRows(const std::string& connectionString, const std::stri
   }
   std::sort(rows.begin(), rows.end());
   return rows;
+}
+
+PairInsertedDuring::PairInsertedDuring(std::string connectionString, std::string prefix)
+    : connectionString_(std::move(connectionString)) {
+  data::fault::SetHook([this, prefix = std::move(prefix)](
+                           data::fault::Step step,
+                           std::string_view sql) -> std::optional<std::string> {
+    if (step != data::fault::Step::Execute || !sql.starts_with(prefix) || fired_.exchange(true))
+      return std::nullopt;
+    std::promise<void> stored;
+    std::future<void> done = stored.get_future();
+    inserter_ = std::thread([this, stored = std::move(stored)]() mutable {
+      try {
+        data::odbc::Connection connection(connectionString_);
+        data::ConnectionTransaction transaction(connection);
+        connection.execute(
+            "insert into student_Info values ('s-new', '新生', '女', '2010-01-01', '101', '1', "
+            "'2022-09-01', 'x', '')");
+        connection.execute(
+            "insert into result_Info values ('2022期中', 's-new', '新生', '101', '语文', '90')");
+        transaction.Commit();
+      } catch (const data::DbError&) {
+        // kept out by the reader's lock until its lock timeout: nothing to see either way
+      }
+      stored.set_value();
+    });
+    // Long enough for the commit, unless the reader's snapshot holds it off.
+    done.wait_for(std::chrono::milliseconds(500));
+    return std::nullopt;
+  });
+}
+
+PairInsertedDuring::~PairInsertedDuring() {
+  data::fault::SetHook({});
+  if (inserter_.joinable()) inserter_.join();
+}
+
+std::size_t ResultsWithoutStudent(const std::vector<Row>& students,
+                                  const std::vector<Row>& results) {
+  std::set<std::optional<std::string>> known;
+  for (const Row& student : students) known.insert(student.at(0));
+  return static_cast<std::size_t>(std::count_if(
+      results.begin(), results.end(), [&](const Row& r) { return !known.contains(r.at(1)); }));
 }
 
 }  // namespace velmora::test
