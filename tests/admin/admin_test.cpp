@@ -30,7 +30,8 @@ struct Outcome {
 };
 
 // Runs velmora-admin with `input` on stdin; with `fileSizeLimit` the files it
-// writes cannot grow past that many bytes, as on a full disk.
+// writes cannot grow past that many bytes (ulimit -f), which the tool must meet
+// as a full disk, not be killed by.
 Outcome runAdmin(const std::vector<std::string>& args, const std::string& input,
                  std::optional<rlim_t> fileSizeLimit = std::nullopt) {
   int in[2], out[2], err[2];
@@ -50,7 +51,6 @@ Outcome runAdmin(const std::vector<std::string>& args, const std::string& input,
     if (fileSizeLimit) {
       rlimit limit{*fileSizeLimit, *fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
-      signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails, as with ENOSPC
     }
     execv(argv[0], argv.data());
     _exit(127);
@@ -189,6 +189,71 @@ TEST_F(AdminTest, InitOnAFullDiskLeavesNoPartOfTheDataSource) {
   ASSERT_EQ(freed.exitCode, 0) << freed.out << freed.err;
   Outcome check = runAdmin({"check"}, "");
   EXPECT_EQ(check.exitCode, 0) << check.err;
+}
+
+// Under ulimit -f each command fails with its message and leaves no part behind.
+TEST_F(AdminTest, AFileSizeLimitFailsEachCommandCleanly) {
+  db.executeEach("insert into user_Info values (?, ?)",
+                 {{"u1", std::string(40000, 'x')}, {"u2", std::string(40000, 'y')}});
+  const fs::path folder = db.folder() / "导出";
+  Outcome exported = runAdmin({"export", folder.string()}, "", 32768);
+  EXPECT_EQ(exported.exitCode, 1) << exported.out << exported.err;
+  EXPECT_NE(exported.err.find("File too large"), std::string::npos) << exported.err;
+  EXPECT_EQ(lineCount(exported.err), 1u) << exported.err;
+  EXPECT_FALSE(fs::exists(folder));
+  for (const auto& entry : fs::directory_iterator(db.folder()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+
+  const fs::path dsn = db.folder() / "backup.dsn";
+  const fs::path backup = db.folder() / "backup.db";
+  WriteDataSource(dsn, Engine::SQLite, {"DATABASE=" + backup.string()});
+  Outcome copied = runAdmin({"copy", "--to", dsn.string()}, "", 32768);
+  EXPECT_EQ(copied.exitCode, 1) << copied.out << copied.err;
+  EXPECT_EQ(lineCount(copied.err), 1u) << copied.err;
+  EXPECT_FALSE(fs::exists(backup));
+  EXPECT_FALSE(fs::exists(backup.string() + "-journal"));
+}
+
+// Mistakes in the command line: the tool's own Chinese sentence, exit 2 for a
+// usage error, and nothing reported as done.
+TEST_F(AdminTest, CommandLineMistakesAreRefused) {
+  std::ofstream(db.folder() / "afile") << "a file";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* message;
+  } cases[] = {
+      {"blank-statement", {"sql", "   "}, 1, "语句为空"},
+      {"empty-statement", {"sql", ""}, 1, "语句为空"},
+      {"extra-values",
+       {"sql", "select ?", "1", "2", "3"},
+       1,
+       "语句有 1 个参数（?），却给了 3 个值"},
+      {"missing-value", {"sql", "select ?, '?'"}, 1, "语句有 1 个参数（?），却给了 0 个值"},
+      {"zero-students", {"sample", "--students", "0"}, 2, "--students 需要一个正整数：0"},
+      {"export-to-a-file", {"export", (db.folder() / "afile").string()}, 1, "导出的目标不是文件夹"},
+      {"export-to-nothing", {"export", ""}, 1, "请给出导出的文件夹"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = runAdmin(c.args, "");
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+    EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+  }
+}
+
+TEST_F(AdminTest, InitRefusesADatabaseLinkToNowhereBeforeItReportsAnything) {
+  if (db.engine() != Engine::SQLite) GTEST_SKIP() << "init writes only the embedded data source";
+  useEmbeddedDefault();
+  fs::create_directories(data::DataFolder());
+  fs::create_symlink(db.folder() / "gone.db", embeddedDatabase());
+  const Outcome init = runAdmin({"init"}, "admin\nsecret\n");
+  EXPECT_EQ(init.exitCode, 1);
+  EXPECT_EQ(init.out, "");
+  EXPECT_NE(init.err.find("指向不存在之处的链接"), std::string::npos) << init.err;
+  EXPECT_FALSE(fs::exists(embeddedDataSource()));
 }
 
 // The driver would put an empty database in place of one moved or deleted, and the
