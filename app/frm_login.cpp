@@ -125,13 +125,15 @@ void frmLogin::checkLogin() {
 
   const std::string entry = TrimBlanks(txtPassword_->text()).toStdString();
   std::optional<std::string> stored;
+  bool matches = false;
   try {
-    stored = users->Fields(1).Value();
+    stored = users->Fields(1).Value();  // throws when user_Info lacks its password
+    matches = passwordMatches(stored, entry);
   } catch (const data::DbError& error) {
-    ShowDbError(this, error);  // user_Info lacks its password
+    ShowDbError(this, error);  // including a hash that could not be verified
     return;
   }
-  if (!passwordMatches(stored, entry)) {
+  if (!matches) {
     WarningBox(this, QStringLiteral("输入密码不正确，请重新输入！"));
     txtPassword_->setFocus();
     txtPassword_->clear();

@@ -1,7 +1,7 @@
-#include <QApplication>
 #include <cstdlib>
 
 #include "app/app_main.h"
+#include "app/guarded_application.h"
 #include "app/qt_translations.h"
 #include "data/core_dumps.h"
 
@@ -10,9 +10,9 @@
 int main(int argc, char* argv[]) {
   // Before anything reads the database password.
   velmora::data::ForbidCoreDumps();
-  QApplication application(argc, argv);
+  velmora::GuardedApplication application(argc, argv);
   velmora::InstallQtChineseTranslations(application);
   std::unique_ptr<velmora::frmMain> mainWindow = velmora::AppMain();
   if (!mainWindow) return EXIT_FAILURE;
-  return QApplication::exec();
+  return velmora::GuardedApplication::exec();
 }

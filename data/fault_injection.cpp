@@ -29,6 +29,8 @@ const char* StepName(Step step) {
       return "fetch";
     case Step::Commit:
       return "commit";
+    case Step::Hash:
+      return "hash";
   }
   return "step";
 }

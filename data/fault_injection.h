@@ -1,8 +1,9 @@
 #pragma once
 
 // A seam for tests: a hook that the ODBC wrappers ask before each connect,
-// statement execution, fetch and commit whether that step is to fail. Nothing but
-// a test installs one; without it every step runs as usual.
+// statement execution, fetch and commit, and the password module before each hash
+// and verification, whether that step is to fail. Nothing but a test installs one;
+// without it every step runs as usual.
 
 #include <functional>
 #include <optional>
@@ -11,7 +12,7 @@
 
 namespace velmora::data::fault {
 
-enum class Step { Connect, Execute, Fetch, Commit };
+enum class Step { Connect, Execute, Fetch, Commit, Hash };
 
 const char* StepName(Step step);
 

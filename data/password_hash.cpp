@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include "db_error.h"
+#include "fault_injection.h"
 
 namespace velmora::data {
 
@@ -16,6 +17,7 @@ void ensureSodium() {
 }  // namespace
 
 std::string HashPassword(std::string_view password) {
+  fault::Before(fault::Step::Hash);
   ensureSodium();
   char hash[crypto_pwhash_STRBYTES];
   // An empty view may carry a null pointer, which libsodium must not be given.
@@ -31,6 +33,7 @@ bool IsPasswordHash(std::string_view stored) {
 }
 
 bool VerifyPassword(std::string_view hash, std::string_view password) {
+  fault::Before(fault::Step::Hash);
   ensureSodium();
   std::string terminated(hash);
   return crypto_pwhash_str_verify(terminated.c_str(), password.empty() ? "" : password.data(),

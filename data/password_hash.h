@@ -13,6 +13,7 @@ std::string HashPassword(std::string_view password);
 // password that another tool stored in the clear.
 bool IsPasswordHash(std::string_view stored);
 
+// Throws DbError when libsodium fails.
 bool VerifyPassword(std::string_view hash, std::string_view password);
 
 }  // namespace velmora::data

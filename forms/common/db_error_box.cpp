@@ -47,6 +47,19 @@ void ShowDbError(QWidget* parent, const data::DbError& error, const QString& con
   WarningBox(parent, DbErrorText(error, consequence));
 }
 
+QString FailureText(const std::exception& failure, const QString& consequence) {
+  if (const auto* error = dynamic_cast<const data::DbError*>(&failure))
+    return DbErrorText(*error, consequence);
+  QStringList lines{QStringLiteral("程序内部出错，这项操作没有完成。"),
+                    QString::fromUtf8(failure.what()).trimmed(), consequence};
+  lines.removeAll(QString());
+  return lines.join(QLatin1Char('\n'));
+}
+
+void ShowFailure(QWidget* parent, const std::exception& failure, const QString& consequence) {
+  WarningBox(parent, FailureText(failure, consequence));
+}
+
 std::unique_ptr<data::RecordSet> OpenOrWarn(QWidget* parent, const std::string& statement,
                                             const std::vector<std::string>& params,
                                             data::Access access) {

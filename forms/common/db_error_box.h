@@ -5,6 +5,7 @@
 // from a successful command themselves.
 
 #include <QString>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,14 @@ QString DbErrorText(const data::DbError& error, const QString& consequence = {})
 
 // Shows DbErrorText in the warning box.
 void ShowDbError(QWidget* parent, const data::DbError& error, const QString& consequence = {});
+
+// The text shown for any failure: DbErrorText for a DbError; for anything else (a
+// fault of the program itself, memory exhausted) a plain sentence, what the
+// exception says, then `consequence`.
+QString FailureText(const std::exception& failure, const QString& consequence = {});
+
+// Shows FailureText in the warning box.
+void ShowFailure(QWidget* parent, const std::exception& failure, const QString& consequence = {});
 
 // Opens a query (data::Query). On failure shows the error and gives nullptr, so
 // a caller never goes on with a missing record set.

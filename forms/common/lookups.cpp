@@ -14,7 +14,7 @@ namespace {
 template <class Column>
 std::optional<QStringList> columnTexts(QWidget* parent, const std::string& statement,
                                        const std::vector<std::string>& params, Column column) {
-  auto records = OpenOrWarn(parent, statement, params);
+  auto records = OpenOrWarn(parent, statement, params, data::Access::ReadOnly);
   if (!records) return std::nullopt;
   QStringList texts;
   texts.reserve(static_cast<qsizetype>(records->RecordCount()));
@@ -37,7 +37,7 @@ bool HoldsTrimmed(data::RecordSet& records, std::size_t column, const QString& t
 
 std::optional<bool> KeyIsTaken(QWidget* parent, const std::string& lookup,
                                const std::vector<std::string>& key) {
-  auto holders = OpenOrWarn(parent, lookup, key);
+  auto holders = OpenOrWarn(parent, lookup, key, data::Access::ReadOnly);
   if (!holders) return std::nullopt;
   const bool taken = !holders->Eof();
   holders->Close();

@@ -1,7 +1,6 @@
 #include "message_box.h"
 
 #include <QMessageBox>
-#include <memory>
 
 namespace velmora {
 
@@ -14,7 +13,10 @@ MessageBoxHandler& handler() {
 
 bool show(QWidget* parent, const MessageBoxRequest& request) {
   if (handler()) return handler()(request);
-  std::unique_ptr<QMessageBox> box(BuildMessageBox(parent, request));
+  // The parent owns the box, and exec() deletes it on return, unless the parent went
+  // first (closed and deleted while the box was up): then exec() gives Rejected.
+  QMessageBox* box = BuildMessageBox(parent, request);
+  box->setAttribute(Qt::WA_DeleteOnClose);
   return box->exec() == QMessageBox::Ok;
 }
 

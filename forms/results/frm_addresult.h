@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QWidget>
-
-class QPushButton;
+#include "forms/common/add_form.h"
 
 namespace velmora {
-
-class ResultFields;
 
 // Enters one exam result. Picking a class lists its students and the courses of
 // its grade, emptying both lists first; picking a student fills in the name.
@@ -14,19 +10,11 @@ class ResultFields;
 // exam, student and course (compared as typed), stores every value as typed,
 // confirms and unloads the form; "取消添加" unloads it. The window deletes itself
 // when closed, so the next one reads the classes afresh.
-class frmAddresult : public QWidget {
+class frmAddresult : public AddForm {
   Q_OBJECT
 
  public:
   explicit frmAddresult(QWidget* parent = nullptr);
-
- private:
-  void onOkClicked();
-  void onCancelClicked();
-
-  ResultFields* fields;
-  QPushButton* cmdOk;
-  QPushButton* cmdCancel;
 };
 
 }  // namespace velmora

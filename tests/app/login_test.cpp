@@ -15,6 +15,7 @@
 
 #include "app/app_main.h"
 #include "app/frm_login.h"
+#include "data/fault_injection.h"
 #include "data/password_hash.h"
 #include "data/text.h"
 #include "tests/support/gb18030_locale.h"
@@ -121,6 +122,7 @@ class LoginTest : public QObject {
   void presses();
   void enterPressesOk();
   void refusedRewriteStillLogsIn();
+  void passwordThatCannotBeVerifiedIsReported();
   void chineseNameLogsInUnderAGb18030Locale();
   void programEndsWithoutLogin_data();
   void programEndsWithoutLogin();
@@ -153,6 +155,35 @@ void LoginTest::refusedRewriteStillLogsIn() {
   QVERIFY2(recorder.boxes()[0].text.contains(QStringLiteral("update refused")),
            qPrintable(recorder.boxes()[0].text));
   QCOMPARE(passwordOf(db, QStringLiteral("admin")), std::optional<std::string>(" secret "));
+}
+
+// The password module failing (libsodium out of memory) is told like a database
+// failure; the press counts and nobody is logged in.
+void LoginTest::passwordThatCannotBeVerifiedIsReported() {
+  test::TestDatabase db;
+  addUser(db, QStringLiteral("admin"), QStringLiteral("secret"), Hashed);
+  data::fault::SetHook([](data::fault::Step step, std::string_view) -> std::optional<std::string> {
+    if (step == data::fault::Step::Hash) return "HY001";
+    return std::nullopt;
+  });
+  const std::unique_ptr<void, void (*)(void*)> unhook(&db, [](void*) { data::fault::SetHook({}); });
+
+  test::MessageBoxRecorder recorder;
+  frmLogin dialog;
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowActive(&dialog));
+  login(dialog, QStringLiteral("admin"), QStringLiteral("secret"));
+
+  QCOMPARE(recorder.boxes().size(), 1);
+  QCOMPARE(recorder.boxes()[0].icon, MessageBoxRequest::Icon::Exclamation);
+  QVERIFY2(!recorder.boxes()[0].text.contains(kWrongPassword),
+           qPrintable(recorder.boxes()[0].text));
+  QVERIFY2(recorder.boxes()[0].text.contains(QStringLiteral("hash")),
+           qPrintable(recorder.boxes()[0].text));
+  QVERIFY(!dialog.loginOK());
+  QCOMPARE(dialog.attemptCount(), 1);
+  QVERIFY(dialog.isVisible());
+  QVERIFY(CurrentUserName().isEmpty());
 }
 
 // On a desktop set to zh_CN.GB18030 a Chinese name and password are found and

@@ -26,6 +26,7 @@ FaultPlan::FaultPlan(int failAt, std::string state) : failAt_(failAt), state_(st
       fired_ = true;
       if (step == Step::Connect) return "08001";
       if (step == Step::Commit) return "40001";
+      if (step == Step::Hash) return "HY001";  // memory allocation error
       return state_;
     }
     if (step == Step::Commit || (step == Step::Execute && changesRows(sql))) lastWrite_ = count_;

@@ -10,10 +10,10 @@
 
 namespace velmora::test {
 
-// While it lives, every connect, statement, fetch and commit of the process is
+// While it lives, every connect, statement, fetch, commit and password hash of the process is
 // counted; the step numbered `failAt` (from 1; 0 fails none) fails with `state`
-// for Execute and Fetch, 08001 for a connect and 40001 for a commit, as the
-// drivers report those. Steps after the failed one run as usual.
+// for Execute and Fetch, 08001 for a connect, 40001 for a commit, as the drivers
+// report those, and HY001 for a password hash. Steps after the failed one run as usual.
 class FaultPlan {
  public:
   explicit FaultPlan(int failAt = 0, std::string state = "08S01");
