@@ -22,6 +22,15 @@ void takeWriteLock(odbc::Connection& connection, std::string_view table) {
   statement.execute("DELETE FROM " + quoted(table) + " WHERE 0 = 1", {});
 }
 
+// The engines fold unquoted names, and the drivers report a table's name in either
+// case: every writer of a table must meet the same lock.
+std::string lockName(std::string_view table) {
+  std::string name(table);
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return name;
+}
+
 DbError unsupported(const std::string& dbms) {
   return DbError::usage("不支持在 " + dbms + " 上加锁");
 }
@@ -39,10 +48,11 @@ void LockKey(odbc::Connection& connection, std::string_view table, std::string_v
   if (dbms == "SQLite") return takeWriteLock(connection, table);
   if (dbms != "PostgreSQL") throw unsupported(dbms);
   odbc::Statement statement(connection);
-  statement.execute("SELECT pg_advisory_xact_lock_shared(hashtext(?))", {std::string(table)});
+  const std::string name = lockName(table);
+  statement.execute("SELECT pg_advisory_xact_lock_shared(hashtext(?))", {name});
   statement.closeCursor();
   statement.execute("SELECT pg_advisory_xact_lock(hashtext(?), hashtext(?))",
-                    {std::string(table), std::string(key)});
+                    {name, std::string(key)});
 }
 
 void LockTable(odbc::Connection& connection, std::string_view table) {
@@ -50,7 +60,7 @@ void LockTable(odbc::Connection& connection, std::string_view table) {
   if (dbms == "SQLite") return takeWriteLock(connection, table);
   if (dbms != "PostgreSQL") throw unsupported(dbms);
   odbc::Statement statement(connection);
-  statement.execute("SELECT pg_advisory_xact_lock(hashtext(?))", {std::string(table)});
+  statement.execute("SELECT pg_advisory_xact_lock(hashtext(?))", {lockName(table)});
 }
 
 std::string KeyText(const std::vector<std::string>& columns) {

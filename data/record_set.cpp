@@ -591,4 +591,10 @@ void Transaction::LockKey(const std::string& key) {
   data::LockKey(*records_->connection_, records_->table_, key);
 }
 
+std::unique_ptr<RecordSet> Transaction::Query(const std::string& sql,
+                                              const std::vector<std::string>& params) {
+  if (!records_->transaction_) throw DbError::usage("事务已结束");
+  return RecordSet::Open(records_->connection_, sql, params, Access::ReadOnly);
+}
+
 }  // namespace velmora::data

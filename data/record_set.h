@@ -236,6 +236,11 @@ class Transaction {
   // when the wait outlasts the data source's lock timeout.
   void LockKey(const std::string& key);
 
+  // Reads `sql` with `params` bound on the record set's connection, as part of this
+  // transaction: after LockKey it sees what the lock's holder before committed, as
+  // a check of that key must. The rows are read-only. Throws DbError.
+  std::unique_ptr<RecordSet> Query(const std::string& sql, const std::vector<std::string>& params);
+
  private:
   RecordSet* records_;
 };
