@@ -12,6 +12,7 @@
 #include "data/schema.h"
 #include "run_tool.h"
 #include "sample_rows.h"
+#include "tests/support/held_write.h"
 #include "tests/support/scratch_database.h"
 #include "tests/support/test_database.h"
 
@@ -124,7 +125,9 @@ TEST_F(CopyTest, ReadsTheSourceFromOneSnapshot) {
                                                          db.rows("select * from result_Info"));
   ScratchDatabase target(other, ScratchDatabase::Tables::Absent);
   {
-    test::PairInsertedDuring pair(db.connectionString(), "SELECT exam_No");
+    test::RunWhileHeld pair(
+        "SELECT exam_No", [&] { test::InsertStudentWithResult(db.connectionString()); },
+        std::chrono::milliseconds(500));
     copy(db.connectionString(), target.connectionString());
   }
   EXPECT_EQ(test::ResultsWithoutStudent(test::SortedRows(target.connectionString(), "student_Info"),

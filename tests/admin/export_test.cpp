@@ -9,6 +9,7 @@
 #include "data/odbc.h"
 #include "data/schema.h"
 #include "sample_rows.h"
+#include "tests/support/held_write.h"
 #include "tests/support/test_database.h"
 
 namespace velmora::admin {
@@ -82,7 +83,9 @@ TEST_F(ExportTest, ReadsEveryTableFromOneSnapshot) {
   const std::size_t before = test::ResultsWithoutStudent(db.rows("select * from student_Info"),
                                                          db.rows("select * from result_Info"));
   {
-    test::PairInsertedDuring pair(db.connectionString(), "SELECT exam_No");
+    test::RunWhileHeld pair(
+        "SELECT exam_No", [&] { test::InsertStudentWithResult(db.connectionString()); },
+        std::chrono::milliseconds(500));
     exportTo(folder);
   }
   EXPECT_EQ(test::ResultsWithoutStudent(csvRows(folder / "student_Info.csv"),

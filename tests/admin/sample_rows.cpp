@@ -1,13 +1,10 @@
 #include "sample_rows.h"
 
 #include <algorithm>
-#include <chrono>
-#include <future>
 #include <memory>
 #include <set>
 
 #include "data/connection_transaction.h"
-#include "data/fault_injection.h"
 #include "data/odbc.h"
 #include "data/password_hash.h"
 #include "data/record_set.h"
@@ -76,39 +73,19 @@ std::vector<Row> SortedRows(const std::string& connectionString, const std::stri
   return rows;
 }
 
-PairInsertedDuring::PairInsertedDuring(std::string connectionString, std::string prefix)
-    : connectionString_(std::move(connectionString)) {
-  data::fault::SetHook([this, prefix = std::move(prefix)](
-                           data::fault::Step step,
-                           std::string_view sql) -> std::optional<std::string> {
-    if (step != data::fault::Step::Execute || !sql.starts_with(prefix) || fired_.exchange(true))
-      return std::nullopt;
-    std::promise<void> stored;
-    std::future<void> done = stored.get_future();
-    inserter_ = std::thread([this, stored = std::move(stored)]() mutable {
-      try {
-        data::odbc::Connection connection(connectionString_);
-        data::ConnectionTransaction transaction(connection);
-        connection.execute(
-            "insert into student_Info values ('s-new', '新生', '女', '2010-01-01', '101', '1', "
-            "'2022-09-01', 'x', '')");
-        connection.execute(
-            "insert into result_Info values ('2022期中', 's-new', '新生', '101', '语文', '90')");
-        transaction.Commit();
-      } catch (const data::DbError&) {
-        // kept out by the reader's lock until its lock timeout: nothing to see either way
-      }
-      stored.set_value();
-    });
-    // Long enough for the commit, unless the reader's snapshot holds it off.
-    done.wait_for(std::chrono::milliseconds(500));
-    return std::nullopt;
-  });
-}
-
-PairInsertedDuring::~PairInsertedDuring() {
-  data::fault::SetHook({});
-  if (inserter_.joinable()) inserter_.join();
+void InsertStudentWithResult(const std::string& connectionString) {
+  try {
+    data::odbc::Connection connection(connectionString);
+    data::ConnectionTransaction transaction(connection);
+    connection.execute(
+        "insert into student_Info values ('s-new', '新生', '女', '2010-01-01', '101', '1', "
+        "'2022-09-01', 'x', '')");
+    connection.execute(
+        "insert into result_Info values ('2022期中', 's-new', '新生', '101', '语文', '90')");
+    transaction.Commit();
+  } catch (const data::DbError&) {
+    // kept out by a reader's lock until its timeout: stored neither
+  }
 }
 
 std::size_t ResultsWithoutStudent(const std::vector<Row>& students,

@@ -4,10 +4,8 @@
 // quotes, commas, line breaks, blanks at the ends, empty text beside NULL, a
 // long text, a password hash, and more results than one batch of inserts holds.
 
-#include <atomic>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/test_database.h"
@@ -25,22 +23,10 @@ void InsertRows(const std::string& connectionString, const TableRows& tables);
 // Every row of `table`, in byte order so that two engines' rows compare.
 std::vector<Row> SortedRows(const std::string& connectionString, const std::string& table);
 
-// While it lives: when the process first runs a statement beginning with
-// `prefix`, another connection stores a student and a result of theirs in one
-// transaction, and the statement waits a moment for that commit. A reader of
-// one snapshot sees both or neither.
-class PairInsertedDuring {
- public:
-  PairInsertedDuring(std::string connectionString, std::string prefix);
-  ~PairInsertedDuring();
-  PairInsertedDuring(const PairInsertedDuring&) = delete;
-  PairInsertedDuring& operator=(const PairInsertedDuring&) = delete;
-
- private:
-  std::string connectionString_;
-  std::atomic<bool> fired_{false};
-  std::thread inserter_;
-};
+// Stores a student and a result of theirs in one transaction, on a connection of
+// its own; a reader of one snapshot sees both or neither. A lock that holds it
+// off past its timeout leaves both out.
+void InsertStudentWithResult(const std::string& connectionString);
 
 // The results among `results` (result_Info's rows) whose student is not among
 // `students` (student_Info's rows).
