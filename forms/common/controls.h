@@ -15,6 +15,7 @@ class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
@@ -30,6 +31,10 @@ QFont FieldFont();
 
 // "MS Sans Serif", 12 point: the record browsers' push buttons.
 QFont ButtonFont();
+
+// Takes out a NUL character that a paste brings into the box, and says so; the
+// line edits made here do the same.
+void RefuseNul(QPlainTextEdit* box);
 
 QLabel* NewLabel(const QString& objectName, const QString& caption, QWidget* parent);
 QLineEdit* NewLineEdit(const QString& objectName, QWidget* parent);
