@@ -78,6 +78,10 @@ class FaultStepsTest : public FormTestCase {
         << "modifyclassinfo" << QStringList{"editCommand", "txtDirector=赵老师"} << update
         << classFields;
     QTest::newRow("modifyclassinfo-delete") << "modifyclassinfo" << none << remove << classFields;
+    // A new number is looked up again under its lock before the record is replaced.
+    QTest::newRow("modifyclassinfo-new-number-replace")
+        << "modifyclassinfo" << QStringList{"editCommand", "txtClassno=104"} << update
+        << classFields;
 
     QTest::newRow("addcourseinfo-add") << "addcourseinfo"
                                        << QStringList{"txtCourseno=3", "txtCoursename=化学",
@@ -111,6 +115,8 @@ class FaultStepsTest : public FormTestCase {
     QTest::newRow("modifysinfo-replace")
         << "modifysinfo" << QStringList{"editCommand", "txtTel=139"} << update << studentFields;
     QTest::newRow("modifysinfo-delete") << "modifysinfo" << none << remove << studentFields;
+    QTest::newRow("modifysinfo-new-number-replace")
+        << "modifysinfo" << QStringList{"editCommand", "txtSID=1004"} << update << studentFields;
     QTest::newRow("inquiresinfo-query")
         << "inquiresinfo" << QStringList{"Check1_2+", "txtClassno=101"} << QStringList{"cmdInquire"}
         << QStringList{"myflexgrid"};
