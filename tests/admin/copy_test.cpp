@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -189,6 +190,22 @@ TEST_F(CopyTest, TwoCopiesIntoOneNewFileLeaveOneWholeBackup) {
   ASSERT_TRUE(fs::exists(database));
   EXPECT_EQ(test::SortedRows("FileDSN=" + dsn.string(), "class_Info"),
             (std::vector<test::Row>{{"101", "初中一年级", "王", "A"}}));
+}
+
+// One long value is sent on its own: it costs a few times its size, never a batch
+// of rows as wide as it (256 × 8 MB for a 5 MB value).
+TEST_F(CopyTest, OneLongValueTakesMemoryOfItsOwnSize) {
+  const std::string longText(5 << 20, 'x');
+  db.execute("insert into course_Info values ('1', '语文', '必修', ?)", {longText});
+  const fs::path dsn = db.folder() / "backup.dsn";
+  test::WriteDataSource(dsn, test::Engine::SQLite, {"DATABASE=" + (db.folder() / "b.db").string()});
+  const test::Outcome copied = test::RunAdminTool({"copy", "--to", dsn.string()});
+  ASSERT_EQ(copied.code, 0) << copied.err;
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  EXPECT_LT(usage.ru_maxrss, 512 * 1024) << "kB at the peak of the tools run so far";
+  EXPECT_EQ(test::SortedRows("FileDSN=" + dsn.string(), "course_Info"),
+            (std::vector<test::Row>{{"1", "语文", "必修", longText}}));
 }
 
 TEST_F(CopyTest, ARowTheTargetRefusesHalfWayLeavesTheTargetAsItWas) {
