@@ -24,6 +24,7 @@
 #include "data/schema.h"
 #include "data/table_rows.h"
 #include "help.h"
+#include "locale_text.h"
 
 namespace velmora::admin {
 
@@ -99,7 +100,7 @@ std::string dsnArgument(const std::string& name) {
 ConnectionValues namedSource(const std::string& dsn, const std::string* user,
                              const char* passwordVariable) {
   const char* password = std::getenv(passwordVariable);
-  return {dsnArgument(dsn), user ? *user : "", password ? password : ""};
+  return {dsnArgument(dsn), user ? FromLocale(*user) : "", password ? password : ""};
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

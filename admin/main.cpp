@@ -16,6 +16,7 @@
 #include "export_command.h"
 #include "help.h"
 #include "import_command.h"
+#include "locale_text.h"
 #include "sample_school.h"
 
 namespace {
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   // A file-size limit (ulimit -f) then fails the write with EFBIG, which is
   // reported and cleaned up like a full disk, instead of killing the tool midway.
   std::signal(SIGXFSZ, SIG_IGN);
+  velmora::admin::LocaleCharacterSet characterSet;
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return usage();
   if (auto code = velmora::admin::AnswerHelp(args)) return *code;
@@ -57,8 +59,13 @@ int main(int argc, char** argv) {
       }
       return velmora::admin::Sample(*students);
     }
-    if (args[0] == "sql" && args.size() >= 2)
-      return velmora::admin::Sql(args[1], {args.begin() + 2, args.end()});
+    if (args[0] == "sql" && args.size() >= 2) {
+      // Text for the database: UTF-8, whatever the terminal types.
+      std::vector<std::string> values;
+      for (auto it = args.begin() + 2; it != args.end(); ++it)
+        values.push_back(velmora::admin::FromLocale(*it));
+      return velmora::admin::Sql(velmora::admin::FromLocale(args[1]), values);
+    }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (args[0] == "copy") return velmora::admin::Copy(rest);
     if (args[0] == "export") return velmora::admin::Export(rest);

@@ -16,6 +16,7 @@
 #include "data/odbc.h"
 #include "data/password_hash.h"
 #include "data/paths.h"
+#include "tests/support/gb18030_locale.h"
 #include "tests/support/test_database.h"
 
 namespace velmora::test {
@@ -189,6 +190,28 @@ TEST_F(AdminTest, InitOnAFullDiskLeavesNoPartOfTheDataSource) {
   ASSERT_EQ(freed.exitCode, 0) << freed.out << freed.err;
   Outcome check = runAdmin({"check"}, "");
   EXPECT_EQ(check.exitCode, 0) << check.err;
+}
+
+// A Chinese desktop's terminal under zh_CN.GB18030 types and reads GB18030; the
+// database holds UTF-8 all the same.
+TEST_F(AdminTest, SpeaksTheTerminalsCharacterSetAndStoresUtf8) {
+  Outcome stored, shown, init;
+  {
+    Gb18030Locale locale;
+    stored = runAdmin({"sql", "insert into class_Info values (?, ?, ?, ?)", "9", "\xB3\xF5\xD2\xBB",
+                       "\xCD\xF5\xC0\xCF\xCA\xA6", "101"},
+                      "");
+    shown = runAdmin({"sql", "select Grade from class_Info where class_No = ?", "9"}, "");
+    init = runAdmin({"init"}, "\xCD\xF5\nsecret\n");
+  }
+  EXPECT_EQ(stored.exitCode, 0) << stored.err;
+  EXPECT_EQ(db.rows("select Grade, director from class_Info where class_No = '9'"),
+            (std::vector<Row>{{"初一", "王老师"}}));
+  EXPECT_EQ(shown.out,
+            "\xB2\xE9\xD1\xAF\xB5\xBD"
+            "1 \xCC\xF5\xBC\xC7\xC2\xBC \n\xB3\xF5\xD2\xBB\n");
+  EXPECT_EQ(init.exitCode, 0) << init.err;
+  EXPECT_EQ(db.rows("select user_ID from user_Info"), (std::vector<Row>{{"王"}}));
 }
 
 // Under ulimit -f each command fails with its message and leaves no part behind.
