@@ -4,9 +4,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QWidget>
 #include <algorithm>
+
+#include "forms/common/controls.h"
 
 namespace velmora {
 
@@ -16,13 +19,27 @@ QMdiSubWindow* subWindowOf(QWidget& form) {
   return qobject_cast<QMdiSubWindow*>(form.parentWidget());
 }
 
-// Before the first show, so that the window appears in place; the frame is not known
-// yet and is left out.
-void centreOnScreen(QWidget& form, const QScreen& screen) {
+// Centres a window of its own over `over`, wholly within the available part of the
+// screen. Before the first show, so that the window appears in place; its frame is not
+// known yet and is taken to be as thick as the main window's.
+void centreOver(QWidget& form, const QRect& over, const QWidget& owner) {
   if (!form.testAttribute(Qt::WA_Resized)) form.adjustSize();
-  form.move(
-      QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, form.size(), screen.availableGeometry())
-          .topLeft());
+  const QRect screen = owner.screen()->availableGeometry();
+  const QMargins frame(owner.geometry().left() - owner.frameGeometry().left(),
+                       owner.geometry().top() - owner.frameGeometry().top(),
+                       owner.frameGeometry().right() - owner.geometry().right(),
+                       owner.frameGeometry().bottom() - owner.geometry().bottom());
+  const QSize room = screen.size().shrunkBy(frame);
+  if (form.width() > room.width() || form.height() > room.height())
+    form.resize(form.size().boundedTo(room).expandedTo(form.minimumSize()));
+  QRect placed =
+      QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, form.size().grownBy(frame), over);
+  // Right and bottom first: a window larger than the screen keeps its top-left corner on it.
+  placed.moveLeft(
+      std::max(screen.left(), std::min(placed.left(), screen.right() + 1 - placed.width())));
+  placed.moveTop(
+      std::max(screen.top(), std::min(placed.top(), screen.bottom() + 1 - placed.height())));
+  form.move(placed.topLeft());
 }
 
 }  // namespace
@@ -57,7 +74,9 @@ QWidget* FormRegistry::create(const TaskForm& entry) {
   if (entry.placement == Placement::MdiChild) {
     QWidget* form = entry.make(nullptr);
     form->setAttribute(Qt::WA_DeleteOnClose);
+    UseReadableDisabledColours(*form);
     QMdiSubWindow* frame = workspace_.addSubWindow(form);
+    frame->resize(frame->sizeHint().boundedTo(workspace_.viewport()->size()));
     // The frame follows its form: it hides when the form hides itself and goes when the
     // form is unloaded. (Closing the frame closes the form by itself.)
     form->installEventFilter(this);
@@ -67,7 +86,13 @@ QWidget* FormRegistry::create(const TaskForm& entry) {
   QWidget* form = entry.make(&owner_);
   form->setAttribute(Qt::WA_DeleteOnClose);
   form->setWindowFlag(Qt::Window);
-  if (entry.placement == Placement::CentredOnScreen) centreOnScreen(*form, *owner_.screen());
+  UseReadableDisabledColours(*form);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), form);
+  connect(escape, &QShortcut::activated, form, &QWidget::close);
+  centreOver(*form,
+             entry.placement == Placement::CentredOnScreen ? owner_.screen()->availableGeometry()
+                                                           : owner_.frameGeometry(),
+             owner_);
   return form;
 }
 

@@ -18,9 +18,13 @@ class QWidget;
 
 namespace velmora {
 
+// Every window of its own opens wholly on the screen (shrunk when it is larger),
+// closes on Esc as on its close box, and every form's disabled controls stay readable
+// (UseReadableDisabledColours).
 enum class Placement {
-  MdiChild,         // inside the main window, where the workspace puts new children
-  OwnWindow,        // a window of its own, where the windowing system puts it
+  MdiChild,         // inside the main window, where the workspace puts new children, as
+                    // large as it asks to be within the workspace
+  OwnWindow,        // a window of its own, centred over the main window
   CentredOnScreen,  // a window of its own, centred on the main window's screen
 };
 

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QLabel>
-#include <QLocale>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -126,9 +125,9 @@ void frmMain::restorePlacement() {
 }
 
 void frmMain::showClock() {
-  const QLocale locale;
-  date_->setText(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
-  time_->setText(locale.toString(QTime::currentTime(), QLocale::ShortFormat));
+  // Chinese forms whatever the desktop's locale, as Qt's own texts are Chinese too.
+  date_->setText(QDate::currentDate().toString(QStringLiteral("yyyy年M月d日")));
+  time_->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -156,25 +156,35 @@ std::string readingSetting() {
   return data::ConnectionSetting(data::LoadConnectionValues(), data::ConnectionUse::Reading);
 }
 
-// (a) What any program must do at least: connect as RunSql does for a SELECT,
-// execute, SQLFetch and SQLGetData every column into one buffer.
+// (a) The fastest a program reads the rows through the same driver: connect as
+// RunSql does for a SELECT (the drivers' streaming keys), bind every column to a
+// buffer of its own and fetch a block of rows per SQLFetch, taking each value's
+// length from its indicator. No value of the tables benchmarked outgrows its buffer.
 double bareLoop(const std::string& sql = "select * from student_Info",
                 const std::vector<std::optional<std::string>>& params = {}) {
+  constexpr SQLULEN kBlockRows = 512;
+  constexpr SQLLEN kWidth = 257;  // 256 bytes and the terminator
   auto start = Clock::now();
   data::odbc::Connection connection(readingSetting());
   data::odbc::Statement statement(connection);
   statement.execute(sql, params);
-  SQLSMALLINT columns = statement.columnCount();
-  // Room for the longest value; the SQLite driver pads what it is given.
-  char buffer[256];
+  const SQLHSTMT handle = statement.handle();
+  const auto columns = static_cast<std::size_t>(statement.columnCount());
+  std::vector<char> text(columns * kBlockRows * kWidth);
+  std::vector<SQLLEN> lengths(columns * kBlockRows);
+  SQLULEN fetched = 0;
+  SQLSetStmtAttr(handle, SQL_ATTR_ROW_BIND_TYPE, SQL_BIND_BY_COLUMN, 0);
+  SQLSetStmtAttr(handle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0);
+  SQLSetStmtAttr(handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+  for (std::size_t c = 0; c < columns; ++c)
+    SQLBindCol(handle, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, &text[c * kBlockRows * kWidth],
+               kWidth, &lengths[c * kBlockRows]);
   std::size_t bytesSeen = 0;
-  while (SQLFetch(statement.handle()) == SQL_SUCCESS) {
-    for (SQLUSMALLINT c = 1; c <= columns; ++c) {
-      SQLLEN indicator = 0;
-      SQLGetData(statement.handle(), c, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-      if (indicator > 0) bytesSeen += static_cast<std::size_t>(indicator);
-    }
-  }
+  while (SQL_SUCCEEDED(SQLFetch(handle)))
+    for (std::size_t c = 0; c < columns; ++c)
+      for (SQLULEN row = 0; row < fetched; ++row)
+        if (const SQLLEN length = lengths[c * kBlockRows + row]; length > 0)
+          bytesSeen += static_cast<std::size_t>(length);
   if (bytesSeen == 0) throw std::runtime_error("the bare loop read nothing");
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -378,7 +388,7 @@ void benchmark(const char* engine) {
   auto [peak, footprint] = recordSetMemory();
   std::printf("%-10s rows %d  raw text %.1f MiB\n", engine, kStudents, rawBytes / 1048576.0);
   std::printf("%-10s (a) bare ODBC loop     %8.1f ms\n", engine, bare);
-  std::printf("%-10s (b) RunSql + walk      %8.1f ms   b/a = %.2f (target <= 1.15)\n", engine, walk,
+  std::printf("%-10s (b) RunSql + walk      %8.1f ms   b/a = %.2f (target <= 1.10)\n", engine, walk,
               walk / bare);
   std::printf(
       "%-10s record set kept %.1f MiB = %.2f x raw; peak while opening %.1f MiB = %.2f x raw"
@@ -486,7 +496,7 @@ void largeBenchmark(const char* engine, const std::string& admin) {
   }
   std::printf("%-10s rows %d  raw text %.1f MiB\n", engine, kLargeStudents, rawBytes / 1048576.0);
   std::printf("%-10s (a) bare ODBC loop     %8.1f ms\n", engine, bare);
-  std::printf("%-10s (b) RunSql + walk      %8.1f ms   b/a = %.2f (target <= 1.15)\n", engine, walk,
+  std::printf("%-10s (b) RunSql + walk      %8.1f ms   b/a = %.2f (target <= 1.10)\n", engine, walk,
               walk / bare);
 
   const std::string self = thisProgram();
@@ -547,9 +557,11 @@ int main(int argc, char** argv) {
   // The grid needs a QApplication, which needs no screen on this platform, and
   // wants a private runtime folder.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  char runtime[] = "/tmp/velmora-bench-runtime.XXXXXX";
-  const bool ownRuntime = !std::getenv("XDG_RUNTIME_DIR") && mkdtemp(runtime);
-  if (ownRuntime) setenv("XDG_RUNTIME_DIR", runtime, 1);
+  const char* scratch = std::getenv("TMPDIR");
+  std::string runtime =
+      std::string(scratch && *scratch ? scratch : "/tmp") + "/velmora-bench-runtime.XXXXXX";
+  const bool ownRuntime = !std::getenv("XDG_RUNTIME_DIR") && mkdtemp(runtime.data());
+  if (ownRuntime) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   std::vector<std::string> engines;
   bool large = false;
   std::string admin;
@@ -572,9 +584,9 @@ int main(int argc, char** argv) {
     }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "velmora-bench: %s\n", error.what());
-    if (ownRuntime) rmdir(runtime);
+    if (ownRuntime) rmdir(runtime.c_str());
     return 1;
   }
-  if (ownRuntime) rmdir(runtime);
+  if (ownRuntime) rmdir(runtime.c_str());
   return 0;
 }

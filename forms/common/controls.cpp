@@ -5,9 +5,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <algorithm>
+#include <cmath>
 
 #include "message_box.h"
 
@@ -105,7 +108,52 @@ QLineEdit* NewPasswordEdit(const QString& objectName, QWidget* parent) {
 QPushButton* NewPushButton(const QString& objectName, const QString& caption, QWidget* parent) {
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(objectName);
+  // Outside a dialog a push button takes only Space unless it is auto-default.
+  button->setAutoDefault(true);
   return button;
+}
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& colour) {
+    const auto linear = [](double channel) {
+      return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) +
+           0.0722 * linear(rgb.blueF());
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+void UseReadableDisabledColours(QWidget& window) {
+  struct Pair {
+    QPalette::ColorRole text;
+    QPalette::ColorRole background;
+  };
+  // Fields, labels and check boxes, buttons, and the chosen entry of a list.
+  constexpr Pair kPairs[] = {{QPalette::Text, QPalette::Base},
+                             {QPalette::WindowText, QPalette::Window},
+                             {QPalette::ButtonText, QPalette::Button},
+                             {QPalette::HighlightedText, QPalette::Highlight}};
+  QPalette palette = window.palette();
+  for (const Pair& pair : kPairs) {
+    const QColor background = palette.color(QPalette::Disabled, pair.background);
+    QColor text = palette.color(QPalette::Disabled, pair.text);
+    const QColor goal = background.lightnessF() > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+    // Steps of a twentieth of the way: the least change that reads, never past the goal.
+    for (int step = 1; ContrastRatio(text, background) < kReadableContrast && step <= 20; ++step) {
+      const QColor from = palette.color(QPalette::Disabled, pair.text);
+      const double t = step / 20.0;
+      text =
+          QColor::fromRgbF(static_cast<float>(from.redF() + (goal.redF() - from.redF()) * t),
+                           static_cast<float>(from.greenF() + (goal.greenF() - from.greenF()) * t),
+                           static_cast<float>(from.blueF() + (goal.blueF() - from.blueF()) * t));
+    }
+    palette.setColor(QPalette::Disabled, pair.text, text);
+  }
+  window.setPalette(palette);
 }
 
 QHBoxLayout* CentredButtonRow(std::initializer_list<QPushButton*> buttons) {

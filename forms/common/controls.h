@@ -1,8 +1,10 @@
 #pragma once
 
-// Building the controls that the forms share: their fonts, the drop-down combo
-// box that takes typed text, and label-and-field pairs in a grid.
+// Building the controls that the forms share: their fonts and colours, push
+// buttons, the drop-down combo box that takes typed text, and label-and-field pairs
+// in a grid.
 
+#include <QColor>
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -40,7 +42,22 @@ QLabel* NewLabel(const QString& objectName, const QString& caption, QWidget* par
 QLineEdit* NewLineEdit(const QString& objectName, QWidget* parent);
 // A line edit that shows each character of its text as "*".
 QLineEdit* NewPasswordEdit(const QString& objectName, QWidget* parent);
+// Return or Enter presses the button while it has the focus, as Space does; in a
+// dialog it is the default button while it has the focus.
 QPushButton* NewPushButton(const QString& objectName, const QString& caption, QWidget* parent);
+
+// The contrast of two colours as accessibility guidelines measure it, from 1 (alike)
+// to 21 (black on white).
+double ContrastRatio(const QColor& a, const QColor& b);
+
+// The least contrast of a disabled control's text against its background.
+inline constexpr double kReadableContrast = 4.5;
+
+// Gives `window` and everything in it disabled colours that stay readable: every
+// disabled text colour whose contrast against its background is below
+// kReadableContrast is moved towards black (or white, on a dark background) until it
+// is not. The controls still look disabled, and the enabled colours stay as they are.
+void UseReadableDisabledColours(QWidget& window);
 
 // The buttons side by side, in order, centred below a form's fields.
 QHBoxLayout* CentredButtonRow(std::initializer_list<QPushButton*> buttons);

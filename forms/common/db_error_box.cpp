@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "busy_cursor.h"
 #include "data/module1.h"
 #include "message_box.h"
 
@@ -64,6 +65,7 @@ std::unique_ptr<data::RecordSet> OpenOrWarn(QWidget* parent, const std::string& 
                                             const std::vector<std::string>& params,
                                             data::Access access) {
   try {
+    const BusyCursor busy(parent);
     return data::Query(statement, params, access);
   } catch (const data::DbError& error) {
     ShowDbError(parent, error);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "busy_cursor.h"
 #include "control_text.h"
 #include "data/date_text.h"
 #include "text.h"
@@ -63,6 +64,7 @@ std::vector<std::optional<std::string>> CurrentValues(data::RecordSet& records) 
 }
 
 void AppendRecord(data::RecordSet& records, const Bindings& bindings) {
+  const BusyCursor busy;
   records.AddNew();
   SetBoundValues(records, bindings);
   records.Update();

@@ -14,6 +14,7 @@
 #include "file_dialog.h"
 #include "grid_export.h"
 #include "grid_print.h"
+#include "grid_xlsx.h"
 #include "message_box.h"
 #include "result_grid.h"
 
@@ -54,7 +55,7 @@ QString& lastExportFolder() {
   return folder;
 }
 
-QString suggestedExportPath(const ResultGrid& grid) {
+QString suggestedExportPath(const ResultGrid& grid, const QString& suffix) {
   QString name = grid.printHeading().caption;
   if (name.isEmpty()) name = QStringLiteral("查询结果");
   name.replace(u'/', u'-');
@@ -63,7 +64,7 @@ QString suggestedExportPath(const ResultGrid& grid) {
     folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
   const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-  return QDir(folder).filePath(QStringLiteral("%1-%2.csv").arg(name, day));
+  return QDir(folder).filePath(QStringLiteral("%1-%2.%3").arg(name, day, suffix));
 }
 
 void copyResult(ResultGrid* grid) {
@@ -77,16 +78,23 @@ void copyResult(ResultGrid* grid) {
   if (text) QGuiApplication::clipboard()->setText(*text);
 }
 
-void exportResult(ResultGrid* grid) {
-  const QString path =
-      SaveFileName(grid, {QStringLiteral("导出为 CSV"), suggestedExportPath(*grid),
-                          QStringLiteral("CSV 文件 (*.csv)"), QStringLiteral("csv")});
+// One kind of file that a result is exported to.
+struct ExportKind {
+  QString caption;
+  QString filter;
+  QString suffix;
+  CsvWrite (*write)(const QString& path, const ResultGridModel& model, const Progress& progress);
+};
+
+void exportResult(ResultGrid* grid, const ExportKind& kind) {
+  const QString path = SaveFileName(
+      grid, {kind.caption, suggestedExportPath(*grid, kind.suffix), kind.filter, kind.suffix});
   if (path.isEmpty()) return;
   const ResultGridModel& model = grid->resultModel();
   const CsvWrite written = [&] {
-    WorkProgress progress(grid, QStringLiteral("导出为 CSV"), QStringLiteral("正在导出查询结果…"),
+    WorkProgress progress(grid, kind.caption, QStringLiteral("正在导出查询结果…"),
                           model.resultRows());
-    return WriteCsvFile(path, model, progress.progress());
+    return kind.write(path, model, progress.progress());
   }();
   switch (written.outcome) {
     case CsvWrite::Outcome::Written:
@@ -99,6 +107,16 @@ void exportResult(ResultGrid* grid) {
                            .arg(QDir::toNativeSeparators(path), written.reason));
       break;
   }
+}
+
+void exportCsv(ResultGrid* grid) {
+  exportResult(grid, {QStringLiteral("导出为 CSV"), QStringLiteral("CSV 文件 (*.csv)"),
+                      QStringLiteral("csv"), WriteCsvFile});
+}
+
+void exportXlsx(ResultGrid* grid) {
+  exportResult(grid, {QStringLiteral("导出为 Excel"), QStringLiteral("Excel 工作簿 (*.xlsx)"),
+                      QStringLiteral("xlsx"), WriteXlsxFile});
 }
 
 void printResult(ResultGrid* grid) {
@@ -138,8 +156,9 @@ void addAction(ResultGrid* grid, const char* name, const QString& caption,
 
 void AddGridActions(ResultGrid* grid) {
   addAction(grid, "gridCopyAction", QStringLiteral("复制"), QKeySequence::Copy, copyResult);
-  addAction(grid, "gridExportAction", QStringLiteral("导出为 CSV…"), QKeySequence::Save,
-            exportResult);
+  addAction(grid, "gridExportAction", QStringLiteral("导出为 CSV…"), QKeySequence::Save, exportCsv);
+  addAction(grid, "gridExcelAction", QStringLiteral("导出为 Excel…"), QKeySequence::UnknownKey,
+            exportXlsx);
   addAction(grid, "gridPrintAction", QStringLiteral("打印…"), QKeySequence::Print, printResult);
   grid->setContextMenuPolicy(Qt::ActionsContextMenu);
 }

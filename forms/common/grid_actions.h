@@ -7,7 +7,9 @@
 //   titles first;
 // - 导出为 CSV… (Ctrl+S, gridExportAction): the whole result goes to a CSV file chosen
 //   in a save dialog that offers "<caption>-yyyy-mm-dd.csv", the caption being that of
-//   the grid's print heading;
+//   the grid's print heading; for the programs that read plain text;
+// - 导出为 Excel… (gridExcelAction): the whole result, in the order shown, goes to an
+//   Excel workbook "<caption>-yyyy-mm-dd.xlsx" (grid_xlsx.h), for spreadsheets;
 // - 打印… (Ctrl+P, gridPrintAction): a print preview of the result as a table, from
 //   which it can be printed or saved as PDF.
 // Copying and exporting show a progress dialog with a cancel button when they take

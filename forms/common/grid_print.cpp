@@ -15,7 +15,6 @@ namespace velmora {
 
 namespace {
 
-constexpr qreal kBodyPoints = 10;
 constexpr qreal kCaptionPoints = 14;
 constexpr qreal kRowSpacing = 1.6;  // row height over the font's line height
 const QColor kTitleFill(225, 225, 225);
@@ -49,6 +48,14 @@ class TextWidths {
   std::unordered_map<char16_t, qreal> advances_;
 };
 
+void ensureMargins(QPrinter& printer) {
+  const QMarginsF margins = printer.pageLayout().margins(QPageLayout::Millimeter);
+  const QMarginsF wanted(
+      std::max(margins.left(), kPrintMarginMm), std::max(margins.top(), kPrintMarginMm),
+      std::max(margins.right(), kPrintMarginMm), std::max(margins.bottom(), kPrintMarginMm));
+  if (wanted != margins) printer.setPageMargins(wanted, QPageLayout::Millimeter);
+}
+
 QFont sized(QFont font, qreal points, bool bold) {
   font.setPointSizeF(points);
   font.setBold(bold);
@@ -58,16 +65,18 @@ QFont sized(QFont font, qreal points, bool bold) {
 // Fonts, measures and the share of the page that each part takes, in the printer's
 // device pixels.
 struct Layout {
-  Layout(QPrinter& printer, const ResultGridModel& model, const QFont& font)
-      : body(sized(font, kBodyPoints, false)),
-        titles(sized(font, kBodyPoints, true)),
+  Layout(QPrinter& printer, const ResultGridModel& model, const QFont& font, bool details)
+      : body(sized(font, kPrintBodyPoints, false)),
+        titles(sized(font, kPrintBodyPoints, true)),
         caption(sized(font, kCaptionPoints, true)),
         area(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size()) {
     const QFontMetricsF bodyMetrics(body, &printer);
     const QFontMetricsF titleMetrics(titles, &printer);
     padding = bodyMetrics.averageCharWidth();
     rowHeight = bodyMetrics.height() * kRowSpacing;
-    headingHeight = QFontMetricsF(caption, &printer).height() * kRowSpacing + rowHeight * 1.5;
+    captionHeight = QFontMetricsF(caption, &printer).height() * kRowSpacing;
+    detailsHeight = details ? rowHeight : 0;
+    headingHeight = captionHeight + detailsHeight + rowHeight * 1.5;
     footerHeight = rowHeight;
     line = printer.resolution() / 150.0;
 
@@ -112,8 +121,8 @@ struct Layout {
   QFont body, titles, caption;
   QRectF area;
   std::vector<qreal> widths;
-  qreal naturalWidth = 0, left = 0, padding = 0, rowHeight = 0, headingHeight = 0, footerHeight = 0,
-        line = 0;
+  qreal naturalWidth = 0, left = 0, padding = 0, rowHeight = 0, captionHeight = 0,
+        detailsHeight = 0, headingHeight = 0, footerHeight = 0, line = 0;
   int firstPageRows = 1, otherPageRows = 1;
 };
 
@@ -153,13 +162,18 @@ void paintGridLines(QPainter& painter, const Layout& layout, qreal top, int rows
 void paintHeading(QPainter& painter, const Layout& layout, const PrintHeading& heading,
                   QDate date) {
   painter.setFont(layout.caption);
-  const qreal captionHeight = layout.headingHeight - layout.rowHeight * 1.5;
-  painter.drawText(QRectF(0, 0, layout.area.width(), captionHeight), Qt::AlignCenter,
+  painter.drawText(QRectF(0, 0, layout.area.width(), layout.captionHeight), Qt::AlignCenter,
                    heading.caption);
   painter.setFont(layout.body);
-  const QRectF info(0, captionHeight, layout.area.width(), layout.rowHeight);
-  const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
   const QFontMetricsF metrics(layout.body, painter.device());
+  if (layout.detailsHeight > 0)
+    painter.drawText(
+        QRectF(0, layout.captionHeight, layout.area.width(), layout.detailsHeight),
+        Qt::AlignCenter | Qt::TextSingleLine,
+        metrics.elidedText(oneLine(heading.details), Qt::ElideRight, layout.area.width()));
+  const QRectF info(0, layout.captionHeight + layout.detailsHeight, layout.area.width(),
+                    layout.rowHeight);
+  const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
   const qreal criteriaRoom = info.width() - metrics.horizontalAdvance(day) - 4 * layout.padding;
   painter.drawText(info, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    metrics.elidedText(oneLine(heading.criteria), Qt::ElideRight, criteriaRoom));
@@ -198,15 +212,17 @@ void paintPage(QPainter& painter, const Layout& layout, const ResultGridModel& m
 }  // namespace
 
 void SuitPageToResult(QPrinter& printer, const ResultGridModel& model, const QFont& font) {
+  ensureMargins(printer);
   printer.setPageOrientation(QPageLayout::Portrait);
-  const Layout portrait(printer, model, font);
+  const Layout portrait(printer, model, font, false);
   if (portrait.naturalWidth > portrait.area.width())
     printer.setPageOrientation(QPageLayout::Landscape);
 }
 
 std::optional<int> PrintResult(QPrinter& printer, const ResultGridModel& model,
                                const PrintHeading& heading, const QFont& font, QDate date) {
-  const Layout layout(printer, model, font);
+  ensureMargins(printer);
+  const Layout layout(printer, model, font, !heading.details.isEmpty());
   const int pages = layout.pages(model.resultRows());
   const QPageRanges ranges = printer.pageRanges();
   QPainter painter;

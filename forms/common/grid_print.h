@@ -18,13 +18,22 @@ class ResultGridModel;
 struct PrintHeading {
   QString caption;   // the form's caption
   QString criteria;  // the criteria the result was chosen by, in words; may be empty
+  QString details =
+      {};  // what the criteria name, such as a class's grade and teacher; may be empty
 };
 
-// Turns the page to landscape when the table is wider than a portrait page.
+// The least margin of a printout on each side, in millimetres, and the size of its
+// body text in points.
+inline constexpr qreal kPrintMarginMm = 15;
+inline constexpr qreal kPrintBodyPoints = 10;
+
+// Turns the page to landscape when the table is wider than a portrait page; widens
+// margins narrower than kPrintMarginMm.
 void SuitPageToResult(QPrinter& printer, const ResultGridModel& model, const QFont& font);
 
-// Paints the printout on `printer`: on the first page the caption, then the criteria
-// and `date` (yyyy-mm-dd); on every page the column titles, then as many result rows
+// Paints the printout on `printer`, within margins of at least kPrintMarginMm: on the
+// first page the caption, the details when there are any, then the criteria and `date`
+// (yyyy-mm-dd); on every page the column titles, then as many result rows
 // as fit, and the page number at the foot ("第 2 页，共 5 页"). Columns too wide for
 // the page share its width and their texts are cut short with "…"; line breaks in a
 // cell print as spaces. Texts are in `font`'s family, which the font system falls back

@@ -1,5 +1,7 @@
 #include "message_box.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMessageBox>
 
 namespace velmora {
@@ -11,7 +13,25 @@ MessageBoxHandler& handler() {
   return current;
 }
 
+// A box that comes while the program is busy is waiting for the user: over it the
+// cursor is the normal one again.
+class NormalCursor {
+ public:
+  NormalCursor() : busy_(QGuiApplication::overrideCursor() != nullptr) {
+    if (busy_) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+  }
+  ~NormalCursor() {
+    if (busy_) QGuiApplication::restoreOverrideCursor();
+  }
+  NormalCursor(const NormalCursor&) = delete;
+  NormalCursor& operator=(const NormalCursor&) = delete;
+
+ private:
+  bool busy_;
+};
+
 bool show(QWidget* parent, const MessageBoxRequest& request) {
+  const NormalCursor normal;
   if (handler()) return handler()(request);
   // The parent owns the box, and exec() deletes it on return, unless the parent went
   // first (closed and deleted while the box was up): then exec() gives Rejected.

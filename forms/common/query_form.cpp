@@ -3,11 +3,13 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "busy_cursor.h"
 #include "controls.h"
 #include "db_error_box.h"
 #include "result_grid.h"
@@ -37,6 +39,9 @@ QueryForm::QueryForm(Texts texts_, QWidget* parent) : QWidget(parent), texts(std
   myflexgrid->setObjectName(QStringLiteral("myflexgrid"));
   myflexgrid->setPrintHeading(texts.caption, {});
 
+  // Empty until the first query.
+  lblRecordCount = NewLabel(QStringLiteral("lblRecordCount"), QString(), this);
+
   Frame1 = new QGroupBox(QStringLiteral("查询"), this);
   Frame1->setObjectName(QStringLiteral("Frame1"));
   auto* criteriaRow = new QHBoxLayout;
@@ -61,6 +66,7 @@ QueryForm::QueryForm(Texts texts_, QWidget* parent) : QWidget(parent), texts(std
 
   auto* column = new QVBoxLayout(this);
   column->addWidget(myflexgrid, 1);
+  column->addWidget(lblRecordCount);
   column->addWidget(Frame1);
 
   connect(cmdInquire, &QPushButton::clicked, this, &QueryForm::onInquire);
@@ -90,6 +96,7 @@ void QueryForm::onInquire() {
   std::string conditions;
   std::vector<std::string> values;
   QStringList inWords;  // for the printout's heading: "按班号：101"
+  std::vector<std::pair<const Criterion*, QString>> named;  // for what the values name
   for (std::size_t i = 0; i < Check1.size(); ++i) {
     if (!Check1[i]->isChecked()) continue;
     const Criterion& criterion = texts.criteria[i];
@@ -98,7 +105,9 @@ void QueryForm::onInquire() {
     conditions += (conditions.empty() ? "" : " and ") + criterion.column + " = ?";
     values.push_back(value.toStdString());
     inWords.append(criterion.caption + value);
+    if (criterion.describe) named.emplace_back(&criterion, value);
   }
+  const BusyCursor busy(this);
   auto records = OpenOrWarn(
       this,
       "select * from " + texts.table + " where " + conditions + " order by " + texts.orderColumn,
@@ -106,11 +115,19 @@ void QueryForm::onInquire() {
   if (!records) return;
   try {
     myflexgrid->showRecords(*records);
-    myflexgrid->setPrintHeading(texts.caption, inWords.join(QStringLiteral("；")));
   } catch (const data::DbError& error) {
     ShowDbError(this, error);
+    return;
   }
   records->Close();
+  lblRecordCount->setText(
+      QStringLiteral("共 %1 条记录").arg(myflexgrid->resultModel().resultRows()));
+  QStringList details;
+  for (const auto& [criterion, value] : named)
+    if (const QString described = criterion->describe(this, value); !described.isEmpty())
+      details.append(described);
+  myflexgrid->setPrintHeading(texts.caption, inWords.join(QStringLiteral("；")),
+                              details.join(QStringLiteral("；")));
 }
 
 void QueryForm::onExit() { close(); }

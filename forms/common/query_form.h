@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -31,6 +32,7 @@ class ResultGrid;
 // is ignored. The result replaces the earlier one whole; a query that fails is
 // reported and leaves the grid as it was. A check box does not enable or disable
 // its text box, which takes the check box's caption as its accessible name.
+// Below the grid, lblRecordCount says "共 N 条记录" after every query (0 included).
 // Each result shown names itself for the grid's printout and export: the form's
 // caption, and the ticked criteria in words ("按学号：100；按班号：101").
 //
@@ -47,6 +49,9 @@ class QueryForm : public QWidget {
     // Compared trimmed of blanks, and must pass the numeric test; otherwise the
     // text is compared exactly as typed.
     bool number = false;
+    // What the value names, for the printout's heading (a class's grade, head teacher
+    // and classroom); nullptr for nothing. Empty when it names nothing stored.
+    QString (*describe)(QWidget* parent, const QString& value) = nullptr;
   };
 
   struct Texts {
@@ -68,6 +73,7 @@ class QueryForm : public QWidget {
 
   Texts texts;
   ResultGrid* myflexgrid;
+  QLabel* lblRecordCount;
   QGroupBox* Frame1;
   std::array<QCheckBox*, 3> Check1;
   std::array<QLineEdit*, 3> criterionBoxes;

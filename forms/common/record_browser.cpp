@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "busy_cursor.h"
 #include "control_text.h"
 #include "controls.h"
 #include "db_error_box.h"
@@ -23,8 +24,7 @@ constexpr int kWideButtonWidth = 130;
 
 QPushButton* newButton(const char* objectName, const QString& caption, int width,
                        QGroupBox* frame) {
-  auto* button = new QPushButton(caption, frame);
-  button->setObjectName(QString::fromLatin1(objectName));
+  QPushButton* button = NewPushButton(QString::fromLatin1(objectName), caption, frame);
   button->setFont(ButtonFont());
   button->setFixedWidth(width);
   frame->layout()->addWidget(button);
@@ -237,6 +237,7 @@ bool RecordBrowser::deleteRecordOnShow() {
     records->MovePrevious();
   }
   try {
+    const BusyCursor busy(this);
     records->Delete();
   } catch (const data::DbError& error) {
     savedBookmark = onShow;
@@ -265,21 +266,26 @@ bool RecordBrowser::keyTakenMeanwhile(data::Transaction& transaction, const Dupl
   const QString typed = TrimBlanks(ControlText(key->control));
   if (!KeyTakenUnderLock(transaction, key->lookup, {typed.toStdString()}, false)) return false;
   transaction.Rollback();
-  WarningBox(this, key->message);
-  key->control->setFocus(Qt::OtherFocusReason);
   return true;
 }
 
 // A changed key is looked up again under its lock, in the transaction that stores
 // it: another writer may have stored the same key since the check.
 bool RecordBrowser::writeRecordOnShow(const DuplicateKey* changed) {
+  bool written;
   try {
-    if (updateRule.strategy == WriteStrategy::Replace) return replaceRecordOnShow(changed);
-    return updateRecordOnShow(changed);
+    const BusyCursor busy(this);
+    written = updateRule.strategy == WriteStrategy::Replace ? replaceRecordOnShow(changed)
+                                                            : updateRecordOnShow(changed);
   } catch (const data::DbError& error) {
     reportWriteFailure(error);
     return false;
   }
+  if (!written) {
+    WarningBox(this, changed->message);
+    changed->control->setFocus(Qt::OtherFocusReason);
+  }
+  return written;
 }
 
 bool RecordBrowser::replaceRecordOnShow(const DuplicateKey* changed) {

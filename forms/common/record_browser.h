@@ -162,10 +162,11 @@ class RecordBrowser : public QWidget {
   bool keyIsFree(const DuplicateKey& key);
   // The key when the user typed another than the record's own; nullptr otherwise.
   const DuplicateKey* changedKey(const std::optional<DuplicateKey>& key) const;
-  // Whether the changed key is taken now, under its lock; then says so and rolls back.
+  // Whether the changed key is taken now, under its lock; then rolls back.
   bool keyTakenMeanwhile(data::Transaction& transaction, const DuplicateKey* key);
   // False when the write was refused, after saying why.
   bool writeRecordOnShow(const DuplicateKey* changed);
+  // False when the changed key was taken meanwhile; nothing is then written.
   bool replaceRecordOnShow(const DuplicateKey* changed);
   bool updateRecordOnShow(const DuplicateKey* changed);
 

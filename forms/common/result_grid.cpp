@@ -31,8 +31,13 @@ ResultGrid::ResultGrid(std::vector<ResultGridModel::Column> columns, QWidget* pa
   setTabKeyNavigation(false);
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  horizontalHeader()->setSectionsClickable(false);
   horizontalHeader()->setHighlightSections(false);
+  // A click on the header above a column sorts by it, a second click the other way;
+  // the titles stay in the first row. With no column chosen the rows are in the
+  // order of the result.
+  horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  horizontalHeader()->setSortIndicatorShown(true);
+  setSortingEnabled(true);
   fitRows();
   fitColumns();
   AddGridActions(this);
@@ -40,6 +45,8 @@ ResultGrid::ResultGrid(std::vector<ResultGridModel::Column> columns, QWidget* pa
 
 void ResultGrid::showRecords(data::RecordSet& records) {
   model_->showRecords(records);
+  // A new result comes in its own order.
+  horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   fitColumns();
   scrollToTop();
 }
@@ -52,8 +59,9 @@ QString ResultGrid::TextMatrix(int row, int column) const {
   return row == 1 ? model_->title(column) : model_->cellText(row - 2, column);
 }
 
-void ResultGrid::setPrintHeading(const QString& caption, const QString& criteria) {
-  heading_ = {caption, criteria};
+void ResultGrid::setPrintHeading(const QString& caption, const QString& criteria,
+                                 const QString& details) {
+  heading_ = {caption, criteria, details};
 }
 
 QSize ResultGrid::sizeHint() const {

@@ -18,6 +18,9 @@ namespace velmora {
 // rows have one fixed height, and the columns are sized from their titles and the
 // first rows only.
 //
+// A click on the header above a column sorts the rows by that column (again: the
+// other way), as ResultGridModel::sort does; a new result comes in its own order.
+//
 // Its context menu and shortcuts copy, export and print the result (grid_actions.h).
 class ResultGrid : public QTableView {
   Q_OBJECT
@@ -26,7 +29,7 @@ class ResultGrid : public QTableView {
   ResultGrid(std::vector<ResultGridModel::Column> columns, QWidget* parent);
 
   // Replaces the earlier result whole with the records of `records` from its
-  // current one to EOF. Throws DbError as ResultGridModel::showRecords does,
+  // current one to EOF, in their order. Throws DbError as ResultGridModel::showRecords does,
   // leaving the earlier result on show.
   void showRecords(data::RecordSet& records);
 
@@ -41,7 +44,8 @@ class ResultGrid : public QTableView {
   // What a printout says above the result: the form's caption and the criteria of
   // the result on show. A form sets it with each result it shows. The caption also
   // starts the file name offered for an export (查询学籍信息-2026-12-24.csv).
-  void setPrintHeading(const QString& caption, const QString& criteria);
+  void setPrintHeading(const QString& caption, const QString& criteria,
+                       const QString& details = {});
   const PrintHeading& printHeading() const { return heading_; }
 
   // Wide enough for every column as sized, and high enough for a dozen rows.

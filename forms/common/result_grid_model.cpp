@@ -1,8 +1,56 @@
 #include "result_grid_model.h"
 
+#include <QCollator>
+#include <QLocale>
+#include <algorithm>
+#include <charconv>
+#include <numeric>
+#include <unordered_map>
+
+#include "busy_cursor.h"
+#include "data/date_text.h"
+#include "data/number_text.h"
 #include "data/record_set.h"
 
 namespace velmora {
+
+namespace {
+
+// How one distinct cell text sorts within its column: by group first (a text of
+// the column's kind, another text, no text), then by number, then by text.
+struct SortKey {
+  int group;
+  double number;
+  QCollatorSortKey text;
+};
+
+// `none` is the collation key of the empty text, shared by the keys that need no text.
+SortKey sortKeyOf(std::string_view cell, ResultGridModel::Kind kind, const QCollator& collator,
+                  const QCollatorSortKey& none) {
+  using Kind = ResultGridModel::Kind;
+  if (cell.empty()) return {2, 0, none};
+  if (kind == Kind::Identifier || kind == Kind::Number) {
+    double value = 0;
+    // from_chars takes no leading "+", which the numeric test allows.
+    const std::string_view digits = cell.front() == '+' ? cell.substr(1) : cell;
+    if (data::IsNumeric(cell) &&
+        std::from_chars(digits.data(), digits.data() + digits.size(), value).ec == std::errc())
+      return {0, value, none};
+  } else if (kind == Kind::Date) {
+    if (const auto day = data::NormalDate(cell))
+      return {0, 0, collator.sortKey(QString::fromStdString(*day))};
+  }
+  const QString text = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+  return {kind == Kind::Text ? 0 : 1, 0, collator.sortKey(text)};
+}
+
+bool lessKey(const SortKey& a, const SortKey& b) {
+  if (a.group != b.group) return a.group < b.group;
+  if (a.number != b.number) return a.number < b.number;
+  return a.text.compare(b.text) < 0;
+}
+
+}  // namespace
 
 ResultGridModel::ResultGridModel(std::vector<Column> columns, QObject* parent)
     : QAbstractTableModel(parent), columns_(std::move(columns)) {}
@@ -30,14 +78,80 @@ void ResultGridModel::showRecords(data::RecordSet& records) {
   text_ = std::move(text);
   rowStarts_ = std::move(rowStarts);
   cellEnds_ = std::move(cellEnds);
+  order_.clear();
   endResetModel();
 }
 
-QString ResultGridModel::cellText(int row, int column) const {
-  const std::size_t cell = static_cast<std::size_t>(row) * columns_.size() + column;
+std::string_view ResultGridModel::storedCell(int resultRow, int column) const {
+  const std::size_t cell = static_cast<std::size_t>(resultRow) * columns_.size() + column;
   const std::size_t begin = column == 0 ? 0 : cellEnds_[cell - 1];
-  const char* base = text_.data() + rowStarts_[row];
-  return QString::fromUtf8(base + begin, static_cast<qsizetype>(cellEnds_[cell] - begin));
+  return std::string_view(text_).substr(rowStarts_[resultRow] + begin, cellEnds_[cell] - begin);
+}
+
+QString ResultGridModel::cellText(int row, int column) const {
+  const std::string_view cell = storedCell(order_.empty() ? row : order_[row], column);
+  return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+}
+
+void ResultGridModel::sort(int column, Qt::SortOrder order) {
+  const int rows = resultRows();
+  std::vector<int> sorted;
+  if (column >= 0 && column < columnCount()) {
+    // Collation keys cost far more than comparing them: one per distinct text.
+    const BusyCursor busy;
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    collator.setNumericMode(true);
+    std::unordered_map<std::string_view, int> distinct;
+    std::vector<int> textOfRow(static_cast<std::size_t>(rows));
+    std::vector<SortKey> keys;
+    const QCollatorSortKey none = collator.sortKey(QString());
+    for (int row = 0; row < rows; ++row) {
+      const std::string_view cell = storedCell(row, column);
+      auto [at, added] = distinct.try_emplace(cell, static_cast<int>(keys.size()));
+      if (added) keys.push_back(sortKeyOf(cell, kind(column), collator, none));
+      textOfRow[row] = at->second;
+    }
+    std::vector<int> byKey(keys.size());
+    std::iota(byKey.begin(), byKey.end(), 0);
+    std::sort(byKey.begin(), byKey.end(), [&](int a, int b) { return lessKey(keys[a], keys[b]); });
+    // Texts that sort alike share a rank, so that their rows keep the result's order.
+    std::vector<int> rank(keys.size());
+    for (std::size_t i = 0; i < byKey.size(); ++i)
+      rank[byKey[i]] = i > 0 && !lessKey(keys[byKey[i - 1]], keys[byKey[i]]) ? rank[byKey[i - 1]]
+                                                                             : static_cast<int>(i);
+    sorted.resize(static_cast<std::size_t>(rows));
+    std::iota(sorted.begin(), sorted.end(), 0);
+    const bool ascending = order == Qt::AscendingOrder;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+      const SortKey& keyA = keys[textOfRow[a]];
+      const SortKey& keyB = keys[textOfRow[b]];
+      if ((keyA.group == 2) != (keyB.group == 2)) return keyB.group == 2;
+      const int rankA = rank[textOfRow[a]];
+      const int rankB = rank[textOfRow[b]];
+      return ascending ? rankA < rankB : rankB < rankA;
+    });
+  }
+
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  // The selection and the current cell go with their rows. Model row 0 holds the titles.
+  std::vector<int> shownRowOf(static_cast<std::size_t>(rows));
+  for (int row = 0; row < static_cast<int>(sorted.size()); ++row) shownRowOf[sorted[row]] = row;
+  if (sorted.empty()) std::iota(shownRowOf.begin(), shownRowOf.end(), 0);
+  const QModelIndexList before = persistentIndexList();
+  QModelIndexList after;
+  after.reserve(before.size());
+  for (const QModelIndex& index : before) {
+    if (index.row() == 0) {
+      after.append(index);
+      continue;
+    }
+    const int shown = index.row() - 1;
+    const int stored = order_.empty() ? shown : order_[shown];
+    after.append(this->index(1 + shownRowOf[stored], index.column()));
+  }
+  order_ = std::move(sorted);
+  changePersistentIndexList(before, after);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int ResultGridModel::rowCount(const QModelIndex& parent) const {

@@ -15,8 +15,9 @@ class RecordSet;
 }
 
 // The rows of a query's result as the query forms show them: the column titles in
-// the first row, then one row per record in the order of the result. The header
-// holds no text. Every cell is centred, read-only and selectable.
+// the first row, then one row per record in the order of the result, or in the
+// order of one column once sorted by it. The header holds no text. Every cell is
+// centred, read-only and selectable.
 //
 // The display texts of all rows are kept in one compact copy (one text buffer and
 // an offset per cell), taken when the result arrives, so the record set can be
@@ -28,23 +29,41 @@ class ResultGridModel : public QAbstractTableModel {
   // How a column's stored value is shown; nullptr shows it as stored, NULL as empty.
   using Show = std::string (*)(std::optional<std::string_view> stored);
 
+  // What a column holds, for sorting and for spreadsheets. Cells that do not read as
+  // their kind sort after those that do, by their text; empty cells come last
+  // whichever way the column is sorted.
+  enum class Kind {
+    Text,        // in the order of Chinese pinyin, then of the Latin alphabet
+    Identifier,  // student, class, course and telephone numbers: sorted as numbers,
+                 // kept as text in a spreadsheet (every digit, leading zeros included)
+    Number,      // scores: sorted as numbers, numbers in a spreadsheet
+    Date,        // yyyy-mm-dd: sorted by the day
+  };
+
   struct Column {
     QString title;
     std::size_t field;  // the column's position in the result
     Show show = nullptr;
+    Kind kind = Kind::Text;
   };
 
   ResultGridModel(std::vector<Column> columns, QObject* parent);
 
   // Replaces every result row by the records of `records` from its current one to
-  // EOF, where it leaves the record set. Throws DbError for a column position the
-  // result lacks, leaving the rows shown before.
+  // EOF, where it leaves the record set, in the order of the result. Throws DbError
+  // for a column position the result lacks, leaving the rows shown before.
   void showRecords(data::RecordSet& records);
 
   int resultRows() const { return static_cast<int>(rowStarts_.size()); }
   const QString& title(int column) const { return columns_[column].title; }
-  // The text of a cell of result row `row` (0 = the first record).
+  Kind kind(int column) const { return columns_[column].kind; }
+  // The text of a cell of result row `row` (0 = the first row as shown).
   QString cellText(int row, int column) const;
+
+  // Puts the result rows in the order of `column` (the titles stay first); rows that
+  // sort alike keep their order of the result. A column outside the model restores
+  // the order of the result.
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -53,12 +72,16 @@ class ResultGridModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
+  std::string_view storedCell(int resultRow, int column) const;
+
   std::vector<Column> columns_;
   // Row r's texts start at rowStarts_[r] in text_; cell c of it ends cellEnds_[r *
   // columns + c] bytes after that start (a row is far below 4 GiB).
   std::string text_;
   std::vector<std::size_t> rowStarts_;
   std::vector<std::uint32_t> cellEnds_;
+  // Shown row r is result row order_[r]; empty while in the order of the result.
+  std::vector<int> order_;
 };
 
 }  // namespace velmora

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "data/record_set.h"
+#include "forms/common/busy_cursor.h"
 #include "forms/common/controls.h"
 #include "forms/common/db_error_box.h"
 #include "forms/common/fixed_lists.h"
@@ -166,6 +167,7 @@ void frmSetcourseinfo::onCmdModifyClicked() {
 }
 
 void frmSetcourseinfo::replacePlan(data::RecordSet& plan, const std::string& grade) {
+  const BusyCursor busy(this);
   data::Transaction transaction(plan);
   // Another user confirming a plan for this grade at the same moment waits here
   // until this one is stored, then deletes it whole; otherwise the two plans

@@ -19,11 +19,11 @@ frmInquireresult::frmInquireresult(QWidget* parent)
               }},
               {
                   {QStringLiteral("考试编号"), 0},
-                  {QStringLiteral("学号"), 1},
+                  {QStringLiteral("学号"), 1, nullptr, ResultGridModel::Kind::Identifier},
                   {QStringLiteral("姓名"), 2},
-                  {QStringLiteral("班号"), 3},
+                  {QStringLiteral("班号"), 3, nullptr, ResultGridModel::Kind::Identifier},
                   {QStringLiteral("课程名称"), 4},
-                  {QStringLiteral("分数"), 5},
+                  {QStringLiteral("分数"), 5, nullptr, ResultGridModel::Kind::Number},
               },
           },
           parent) {}

@@ -1,8 +1,35 @@
 #include "frm_inquiresinfo.h"
 
 #include "data/date_text.h"
+#include "forms/common/db_error_box.h"
 
 namespace velmora {
+
+namespace {
+
+using Kind = ResultGridModel::Kind;
+
+// A class list handed out names its class: "初中一年级　班主任：王老师　教室：201".
+QString describeClass(QWidget* parent, const QString& classNo) {
+  auto classes = OpenOrWarn(parent, "select * from class_Info where class_No = ?",
+                            {classNo.toStdString()}, data::Access::ReadOnly);
+  if (!classes) return {};
+  QString described;
+  try {
+    if (!classes->Eof()) {
+      const auto field = [&](std::size_t position) {
+        return QString::fromStdString(classes->Fields(position).Value().value_or(""));
+      };
+      described = QStringLiteral("%1　班主任：%2　教室：%3").arg(field(1), field(2), field(3));
+    }
+  } catch (const data::DbError& error) {
+    ShowDbError(parent, error);
+  }
+  classes->Close();
+  return described;
+}
+
+}  // namespace
 
 frmInquiresinfo::frmInquiresinfo(QWidget* parent)
     : QueryForm(
@@ -17,16 +44,16 @@ frmInquiresinfo::frmInquiresinfo(QWidget* parent)
                   {QStringLiteral("按姓名："), QStringLiteral("txtName"), "student_Name",
                    QStringLiteral("姓名不能为空")},
                   {QStringLiteral("按班号："), QStringLiteral("txtClassno"), "class_No",
-                   QStringLiteral("班号不能为空")},
+                   QStringLiteral("班号不能为空"), false, describeClass},
               }},
               {
-                  {QStringLiteral("学号"), 0},
+                  {QStringLiteral("学号"), 0, nullptr, Kind::Identifier},
                   {QStringLiteral("姓名"), 1},
                   {QStringLiteral("性别"), 2},
-                  {QStringLiteral("出生日期"), 3, data::ShowDate},
-                  {QStringLiteral("班号"), 4},
-                  {QStringLiteral("联系电话"), 5},
-                  {QStringLiteral("入校日期"), 6, data::ShowDate},
+                  {QStringLiteral("出生日期"), 3, data::ShowDate, Kind::Date},
+                  {QStringLiteral("班号"), 4, nullptr, Kind::Identifier},
+                  {QStringLiteral("联系电话"), 5, nullptr, Kind::Identifier},
+                  {QStringLiteral("入校日期"), 6, data::ShowDate, Kind::Date},
                   {QStringLiteral("家庭住址"), 7},
               },
           },

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <string>
 
+#include "forms/common/busy_cursor.h"
 #include "forms/common/controls.h"
 #include "forms/common/db_error_box.h"
 #include "forms/common/lookups.h"
@@ -41,6 +42,8 @@ void frmAdduser::onCmdOKClicked() {
   auto users = OpenOrWarn(this, "select * from user_Info ");
   if (!users) return;
   try {
+    // Hashing the password and the write, which may wait for another user's lock.
+    const BusyCursor busy(this);
     if (!RunChecks(this, entryChecks(HoldsTrimmed(*users, 0, name)))) return;
     const std::string password = StoredPassword(Text1[1]->text());
     users->AddNew();

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "forms/common/busy_cursor.h"
 #include "forms/common/checks.h"
 #include "forms/common/controls.h"
 #include "forms/common/db_error_box.h"
@@ -53,6 +54,7 @@ void frmModifyuserinfo::onCmdOKClicked() {
     return;
   }
   try {
+    const BusyCursor busy(this);
     users->Fields(1).SetValue(StoredPassword(Text1_1->text()));
     users->Update();
   } catch (const data::DbError& error) {

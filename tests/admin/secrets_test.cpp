@@ -149,9 +149,10 @@ TEST_F(SecretsTest, TheToolWritesNoCore) {
   }
   close(in[0]);
   const fs::path limits = "/proc/" + std::to_string(pid) + "/limits";
-  // The soft and hard limits; the tool sets them before it reads its input.
+  // The soft and hard limits; the tool sets them before it reads its input. The soft
+  // one may be 0 already, inherited from the shell that runs the tests.
   std::string soft, hard;
-  for (int i = 0; i < 100 && soft != "0"; ++i) {
+  for (int i = 0; i < 100 && (soft != "0" || hard != "0"); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::istringstream text(slurp(limits));
     for (std::string each; std::getline(text, each);)

@@ -1,5 +1,5 @@
-// The main window: its menus and status bar, the task forms it shows, and its placement
-// kept between runs.
+// The main window: its status bar, how it shows, hides and closes the task forms, and
+// its placement kept between runs. Its menus are the menu table's.
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,7 +9,7 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenuBar>
+#include <QMenu>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -17,9 +17,11 @@
 #include <QTest>
 #include <QTime>
 #include <memory>
+#include <optional>
 
 #include "app/frm_main.h"
 #include "app/task_forms.h"
+#include "tests/support/gb18030_locale.h"
 
 namespace velmora {
 namespace {
@@ -115,8 +117,12 @@ class MainWindowTest : public QObject {
   void init();
   void cleanup();
 
-  void menusAsTable();
+  void statusBarPanels_data();
   void statusBarPanels();
+  void ownWindowsOpenOverTheMainWindow_data();
+  void ownWindowsOpenOverTheMainWindow();
+  void escapeClosesOwnWindows_data() { formShownOnce_data(); }
+  void escapeClosesOwnWindows();
   void placementRestored_data();
   void placementRestored();
   void placementSavedOnClose_data();
@@ -151,76 +157,109 @@ void MainWindowTest::cleanup() {
   settings_.reset();
 }
 
-void MainWindowTest::menusAsTable() {
-  struct Item {
-    const char* name;
-    const char* caption;
-  };
-  struct Menu {
-    const char* name;
-    const char* caption;
-    std::vector<Item> items;
-  };
-  const std::vector<Menu> expected = {
-      {"sysMenu",
-       "系统",
-       {{"adduserMenu", "添加用户"}, {"modifypwdMenu", "修改密码"}, {"exitMenu", "退出系统"}}},
-      {"sinfoMenu",
-       "学籍管理",
-       {{"addsinfoMenu", "添加学籍信息"},
-        {"modifysinfo_Menu", "修改学籍信息"},
-        {"inquiresinfoMenu", "查询学籍信息"}}},
-      {"classinfoMenu",
-       "班级管理",
-       {{"addcinfoMenu", "添加班级信息"}, {"modifycinfoMenu", "修改班级信息"}}},
-      {"coursesetMenu",
-       "课程设置",
-       {{"addcourseMenu", "添加课程信息"},
-        {"modifycourseMenu", "修改课程信息"},
-        {"gradecourseMenu", "设置年级课程"}}},
-      {"resultMenu",
-       "成绩管理",
-       {{"addresultMenu", "添加成绩信息"},
-        {"modifyresultMenu", "修改成绩信息"},
-        {"inquireresultMenu", "查询成绩信息"}}},
-      {"helpMenu", "帮助", {{"howtoMenu", "使用说明"}, {"about", "有关"}}},
-  };
-
-  frmMain window(testForms(), noEnd);
-  QCOMPARE(window.windowTitle(), QStringLiteral("Velmora"));
-  const QList<QAction*> menus = window.menuBar()->actions();
-  QCOMPARE(menus.size(), qsizetype(expected.size()));
-  for (std::size_t m = 0; m < expected.size(); ++m) {
-    QMenu* menu = menus[m]->menu();
-    QVERIFY(menu);
-    QCOMPARE(menu->objectName(), QLatin1String(expected[m].name));
-    QCOMPARE(menu->title(), QString::fromUtf8(expected[m].caption));
-    const QList<QAction*> items = menu->actions();
-    QCOMPARE(items.size(), qsizetype(expected[m].items.size()));
-    for (std::size_t i = 0; i < expected[m].items.size(); ++i) {
-      QCOMPARE(items[i]->objectName(), QLatin1String(expected[m].items[i].name));
-      QCOMPARE(items[i]->text(), QString::fromUtf8(expected[m].items[i].caption));
-    }
-  }
+void MainWindowTest::statusBarPanels_data() {
+  QTest::addColumn<QString>("desktop");
+  QTest::newRow("english") << "en_US";
+  QTest::newRow("gb18030") << "zh_CN.GB18030";
 }
 
+// The date and time in Chinese forms whatever the desktop's locale.
 void MainWindowTest::statusBarPanels() {
+  QFETCH(QString, desktop);
+  std::optional<test::Gb18030Locale> gb18030;
+  if (desktop.endsWith(QLatin1String("GB18030"))) gb18030.emplace();
+  const QLocale saved;
+  QLocale::setDefault(QLocale(desktop.section(u'.', 0, 0)));
   const QDateTime before = QDateTime::currentDateTime();
   frmMain window(testForms(), noEnd);
   const QDateTime after = QDateTime::currentDateTime();
+  QLocale::setDefault(saved);
 
   QCOMPARE(window.statusBar()->objectName(), QStringLiteral("sbStatusBar"));
   QCOMPARE(statusText(window), QStringLiteral("Status"));
-  const QLocale locale;
   const QString date = window.findChild<QLabel*>(QStringLiteral("sbStatusBar_2"))->text();
   const QString time = window.findChild<QLabel*>(QStringLiteral("sbStatusBar_3"))->text();
+  const auto chineseDate = [](QDate day) {
+    return QStringLiteral("%1年%2月%3日").arg(day.year()).arg(day.month()).arg(day.day());
+  };
+  const auto clock = [](QTime at) {
+    return QStringLiteral("%1:%2:%3")
+        .arg(at.hour(), 2, 10, QChar(u'0'))
+        .arg(at.minute(), 2, 10, QChar(u'0'))
+        .arg(at.second(), 2, 10, QChar(u'0'));
+  };
   // The clock may have ticked over between the two readings.
-  QVERIFY2(date == locale.toString(before.date(), QLocale::ShortFormat) ||
-               date == locale.toString(after.date(), QLocale::ShortFormat),
+  QVERIFY2(date == chineseDate(before.date()) || date == chineseDate(after.date()),
            qPrintable(date));
-  QVERIFY2(time == locale.toString(before.time(), QLocale::ShortFormat) ||
-               time == locale.toString(after.time(), QLocale::ShortFormat),
-           qPrintable(time));
+  QVERIFY2(time == clock(before.time()) || time == clock(after.time()), qPrintable(time));
+}
+
+void MainWindowTest::ownWindowsOpenOverTheMainWindow_data() {
+  QTest::addColumn<QPoint>("mainAt");   // from the screen's top-left corner
+  QTest::addColumn<QSize>("formSize");  // empty: as large as the screen and half again
+  QTest::addColumn<bool>("centred");    // else only wholly on the screen
+  QTest::newRow("centred-over-the-main-window") << QPoint(40, 30) << QSize(240, 120) << true;
+  QTest::newRow("main-window-at-the-bottom-right") << QPoint(-1, -1) << QSize(240, 120) << false;
+  QTest::newRow("larger-than-the-screen") << QPoint(40, 30) << QSize() << false;
+}
+
+// Over the main window, as far as the screen allows; never partly off it.
+void MainWindowTest::ownWindowsOpenOverTheMainWindow() {
+  QFETCH(QPoint, mainAt);
+  QFETCH(QSize, formSize);
+  QFETCH(bool, centred);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  static QSize size;
+  size = formSize.isEmpty() ? screen.size() * 3 / 2 : formSize;
+  const auto makeForm = [](QWidget* parent) -> QWidget* {
+    auto* form = new QWidget(parent);
+    form->setObjectName(QLatin1String(kModifyclassinfo));
+    form->resize(size);
+    return form;
+  };
+  frmMain window({{kModifyclassinfo, Placement::OwnWindow, makeForm}}, noEnd);
+  window.setWindowState(Qt::WindowNoState);
+  const QSize mainSize(screen.width() / 2, screen.height() / 2);
+  window.resize(mainSize);
+  window.move(mainAt == QPoint(-1, -1)
+                  ? screen.bottomRight() - QPoint(mainSize.width() / 3, mainSize.height() / 3)
+                  : screen.topLeft() + mainAt);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+  choose(window, "modifycinfoMenu");
+  auto* form = window.findChild<QWidget*>(QLatin1String(kModifyclassinfo));
+  QVERIFY(form && form->isWindow() && form->isVisible());
+  QVERIFY(QTest::qWaitForWindowExposed(form));
+  const QRect placed = form->frameGeometry();
+  QVERIFY2(screen.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                   .arg(placed.x())
+                                                   .arg(placed.y())
+                                                   .arg(placed.width())
+                                                   .arg(placed.height())));
+  if (centred) {
+    const QPoint offset = placed.center() - window.frameGeometry().center();
+    QVERIFY2(offset.manhattanLength() <= 4, qPrintable(QString::number(offset.manhattanLength())));
+  }
+  QVERIFY(window.close());
+}
+
+// Esc closes a window of its own as its close box does; a child window stays.
+void MainWindowTest::escapeClosesOwnWindows() {
+  QFETCH(QString, item);
+  QFETCH(QString, form);
+  QFETCH(Placement, placement);
+  frmMain window(testForms(), noEnd);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  choose(window, qPrintable(item));
+  TestForm* shown = loadedForms(qPrintable(form)).at(0);
+  shown->window()->activateWindow();
+  QTRY_COMPARE(QApplication::activeWindow(), shown->window());
+  shown->text->setFocus();
+  QTest::keyClick(shown->text, Qt::Key_Escape);
+  QCOMPARE(loadedForms(qPrintable(form)).size(), placement == Placement::MdiChild ? 1 : 0);
+  QVERIFY(window.close());
 }
 
 void MainWindowTest::placementRestored_data() {

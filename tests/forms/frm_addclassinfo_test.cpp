@@ -1,11 +1,10 @@
-// The add-class form: its checks in order, the duplicate scan and the insert.
+// The add-class form's own pieces: its grade list, its arrangement, class numbers
+// compared as trimmed text, and what it stores. What every add form does is in the
+// add-form contract.
 
 #include "forms/classes/frm_addclassinfo.h"
 
 #include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
@@ -80,38 +79,16 @@ class AddClassTest : public FormTestCase {
     QCOMPARE(command2->y(), command1->y());
   }
 
-  void checkOrder_data() {
+  void keyComparedTrimmed_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("all-blank") << "|||"
-                               << "请输入班号！"
-                               << "txtClassno";
-    QTest::newRow("class-no-of-blanks") << "   |初中一年级|赵老师|303"
-                                        << "请输入班号！"
-                                        << "txtClassno";
-    QTest::newRow("blank-grade-before-letters-in-class-no") << "1a|||"
-                                                            << "请选择年级！"
-                                                            << "comboGrade";
-    QTest::newRow("grade-of-blanks") << "5|  |赵老师|303"
-                                     << "请选择年级！"
-                                     << "comboGrade";
-    QTest::newRow("blank-director") << "5|初中一年级||"
-                                    << "请输入班主任姓名！"
-                                    << "txtDirector";
-    QTest::newRow("blank-classroom") << "5|初中一年级|赵老师| "
-                                     << "请输入教室房间号！"
-                                     << "txtClassroom";
-    QTest::newRow("letters-in-class-no-once-all-are-filled") << "1a|初中一年级|赵老师|303"
-                                                             << "请输入数字！"
-                                                             << "Command1";
-    QTest::newRow("stored-class-no") << "1|初中一年级|赵老师|303" << kExists << "Command1";
     QTest::newRow("stored-class-no-typed-with-blanks")
         << "  1 |初中一年级|赵老师|303" << kExists << "Command1";
     QTest::newRow("class-no-stored-with-blanks")
         << "7|初中一年级|赵老师|303" << kExists << "Command1";
   }
-  void checkOrder() {
+  void keyComparedTrimmed() {
     QFETCH(QString, input);
     QFETCH(QString, message);
     QFETCH(QString, focus);
@@ -132,8 +109,6 @@ class AddClassTest : public FormTestCase {
     QTest::addColumn<QString>("stored");
     QTest::newRow("first-class-into-an-empty-table") << false << "1|初中一年级|赵老师|303"
                                                      << "1|初中一年级|赵老师|303";
-    QTest::newRow("values-trimmed") << true << " 5 | 高中三年级 | 钱老师 | 505 "
-                                    << "5|高中三年级|钱老师|505";
     QTest::newRow("leading-zero-is-another-class-no") << true << "01|初中一年级|赵老师|303"
                                                       << "01|初中一年级|赵老师|303";
     QTest::newRow("typed-grade-not-in-the-list") << true << "6|预科班|赵老师|303"
@@ -167,37 +142,6 @@ class AddClassTest : public FormTestCase {
     Click(form.get(), QStringLiteral("Command1"));
     QCOMPARE(boxes->texts(), QStringList{kExists});
     QCOMPARE(StoredRows(*db, kAllClasses), expected);
-  }
-
-  void failedReadIsReported() {
-    auto form = open(true);
-    ReplaceTexts(form.get(), kFields, QStringLiteral("5|初中一年级|赵老师|303"));
-    db->breakConnection();
-    Click(form.get(), QStringLiteral("Command1"));
-    QCOMPARE(boxes->boxes().size(), 1);
-    QVERIFY2(boxes->texts().first().startsWith(kConnectionFailure),
-             qPrintable(boxes->texts().first()));
-    QVERIFY(form->isVisible());
-  }
-
-  void refusedInsertIsReported() {
-    RefuseClassInserts(*db);
-    auto form = open(true);
-    ReplaceTexts(form.get(), kFields, QStringLiteral("5|初中一年级|REJECT|303"));
-    Click(form.get(), QStringLiteral("Command1"));
-    QCOMPARE(boxes->boxes().size(), 1);
-    QVERIFY2(boxes->texts().first().contains(QStringLiteral("append refused")),
-             qPrintable(boxes->texts().first()));
-    QCOMPARE(StoredRows(*db, kAllClasses), storedRows());
-    QCOMPARE(Texts(form.get(), kFields), QStringLiteral("5|初中一年级|REJECT|303"));
-  }
-
-  void cancelClosesAndUnloadsTheForm() {
-    QPointer<frmAddclassinfo> form = new frmAddclassinfo;
-    QVERIFY(ShowActive(form));
-    Click(form, QStringLiteral("Command2"));
-    QTRY_VERIFY(form.isNull());
-    QVERIFY(boxes->boxes().isEmpty());
   }
 
  private:

@@ -1,5 +1,6 @@
-// The add-course form: its checks in order, the duplicate scan, the insert and
-// the closing after success.
+// The add-course form's own pieces: its type list, its arrangement, course numbers
+// compared as trimmed text, what it stores, and its close box. What every add form
+// does is in the add-form contract.
 
 #include "forms/courses/frm_addcourseinfo.h"
 
@@ -101,45 +102,18 @@ class AddCourseTest : public FormTestCase {
     delete form;
   }
 
-  void checkOrder_data() {
+  void keyComparedTrimmed_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QString>("textsAfter");
-    QTest::newRow("all-blank") << "|||"
-                               << "请输入课程编号！"
-                               << "txtCourseno"
-                               << "|||";
-    QTest::newRow("number-of-blanks") << "   |数学|必修|代数"
-                                      << "请输入课程编号！"
-                                      << "txtCourseno"
-                                      << "   |数学|必修|代数";
-    QTest::newRow("blank-name-before-letters-in-the-number") << "1a|||"
-                                                             << "请输入课程名称！"
-                                                             << "txtCoursename"
-                                                             << "1a|||";
-    QTest::newRow("type-of-blanks") << "5|数学|  |代数"
-                                    << "请选择课程类型！"
-                                    << "comboCoursetype"
-                                    << "5|数学|  |代数";
-    QTest::newRow("description-of-blanks") << "5|数学|必修|   "
-                                           << "请输入课程描述信息！"
-                                           << "txtCoursedes"
-                                           << "5|数学|必修|   ";
-    QTest::newRow("letters-in-the-number-once-all-are-filled") << "1a|数学|必修|代数"
-                                                               << "请输入数字编号！"
-                                                               << "Command1"
-                                                               << "1a|数学|必修|代数";
-    QTest::newRow("stored-number-is-emptied")
-        << "1|数学|必修|代数\n几何" << kExists << "txtCourseno"
-        << "|数学|必修|代数\n几何";
     QTest::newRow("stored-number-typed-with-blanks")
         << "  1 |数学|必修|代数" << kExists << "txtCourseno"
         << "|数学|必修|代数";
     QTest::newRow("number-stored-with-blanks") << "7|数学|必修|代数" << kExists << "txtCourseno"
                                                << "|数学|必修|代数";
   }
-  void checkOrder() {
+  void keyComparedTrimmed() {
     QFETCH(QString, input);
     QFETCH(QString, message);
     QFETCH(QString, focus);
@@ -163,8 +137,6 @@ class AddCourseTest : public FormTestCase {
     QTest::addColumn<QString>("stored");
     QTest::newRow("first-course-into-an-empty-table") << false << "1|数学|必修|代数"
                                                       << "1|数学|必修|代数";
-    QTest::newRow("values-trimmed-of-blanks") << true << " 5 | 物理 | 考查 |  力学 "
-                                              << "5|物理|考查|力学";
     QTest::newRow("line-breaks-inside-and-around-the-description-kept")
         << true << "5|物理|必修| \n力学 \n 光学\n "
         << "5|物理|必修|\n力学 \n 光学\n";
@@ -198,45 +170,10 @@ class AddCourseTest : public FormTestCase {
     QTRY_VERIFY(form.isNull());
   }
 
-  void failureKeepsTheFormOpenWithTheInput_data() {
-    QTest::addColumn<bool>("connectionBroken");
-    QTest::addColumn<QString>("reported");
-    QTest::newRow("table-cannot-be-read") << true << kConnectionFailure;
-    QTest::newRow("insert-refused") << false << QStringLiteral("append refused");
-  }
-  void failureKeepsTheFormOpenWithTheInput() {
-    QFETCH(bool, connectionBroken);
-    QFETCH(QString, reported);
-    db->refuse("INSERT", "course_Info", "NEW.course_Name = 'REJECT'", "append refused");
-    QPointer<frmAddcourseinfo> form = open(true);
-    const QString input = QStringLiteral("5|REJECT|必修|代数");
-    ReplaceTexts(form, kFields, input);
-    if (connectionBroken) db->breakConnection();
-    Click(form, QStringLiteral("Command1"));
-    QCOMPARE(boxes->boxes().size(), 1);
-    QVERIFY2(boxes->texts().first().contains(reported), qPrintable(boxes->texts().first()));
-    QCOMPARE(boxes->boxes().first().caption, QStringLiteral("警告"));
-    QTest::qWait(0);
-    QVERIFY(form);
-    QVERIFY(form->isVisible());
-    QCOMPARE(Texts(form, kFields), input);
-    if (!connectionBroken) QCOMPARE(StoredRows(*db, kAllCourses), storedRows());
-    delete form;
-  }
-
-  void cancelAndTheCloseBoxUnloadTheForm_data() {
-    QTest::addColumn<bool>("byCancel");
-    QTest::newRow("cancel") << true;
-    QTest::newRow("close-box") << false;
-  }
-  void cancelAndTheCloseBoxUnloadTheForm() {
-    QFETCH(bool, byCancel);
+  void closeBoxUnloadsTheForm() {
     QPointer<frmAddcourseinfo> form = open(false);
     ReplaceTexts(form, kFields, QStringLiteral("5|物理|必修|力学"));
-    if (byCancel)
-      Click(form, QStringLiteral("Command2"));
-    else
-      form->close();
+    form->close();
     QTRY_VERIFY(form.isNull());
     QVERIFY(boxes->boxes().isEmpty());
     QCOMPARE(StoredRows(*db, kAllCourses), QStringList{});

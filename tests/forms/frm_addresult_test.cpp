@@ -1,12 +1,11 @@
-// The add-result form: its lists, its checks in order, the duplicate lookup on
-// exam, student and course, and the row stored as typed.
+// The add-result form's own pieces: its lists, its arrangement, the cascade, the
+// duplicate lookup on exam, student and course, and the row stored as typed. What
+// every add form does is in the add-form contract.
 
 #include "forms/results/frm_addresult.h"
 
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -97,34 +96,16 @@ class AddResultTest : public FormTestCase {
     QVERIFY(at(cancel).x() > at(ok).x());
   }
 
-  void checkOrder_data() {
+  void refused_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("message");
     // Fields in column order: exam, student, name, class, course, score.
-    QTest::newRow("all-blank") << "|||||"
-                               << "请输入考试编号!";
-    QTest::newRow("exam-of-blanks") << "  |1001|张三|101|语文|80"
-                                    << "请输入考试编号!";
-    QTest::newRow("blank-class-before-the-student") << "2000期中||||语文|80"
-                                                    << "请选择班号!";
-    QTest::newRow("blank-student") << "2000期中| ||101|语文|80"
-                                   << "请选择学号!";
-    QTest::newRow("blank-course") << "2000期中|1001||101||80"
-                                  << "请选择课程!";
-    QTest::newRow("blank-score") << "2000期中|1001||101|语文|   "
-                                 << "请输入分数!";
-    QTest::newRow("letters-in-the-score-only-once-the-rest-is-filled") << "2000期中|1001||||8a"
-                                                                       << "请选择班号!";
-    QTest::newRow("letters-in-the-score") << "2000期中|1001||101|语文|8a"
-                                          << "分数请输入数字!";
     QTest::newRow("blank-inside-the-score") << "2000期中|1001||101|语文|8 5"
                                             << "分数请输入数字!";
-    QTest::newRow("stored-exam-student-and-course")
-        << "2000期中|1001|张三|101|语文|80" << kDuplicate;
     QTest::newRow("stored-triple-in-another-class-with-another-score")
         << "2000期中|1001|李四|103|语文|95" << kDuplicate;
   }
-  void checkOrder() {
+  void refused() {
     QFETCH(QString, input);
     QFETCH(QString, message);
     auto form = open({kStored});
@@ -142,9 +123,6 @@ class AddResultTest : public FormTestCase {
 
   void storesAsTypedAndUnloads_data() {
     QTest::addColumn<QString>("input");
-    QTest::newRow("plain") << "2001期末|1002|李四|101|数学|85";
-    QTest::newRow("blanks-around-the-score-pass-and-are-kept")
-        << "2001期末|1002|李四|101|数学| 75 ";
     QTest::newRow("blanks-around-every-value-are-kept")
         << " 2001期末 | 1002 | 李四 | 101 | 数学 | 60 ";
     QTest::newRow("decimal-score") << "2001期末|1002|李四|101|数学|85.5";
@@ -188,33 +166,6 @@ class AddResultTest : public FormTestCase {
     QCOMPARE(StoredRows(*db, kAllResults), QStringList{"2000期中|1002|张三|101|语文|66"});
   }
 
-  void failures_data() {
-    QTest::addColumn<QString>("failure");
-    QTest::addColumn<QString>("boxStart");
-    QTest::newRow("duplicate-lookup-cannot-connect") << "break" << kConnectionFailure;
-    QTest::newRow("insert-refused") << "refuse" << QString();
-  }
-  void failures() {
-    QFETCH(QString, failure);
-    QFETCH(QString, boxStart);
-    auto form = open({kStored});
-    ReplaceTexts(form.get(), kFields, QStringLiteral("2001期中|1001|REJECT|101|语文|70"));
-    if (failure == QLatin1String("break"))
-      db->breakConnection();
-    else
-      db->refuse("INSERT", "result_Info", "NEW.student_Name = 'REJECT'", "append refused");
-    Click(form.get(), QStringLiteral("cmdOk"));
-    QCOMPARE(boxes->boxes().size(), 1);
-    const QString text = boxes->texts().first();
-    QVERIFY2(boxStart.isEmpty() ? text.contains(QStringLiteral("append refused"))
-                                : text.startsWith(boxStart),
-             qPrintable(text));
-    QVERIFY(form->isVisible());
-    QCOMPARE(Texts(form.get(), kFields), QStringLiteral("2001期中|1001|REJECT|101|语文|70"));
-    if (failure != QLatin1String("break"))
-      QCOMPARE(StoredRows(*db, kAllResults), QStringList{kStored});
-  }
-
   void failedClassReadStillOffersTheExams() {
     db->breakConnection();
     auto form = open();
@@ -223,15 +174,6 @@ class AddResultTest : public FormTestCase {
              qPrintable(boxes->texts().first()));
     QCOMPARE(Items(form.get(), QStringLiteral("comboClassno")), QStringList());
     QCOMPARE(Items(form.get(), QStringLiteral("comboExamtype")), velmora::ExamNumbers());
-  }
-
-  void cancelUnloadsWithoutStoring() {
-    auto form = open();
-    ReplaceTexts(form.get(), kFields, QStringLiteral("2001期末|1002|李四|101|数学|85"));
-    Click(form.get(), QStringLiteral("cmdCancel"));
-    QTRY_VERIFY(form.unloaded());
-    QVERIFY(boxes->boxes().isEmpty());
-    QCOMPARE(StoredRows(*db, kAllResults), QStringList());
   }
 
  private:

@@ -1,12 +1,10 @@
 // The course browser's own pieces: its fields, the type list of its edit hook,
 // its checks and messages, and a replacement that keeps line breaks and touches
-// no other table. The browser's common mechanics are tested through the class
-// browser.
+// no other table. What every browser does is in the browser contract.
 
 #include "forms/courses/frm_modifycourseinfo.h"
 
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QtTest>
@@ -62,16 +60,8 @@ class CourseBrowserTest : public FormTestCase {
   Q_OBJECT
 
  private slots:
-  void loadShowsTheFirstCourse() {
+  void fieldsAndTheirLabels() {
     auto form = open();
-    QCOMPARE(form->objectName(), QStringLiteral("frmModifycourseinfo"));
-    QCOMPARE(form->windowTitle(), QStringLiteral("修改课程信息"));
-    QCOMPARE(Control<QGroupBox>(form.get(), QStringLiteral("Frame2"))->title(),
-             QStringLiteral("查看课程信息"));
-    QCOMPARE(Control<QGroupBox>(form.get(), QStringLiteral("Frame3"))->title(),
-             QStringLiteral("修改课程信息"));
-    QCOMPARE(shown(form.get()), courseRow(0));
-    QCOMPARE(EnabledStates(form.get(), kFields), fieldStates(false));
     // The stored type is on show although the list is still empty.
     QCOMPARE(Items(form.get(), QStringLiteral("comboCoursetype")), QStringList{});
     for (int i = 0; i < kFields.size(); ++i)
@@ -105,50 +95,44 @@ class CourseBrowserTest : public FormTestCase {
   }
 
   void updateRefused_data() {
-    QTest::addColumn<bool>("editing");
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("browse-mode") << false << courseRow(0) << "请先修改课程信息"
-                                 << "updateCommand";
-    QTest::newRow("blank-number") << true << "   |语文|考查|阅读"
+    QTest::newRow("blank-number") << "   |语文|考查|阅读"
                                   << "请输入课程编号！"
                                   << "txtCourseno";
-    QTest::newRow("letters-in-the-number-before-the-other-fields") << true << "1a|||"
+    QTest::newRow("letters-in-the-number-before-the-other-fields") << "1a|||"
                                                                    << "课程编号请输入数字！"
                                                                    << "txtCourseno";
-    QTest::newRow("blank-name") << true << "1| |考查|阅读"
+    QTest::newRow("blank-name") << "1| |考查|阅读"
                                 << "请输入课程名称！"
                                 << "txtCoursename";
-    QTest::newRow("blank-type-before-the-description") << true << "1|语文| |"
+    QTest::newRow("blank-type-before-the-description") << "1|语文| |"
                                                        << "请选择课程类型！"
                                                        << "comboCoursetype";
-    QTest::newRow("description-of-blanks") << true << "1|语文|考查|  "
+    QTest::newRow("description-of-blanks") << "1|语文|考查|  "
                                            << "请输入课程描述信息！"
                                            << "txtCoursedes";
-    QTest::newRow("number-of-another-course") << true << "2|语文|考查|阅读"
+    QTest::newRow("number-of-another-course") << "2|语文|考查|阅读"
                                               << "课程编号重复，请重新输入！"
                                               << "txtCourseno";
-    QTest::newRow("number-of-another-course-with-blanks") << true << " 3 |语文|考查|阅读"
+    QTest::newRow("number-of-another-course-with-blanks") << " 3 |语文|考查|阅读"
                                                           << "课程编号重复，请重新输入！"
                                                           << "txtCourseno";
   }
   void updateRefused() {
-    QFETCH(bool, editing);
     QFETCH(QString, input);
     QFETCH(QString, message);
     QFETCH(QString, focus);
     auto form = open();
-    if (editing) {
-      Click(form.get(), QStringLiteral("editCommand"));
-      ReplaceTexts(form.get(), kFields, input);
-    }
+    Click(form.get(), QStringLiteral("editCommand"));
+    ReplaceTexts(form.get(), kFields, input);
     Click(form.get(), QStringLiteral("updateCommand"));
     QCOMPARE(boxes->texts(), QStringList{message});
     QCOMPARE(boxes->boxes().first().caption, QStringLiteral("警告"));
     QCOMPARE(FocusName(), focus);
     QCOMPARE(shown(form.get()), input);
-    QCOMPARE(EnabledStates(form.get(), kFields), fieldStates(editing));
+    QCOMPARE(EnabledStates(form.get(), kFields), fieldStates(true));
     QCOMPARE(StoredRows(*db, kAllCourses), courseRows({0, 1, 2}));
   }
 

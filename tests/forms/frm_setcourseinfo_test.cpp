@@ -5,6 +5,8 @@
 #include "forms/courses/frm_setcourseinfo.h"
 
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -14,6 +16,7 @@
 #include <memory>
 #include <thread>
 
+#include "data/fault_injection.h"
 #include "data/odbc.h"
 #include "data/record_set.h"
 #include "forms/common/fixed_lists.h"
@@ -99,6 +102,25 @@ void run(QWidget* form, const QStringList& steps) {
     }
   }
 }
+
+// Counts the paint events of a form while it lives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* form) : form_(form) { form_->installEventFilter(this); }
+  ~PaintCounter() override {
+    if (form_) form_->removeEventFilter(this);
+  }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> form_;
+};
 
 }  // namespace
 
@@ -426,9 +448,28 @@ class GradePlanTest : public FormTestCase {
         otherFailure = error.what();
       }
     });
+    // Every step of the form's own while it waits: under the busy cursor, the form
+    // painted afresh before the first.
+    PaintCounter paints(form.get());
+    const int paintsBefore = paints.count;
+    QList<int> cursors;
+    int paintsAtFirstStep = -1;
+    const std::thread::id formThread = std::this_thread::get_id();
+    data::fault::SetHook([&](data::fault::Step, std::string_view) -> std::optional<std::string> {
+      if (std::this_thread::get_id() != formThread) return std::nullopt;
+      if (paintsAtFirstStep < 0) paintsAtFirstStep = paints.count;
+      const QCursor* cursor = QGuiApplication::overrideCursor();
+      cursors.append(cursor ? cursor->shape() : -1);
+      return std::nullopt;
+    });
     Click(form.get(), QStringLiteral("cmdModify"));
+    data::fault::SetHook({});
     otherUser.join();
     QVERIFY2(otherFailure.empty(), otherFailure.c_str());
+    QVERIFY(!cursors.isEmpty());
+    QCOMPARE(cursors, QList<int>(cursors.size(), Qt::WaitCursor));
+    QVERIFY(paintsAtFirstStep > paintsBefore);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 
     QCOMPARE(boxes->texts(), QStringList{"课程设置成功！"});
     QCOMPARE(StoredRows(*db, kAllPlans), plansWith(grade, mine));

@@ -271,7 +271,7 @@ class GridActionsTest : public FormTestCase {
     QApplication::sendEvent(grid->viewport(), &event);
     QCOMPARE(offered,
              (QStringList{QStringLiteral("复制 Ctrl+C"), QStringLiteral("导出为 CSV… Ctrl+S"),
-                          QStringLiteral("打印… Ctrl+P")}));
+                          QStringLiteral("导出为 Excel… "), QStringLiteral("打印… Ctrl+P")}));
   }
 
   void tabLeavesTheGridForTheFormsNextControl() {

@@ -57,6 +57,46 @@ QString cell(const ResultGrid& grid, int row, int column) {
   return grid.model()->index(row, column).data().toString();
 }
 
+using Kind = velmora::ResultGridModel::Kind;
+
+// One column of each kind: 学号 an identifier, 姓名 text, 出生日期 a date, 联系电话
+// taken as a number. Stored out of every order, one cell of each column that is not
+// of its kind, and an empty number.
+const char kSortRows[] =
+    "insert into student_Info values "
+    "('9', '张三', '男', '2001-9-1', '101', '90', '2007-09-01', '', ''), "
+    "('10', '李四', '男', '2000-12-31', '101', '100', '2007-09-01', '', ''), "
+    "('100', '王五', '男', '不详', '101', '85.5', '2007-09-01', '', ''), "
+    "('2', '陈六', '女', '2001-10-2', '101', '', '2007-09-01', '', ''), "
+    "('35', '赵七', '女', '1999-1-5', '101', '缺考', '2007-09-01', '', ''), "
+    "('x1', 'Zoe', '女', '2001-10-2', '101', '-3', '2007-09-01', '', '')";
+
+std::unique_ptr<ResultGrid> newSortGrid() {
+  return std::make_unique<ResultGrid>(
+      std::vector<velmora::ResultGridModel::Column>{
+          {QStringLiteral("学号"), 0, nullptr, Kind::Identifier},
+          {QStringLiteral("姓名"), 1, nullptr, Kind::Text},
+          {QStringLiteral("出生日期"), 3, velmora::data::ShowDate, Kind::Date},
+          {QStringLiteral("联系电话"), 5, nullptr, Kind::Number},
+      },
+      nullptr);
+}
+
+// Clicks the header above `column` as a user does.
+void clickHeader(ResultGrid& grid, int column) {
+  QHeaderView* header = grid.horizontalHeader();
+  const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                      header->height() / 2);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+}
+
+// The student numbers of the result rows as shown, in order.
+QStringList shownIds(const ResultGrid& grid) {
+  QStringList ids;
+  for (int row = 2; row < grid.Rows(); ++row) ids.append(grid.TextMatrix(row, 0));
+  return ids;
+}
+
 }  // namespace
 
 class ResultGridTest : public FormTestCase {
@@ -165,6 +205,53 @@ class ResultGridTest : public FormTestCase {
     QVERIFY_THROWS_EXCEPTION(velmora::data::DbError, grid->showRecords(*narrow));
     QCOMPARE(grid->Rows(), 2 + 5);
     QCOMPARE(grid->TextMatrix(6, 0), fillerId(5));
+  }
+
+  void headerClickSortsByTheColumn_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("ascending");
+    QTest::addColumn<QStringList>("descending");
+    // Numbers by value, then texts that are no number; empty cells last both ways.
+    QTest::newRow("identifiers-as-numbers") << 0 << QStringList{"2", "9", "10", "35", "100", "x1"}
+                                            << QStringList{"x1", "100", "35", "10", "9", "2"};
+    // Chinese in pinyin order (chen, li, wang, zhang, zhao), not in code point order.
+    QTest::newRow("chinese-by-pinyin") << 1 << QStringList{"2", "10", "100", "9", "35", "x1"}
+                                       << QStringList{"x1", "35", "9", "100", "10", "2"};
+    // Days in calendar order; the same day keeps the order of the result.
+    QTest::newRow("dates-by-day") << 2 << QStringList{"35", "10", "9", "2", "x1", "100"}
+                                  << QStringList{"100", "2", "x1", "9", "10", "35"};
+    QTest::newRow("scores-as-numbers") << 3 << QStringList{"x1", "100", "9", "10", "35", "2"}
+                                       << QStringList{"35", "10", "9", "100", "x1", "2"};
+  }
+  void headerClickSortsByTheColumn() {
+    QFETCH(int, column);
+    QFETCH(QStringList, ascending);
+    QFETCH(QStringList, descending);
+    db->execute(kSortRows);
+    auto grid = newSortGrid();
+    show(*grid, "select * from student_Info order by student_ID");
+    const QStringList ofTheResult{"10", "100", "2", "35", "9", "x1"};
+    QCOMPARE(shownIds(*grid), ofTheResult);
+    grid->resize(600, 300);
+    grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+
+    clickHeader(*grid, column);
+    QCOMPARE(shownIds(*grid), ascending);
+    // The titles stay first; the fixed row above them stays empty.
+    QCOMPARE(grid->TextMatrix(1, 1), QStringLiteral("姓名"));
+    QCOMPARE(grid->TextMatrix(0, 1), QString());
+    clickHeader(*grid, column);
+    QCOMPARE(shownIds(*grid), descending);
+
+    // The row on show carries its own cells along.
+    const int row = 2 + static_cast<int>(descending.indexOf(QStringLiteral("2")));
+    QCOMPARE(
+        grid->TextMatrix(row, 1) + '|' + grid->TextMatrix(row, 2) + '|' + grid->TextMatrix(row, 3),
+        QStringLiteral("陈六|2001-10-02|"));
+    // A new result comes in its own order.
+    show(*grid, "select * from student_Info order by student_ID");
+    QCOMPARE(shownIds(*grid), ofTheResult);
   }
 
   void rowsShareOneHeightAndColumnsFitTheirTexts() {

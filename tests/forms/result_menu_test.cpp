@@ -1,6 +1,5 @@
-// The result forms as the main window's menu opens them: inside the workspace,
-// each once; the add form, unloaded after a result is stored, reads its lists
-// afresh at the next showing.
+// The add-result form as the main window's menu opens it: unloaded after a result
+// is stored, it reads its lists afresh at the next showing.
 
 #include <QAction>
 #include <QMdiArea>
@@ -20,30 +19,6 @@ class ResultMenuTest : public test::FormTestCase {
   Q_OBJECT
 
  private slots:
-  void opensOnceInsideTheWorkspace_data() {
-    QTest::addColumn<QString>("item");
-    QTest::addColumn<QString>("form");
-    QTest::newRow("add") << "addresultMenu"
-                         << "frmAddresult";
-    QTest::newRow("browser") << "modifyresultMenu"
-                             << "frmModifyresult";
-    QTest::newRow("query") << "inquireresultMenu"
-                           << "frmInquireresult";
-  }
-  void opensOnceInsideTheWorkspace() {
-    QFETCH(QString, item);
-    QFETCH(QString, form);
-    test::StoreRows(*db, test::kInsertResult, {{"2000期中", "1001", "张三", "101", "语文", "80"}});
-    frmMain window(TaskForms(), [] {});
-    window.show();
-    choose(window, item);
-    choose(window, item);
-    const QList<QMdiSubWindow*> children = workspace(window)->subWindowList();
-    QCOMPARE(children.size(), 1);
-    QCOMPARE(children.front()->widget()->objectName(), form);
-    QVERIFY(boxes->boxes().isEmpty());
-  }
-
   void addFormReadsItsListsAfreshAfterAnAdd() {
     test::StoreSchool(*db);
     frmMain window(TaskForms(), [] {});

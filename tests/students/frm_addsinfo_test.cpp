@@ -1,5 +1,6 @@
-// The add-student form: its lists, its twelve checks in order with the date
-// rewrites, what it stores, and the failures of the database.
+// The add-student form's own pieces: its lists, its arrangement, the number and
+// dates it takes and refuses, and what it stores. What every add form does is in
+// the add-form contract.
 
 #include "forms/students/frm_addsinfo.h"
 
@@ -24,7 +25,6 @@ namespace {
 const QString kStored = QStringLiteral("100|李四|女|2000-01-02|101|139|2006-09-01|东路1号|");
 const QString kTaken = QStringLiteral("学号重复，请重新输入！");
 const QString kBadBorn = QStringLiteral("出生时间应输入日期格式（yyyy-mm-dd）！");
-const QString kBadRu = QStringLiteral("入校时间应输入日期格式（yyyy-mm-dd）！");
 
 QStringList items(const QComboBox* combo) {
   QStringList texts;
@@ -111,70 +111,23 @@ class AddStudentTest : public FormTestCase {
     QVERIFY(command2->x() > command1->x());
   }
 
-  void checkOrder_data() {
+  void keyAndDates_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    // The texts on show afterwards; empty when they are the input.
-    QTest::addColumn<QString>("shown");
     const QString valid = QStringLiteral("200|张三|男|2001-9-1|101|138|2007-9-1|西路2号|");
     const auto with = [&valid](int field, const QString& text) {
       QStringList values = valid.split(QLatin1Char('|'));
       values[field] = text;
       return values.join(QLatin1Char('|'));
     };
-    QTest::newRow("all-blank") << "||||||||"
-                               << "请输入学号！"
-                               << "txtSID"
-                               << "";
-    QTest::newRow("number-of-blanks") << with(0, "   ") << "请输入学号！"
-                                      << "txtSID"
-                                      << "";
-    QTest::newRow("blank-name-before-letters-in-number")
-        << QStringLiteral("2a||男|x|101|138|y|z|") << "请输入姓名！"
-        << "txtName"
-        << "";
-    QTest::newRow("blank-sex") << with(2, " ") << "请选择性别！"
-                               << "comboSex"
-                               << "";
-    QTest::newRow("blank-birth-date") << with(3, "") << "请输入出生日期！"
-                                      << "txtBorndate"
-                                      << "";
-    QTest::newRow("blank-class") << with(4, "  ") << "请选择班号！"
-                                 << "comboClassNo"
-                                 << "";
-    QTest::newRow("blank-telephone") << with(5, "") << "请输入联系电话！"
-                                     << "txtTel"
-                                     << "";
-    QTest::newRow("blank-enrolment-date") << with(6, " ") << "请输入入校日期！"
-                                          << "txtRudate"
-                                          << "";
-    QTest::newRow("blank-address") << with(7, "  ") << "请输入家庭住址！"
-                                   << "txtAddress"
-                                   << "";
-    QTest::newRow("letters-in-number-once-all-are-filled") << with(0, "2a") << "请输入数字！"
-                                                           << "Command1"
-                                                           << "";
-    QTest::newRow("stored-number") << with(0, "100") << kTaken << "txtSID"
-                                   << "";
-    QTest::newRow("stored-number-typed-with-blanks") << with(0, " 100  ") << kTaken << "txtSID"
-                                                     << "";
-    QTest::newRow("stored-number-before-bad-dates")
-        << QStringLiteral("100|张三|男|2001-02-30|101|138|9月|西路2号|") << kTaken << "txtSID"
-        << "";
-    QTest::newRow("impossible-birth-date") << with(3, "2001-02-30") << kBadBorn << "txtBorndate"
-                                           << "";
-    QTest::newRow("birth-date-with-letters") << with(3, "2001-9-1x") << kBadBorn << "txtBorndate"
-                                             << "";
-    QTest::newRow("bad-enrolment-date-after-the-birth-date-is-rewritten")
-        << QStringLiteral("200|张三|男|2001/9/1|101|138|2007-13-01|西路2号|") << kBadRu
-        << "txtRudate" << QStringLiteral("200|张三|男|2001-09-01|101|138|2007-13-01|西路2号|");
+    QTest::newRow("stored-number-typed-with-blanks") << with(0, " 100  ") << kTaken << "txtSID";
+    QTest::newRow("birth-date-with-letters") << with(3, "2001-9-1x") << kBadBorn << "txtBorndate";
   }
-  void checkOrder() {
+  void keyAndDates() {
     QFETCH(QString, input);
     QFETCH(QString, message);
     QFETCH(QString, focus);
-    QFETCH(QString, shown);
     StoreStudents(*db, {kStored});
     auto form = open();
     ReplaceTexts(form.get(), kStudentFields, input);
@@ -183,7 +136,7 @@ class AddStudentTest : public FormTestCase {
     QCOMPARE(boxes->boxes().first().caption, QStringLiteral("警告"));
     QCOMPARE(boxes->boxes().first().icon, MessageBoxRequest::Icon::Exclamation);
     QCOMPARE(FocusName(), focus);
-    QCOMPARE(Texts(form.get(), kStudentFields), shown.isEmpty() ? input : shown);
+    QCOMPARE(Texts(form.get(), kStudentFields), input);
     QCOMPARE(StudentRows(*db), QStringList{kStored});
     QVERIFY(form->isVisible());
   }
@@ -191,9 +144,6 @@ class AddStudentTest : public FormTestCase {
   void adds_data() {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("values-trimmed-and-dates-rewritten")
-        << " 200 | 张三 | 男 | 2001-9-1 | 101 | 138 | 2007/9/1 | 西路 2号 | 三好 学生 "
-        << "200|张三|男|2001-09-01|101|138|2007-09-01|西路 2号|三好 学生";
     QTest::newRow("empty-remarks") << "200|张三|男|2001-09-01|101|138|2007-09-01|西路2号|"
                                    << "200|张三|男|2001-09-01|101|138|2007-09-01|西路2号|";
     QTest::newRow("sex-and-class-typed-as-they-stand")
@@ -242,45 +192,6 @@ class AddStudentTest : public FormTestCase {
     QCOMPARE(classNo->count(), 0);
     QCOMPARE(items(Control<QComboBox>(form.get(), QStringLiteral("comboSex"))),
              (QStringList{"男", "女"}));
-  }
-
-  void failedLookupIsReportedAndNothingIsStored() {
-    auto form = open();
-    ReplaceTexts(form.get(), kStudentFields,
-                 QStringLiteral("200|张三|男|2001-9-1|101|138|2007-9-1|西路2号|"));
-    db->breakConnection();
-    Click(form.get(), QStringLiteral("Command1"));
-    QCOMPARE(boxes->boxes().size(), 1);
-    QVERIFY2(boxes->texts().first().startsWith(kConnectionFailure),
-             qPrintable(boxes->texts().first()));
-    // The lookup failed before the date checks ran: nothing rewritten.
-    QCOMPARE(Texts(form.get(), {QStringLiteral("txtBorndate")}), QStringLiteral("2001-9-1"));
-    QVERIFY(form->isVisible());
-    QCOMPARE(StudentRows(*db), QStringList());
-  }
-
-  void refusedInsertIsReportedAndTheFormStays() {
-    db->refuse("INSERT", "student_Info", "NEW.student_Name = 'REJECT'", "append refused");
-    auto form = open();
-    const QString input = QStringLiteral("200|REJECT|男|2001-09-01|101|138|2007-09-01|西路2号|");
-    ReplaceTexts(form.get(), kStudentFields, input);
-    Click(form.get(), QStringLiteral("Command1"));
-    QCOMPARE(boxes->boxes().size(), 1);
-    QVERIFY2(boxes->texts().first().contains(QStringLiteral("append refused")),
-             qPrintable(boxes->texts().first()));
-    QCOMPARE(StudentRows(*db), QStringList());
-    QVERIFY(form->isVisible());
-    QCOMPARE(Texts(form.get(), kStudentFields), input);
-  }
-
-  void cancelUnloadsTheForm() {
-    QPointer<frmAddsinfo> form = new frmAddsinfo;
-    QVERIFY(ShowActive(form));
-    ReplaceTexts(form, {QStringLiteral("txtSID")}, QStringLiteral("200"));
-    Click(form, QStringLiteral("Command2"));
-    QTRY_VERIFY(form.isNull());
-    QVERIFY(boxes->boxes().isEmpty());
-    QCOMPARE(StudentRows(*db), QStringList());
   }
 
  private:

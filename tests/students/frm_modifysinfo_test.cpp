@@ -1,11 +1,10 @@
 // The student browser: dates shown as yyyy-mm-dd, its twelve checks with the
 // duplicate lookup before the dates, the replacement it stores, and lists that
-// never fill. The browsing mechanics it shares are tested on the class browser.
+// never fill. What every browser does is in the browser contract.
 
 #include "forms/students/frm_modifysinfo.h"
 
 #include <QComboBox>
-#include <QGroupBox>
 #include <QtTest>
 #include <memory>
 
@@ -47,12 +46,6 @@ class StudentBrowserTest : public FormTestCase {
  private slots:
   void showsEachRecordWithItsDatesAsYearMonthDay() {
     auto form = open();
-    QCOMPARE(form->objectName(), QStringLiteral("frmModifysinfo"));
-    QCOMPARE(form->windowTitle(), QStringLiteral("修改学籍信息"));
-    QCOMPARE(Control<QGroupBox>(form.get(), QStringLiteral("Frame2"))->title(),
-             QStringLiteral("查看学籍信息"));
-    QCOMPARE(Control<QGroupBox>(form.get(), QStringLiteral("Frame3"))->title(),
-             QStringLiteral("修改学籍信息"));
     QCOMPARE(shown(form.get()),
              QStringLiteral("100|李四|女|2000-01-02|101|139|2006-09-01|东路1号|班长"));
     Click(form.get(), QStringLiteral("nextCommand"));
@@ -78,14 +71,6 @@ class StudentBrowserTest : public FormTestCase {
     QCOMPARE(Control<QComboBox>(form.get(), QStringLiteral("comboClassNo"))->count(), 0);
     QCOMPARE(Texts(form.get(), {QStringLiteral("comboSex"), QStringLiteral("comboClassNo")}),
              QStringLiteral("女|101"));
-  }
-
-  void updateInBrowseModeAsksForEditFirst() {
-    auto form = open();
-    Click(form.get(), QStringLiteral("updateCommand"));
-    QCOMPARE(boxes->texts(), QStringList{"请先修改学籍信息"});
-    QCOMPARE(boxes->boxes().first().caption, QStringLiteral("警告"));
-    QCOMPARE(FocusName(), QStringLiteral("updateCommand"));
   }
 
   void updateRefused_data() {

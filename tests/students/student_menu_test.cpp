@@ -1,7 +1,6 @@
-// The student forms as the main window's menu opens them: each once inside the
-// workspace; the add form hidden after a success and shown again as it was, and
-// unloaded by 取消添加; and one student's way from the add form through the
-// browser and the query.
+// The student forms as the main window's menu opens them: the add form hidden
+// after a success and shown again as it was, and unloaded by 取消添加; and one
+// student's way from the add form through the browser and the query.
 
 #include <QAction>
 #include <QCheckBox>
@@ -47,35 +46,6 @@ class StudentMenuTest : public test::FormTestCase {
   Q_OBJECT
 
  private slots:
-  void eachFormOpensOnceInsideTheWorkspace_data() {
-    QTest::addColumn<QByteArray>("item");
-    QTest::addColumn<QString>("form");
-    QTest::addColumn<QString>("caption");
-    QTest::newRow("add") << QByteArray("addsinfoMenu") << "frmAddsinfo"
-                         << "添加学籍信息";
-    QTest::newRow("browse") << QByteArray("modifysinfo_Menu") << "frmModifysinfo"
-                            << "修改学籍信息";
-    QTest::newRow("query") << QByteArray("inquiresinfoMenu") << "frmInquiresinfo"
-                           << "查询学籍信息";
-  }
-  void eachFormOpensOnceInsideTheWorkspace() {
-    QFETCH(QByteArray, item);
-    QFETCH(QString, form);
-    QFETCH(QString, caption);
-    test::StoreStudents(*db, {kStudent});
-    frmMain window(TaskForms(), [] {});
-    window.show();
-    QWidget* first = choose(window, item.constData());
-    QWidget* second = choose(window, item.constData());
-    QVERIFY(first);
-    QCOMPARE(second, first);
-    QCOMPARE(first->objectName(), form);
-    QCOMPARE(first->windowTitle(), caption);
-    QCOMPARE(workspaceOf(window)->subWindowList().size(), 1);
-    QVERIFY(first->isVisible());
-    QVERIFY(boxes->boxes().isEmpty());
-  }
-
   void addFormComesBackAsItWasThenFindsTheNumberTaken() {
     test::StoreNumberedClasses(*db, 2);
     frmMain window(TaskForms(), [] {});

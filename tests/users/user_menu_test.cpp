@@ -1,16 +1,14 @@
-// The two user dialogs as the menu "系统" opens them: each once, as a window of its
-// own centred on the screen, with its controls; hidden after a success and shown
-// again with its entries; unloaded by 取消.
+// The two user dialogs as the menu "系统" opens them: an ordinary frame with their
+// controls; hidden after a success and shown again with their entries; unloaded by
+// 取消. Where and how often they open is the menu table's.
 
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QtTest>
 
@@ -67,44 +65,33 @@ class UserMenuTest : public test::FormTestCase {
   Q_OBJECT
 
  private slots:
-  // Each row: a dialog, its caption, its labels with their captions and boxes in
-  // order from the top, and which of the boxes mask their text.
-  void dialogsOpenOnceCentredWithTheirControls_data() {
+  // Each row: a dialog, its labels with their captions and boxes in order from the
+  // top, and which of the boxes mask their text.
+  void dialogsHaveTheirFrameAndControls_data() {
     QTest::addColumn<QByteArray>("item");
     QTest::addColumn<QString>("form");
-    QTest::addColumn<QString>("caption");
     QTest::addColumn<QStringList>("labels");  // "label=caption=box"
     QTest::addColumn<QStringList>("masked");
     QTest::newRow("add-user") << QByteArray("adduserMenu") << "frmAdduser"
-                              << "添加用户"
                               << QStringList{"Label1=请输入用户名=Text1_0",
                                              "Label2=请输入密码=Text1_1",
                                              "Label3=请确认密码=Text1_2"}
                               << QStringList{"Text1_1", "Text1_2"};
     QTest::newRow("change-password")
         << QByteArray("modifypwdMenu") << "frmModifyuserinfo"
-        << "修改密码" << QStringList{"Label2=请输入新密码=Text1_1", "Label3=请确认新密码=Text1_2"}
+        << QStringList{"Label2=请输入新密码=Text1_1", "Label3=请确认新密码=Text1_2"}
         << QStringList{"Text1_1", "Text1_2"};
   }
-  void dialogsOpenOnceCentredWithTheirControls() {
+  void dialogsHaveTheirFrameAndControls() {
     QFETCH(QByteArray, item);
     QFETCH(QString, form);
-    QFETCH(QString, caption);
     QFETCH(QStringList, labels);
     QFETCH(QStringList, masked);
     frmMain window(TaskForms(), [] {});
     window.show();
     choose(window, item.constData());
-    choose(window, item.constData());
-
-    QCOMPARE(shownWindows(form).size(), 1);
     QWidget* dialog = shownWindow(form);
-    QVERIFY(dialog->isWindow());
-    QVERIFY(qobject_cast<QMdiArea*>(window.centralWidget())->subWindowList().isEmpty());
-    QCOMPARE(dialog->windowTitle(), caption);
-    const QRect screen = window.screen()->availableGeometry();
-    QVERIFY2((dialog->geometry().center() - screen.center()).manhattanLength() < 40,
-             qPrintable(QStringLiteral("%1,%2").arg(dialog->x()).arg(dialog->y())));
+    QVERIFY(dialog);
     // An ordinary frame that can be resized, minimised and maximised.
     QCOMPARE(dialog->windowType(), Qt::Window);
     QVERIFY(

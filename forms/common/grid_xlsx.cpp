@@ -1,0 +1,125 @@
+#include "grid_xlsx.h"
+
+#include <xlsxwriter.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "data/number_text.h"
+#include "result_grid_model.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr int kRowsPerStep = 2048;
+// Column widths in the width of a digit, as spreadsheets count them.
+constexpr double kMinWidth = 6;
+constexpr double kMaxWidth = 60;
+constexpr double kWidthPadding = 2;
+
+// A character of the wide scripts takes about two digits' room.
+double displayWidth(const QString& text) {
+  double width = 0;
+  for (QChar c : text) width += c.unicode() >= 0x1100 && !c.isLowSurrogate() ? 2 : 1;
+  return width;
+}
+
+struct WorkbookClose {
+  void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
+};
+using Workbook = std::unique_ptr<lxw_workbook, WorkbookClose>;
+
+QString reasonOf(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
+
+}  // namespace
+
+CsvWrite WriteXlsxFile(const QString& path, const ResultGridModel& model,
+                       const Progress& progress) {
+  const auto failed = [](const QString& reason) {
+    return CsvWrite{CsvWrite::Outcome::Failed, reason};
+  };
+  const int rows = model.resultRows();
+  const int columns = model.columnCount();
+  if (rows > kXlsxMaxRows)
+    return failed(QStringLiteral("查询结果有 %1 行，超过 Excel 工作表的 %2 行上限，请导出为 CSV。")
+                      .arg(rows)
+                      .arg(kXlsxMaxRows));
+
+  // Created readable by its owner only; the workbook is written into it by name.
+  const QFileInfo target(path);
+  QTemporaryFile temporary(target.absoluteDir().filePath(
+      QStringLiteral(".%1.XXXXXX.xlsx").arg(target.completeBaseName())));
+  if (!temporary.open()) return failed(temporary.errorString());
+  temporary.close();
+  const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
+
+  lxw_workbook_options options{};
+  // Rows go to the file as they are written, so that a large result needs no second
+  // copy in memory.
+  options.constant_memory = LXW_TRUE;
+  Workbook workbook(workbook_new_opt(temporaryName.constData(), &options));
+  if (!workbook) return failed(QString::fromLocal8Bit(std::strerror(errno)));
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), "查询结果");
+  lxw_format* bold = workbook_add_format(workbook.get());
+  lxw_format* text = workbook_add_format(workbook.get());
+  if (!sheet || !bold || !text) return failed(reasonOf(LXW_ERROR_MEMORY_MALLOC_FAILED));
+  format_set_bold(bold);
+  format_set_num_format(text, "@");
+
+  // Widths and formats of columns are set before the rows that they apply to.
+  std::vector<double> widths(static_cast<std::size_t>(columns));
+  for (int c = 0; c < columns; ++c) {
+    double width = displayWidth(model.title(c));
+    for (int r = 0; r < rows; ++r) width = std::max(width, displayWidth(model.cellText(r, c)));
+    const double bounded = std::clamp(width + kWidthPadding, kMinWidth, kMaxWidth);
+    lxw_format* format = model.kind(c) == ResultGridModel::Kind::Identifier ? text : nullptr;
+    if (lxw_error error = worksheet_set_column(sheet, c, c, bounded, format))
+      return failed(reasonOf(error));
+  }
+  worksheet_freeze_panes(sheet, 1, 0);
+
+  for (int c = 0; c < columns; ++c)
+    if (lxw_error error =
+            worksheet_write_string(sheet, 0, c, model.title(c).toUtf8().constData(), bold))
+      return failed(reasonOf(error));
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const QByteArray cell = model.cellText(r, c).toUtf8();
+      if (cell.isEmpty()) continue;
+      lxw_error error = LXW_NO_ERROR;
+      if (model.kind(c) == ResultGridModel::Kind::Number &&
+          data::IsNumeric({cell.constData(), static_cast<std::size_t>(cell.size())}))
+        error = worksheet_write_number(sheet, r + 1, c, std::strtod(cell.constData(), nullptr),
+                                       nullptr);
+      else
+        error = worksheet_write_string(
+            sheet, r + 1, c, cell.constData(),
+            model.kind(c) == ResultGridModel::Kind::Identifier ? text : nullptr);
+      if (error) return failed(reasonOf(error));
+    }
+    if (progress && (r + 1) % kRowsPerStep == 0 && !progress(r + 1))
+      return {CsvWrite::Outcome::Cancelled, {}};
+  }
+  // Closing writes the file, and frees the workbook whatever it returns.
+  if (lxw_error error = workbook_close(workbook.release())) return failed(reasonOf(error));
+
+  std::error_code renamed;
+  std::filesystem::rename(temporaryName.constData(), QFile::encodeName(path).constData(), renamed);
+  if (renamed) return failed(QString::fromLocal8Bit(renamed.message().c_str()));
+  temporary.setAutoRemove(false);
+  return {CsvWrite::Outcome::Written, {}};
+}
+
+}  // namespace velmora
