@@ -203,8 +203,10 @@ int Copy(const std::vector<std::string>& args) {
   const auto started = std::chrono::steady_clock::now();
   std::vector<CopiedTable> copied;
   try {
-    auto sourceConnection = ConnectTo(source);
-    auto targetConnection = ConnectTo(target);
+    // Rows are handed over as they are fetched, the target's too when they are read
+    // back: its writes are plain CREATE TABLE and INSERT, which those keys leave alone.
+    auto sourceConnection = ConnectTo(source, ConnectionUse::Reading);
+    auto targetConnection = ConnectTo(target, ConnectionUse::Reading);
     copied = CopyTables(*sourceConnection, *targetConnection,
                         isatty(STDERR_FILENO) ? CopyProgress(showProgress) : CopyProgress());
   } catch (const std::exception& error) {

@@ -171,7 +171,7 @@ void writeTable(odbc::Connection& connection, const TableDefinition& table, cons
   writeAll(fd, CsvLine(Row(table.columns.begin(), table.columns.end())), file);
   std::string chunk;
   ForEachRow(connection, SelectColumns(table), [&](const Row& row) {
-    chunk += CsvLine(row);
+    AppendCsvLine(chunk, row);
     ++result.rows;
     if (chunk.size() >= (1u << 16)) {
       writeAll(fd, chunk, file);
@@ -213,7 +213,8 @@ std::vector<ExportedTable> ExportTables(odbc::Connection& connection, const fs::
 int Export(const std::vector<std::string>& args) {
   Arguments arguments;
   if (!ParseArguments(args, {"export", {}, {}, 1}, arguments)) return 2;
-  auto connection = ConnectTo(LoadConnectionValues());
+  // Only reads: the driver hands over the rows as they are fetched.
+  auto connection = ConnectTo(LoadConnectionValues(), ConnectionUse::Reading);
   for (const auto& table : ExportTables(*connection, arguments.positional[0]))
     std::cout << table.file.string() << "：" << table.rows << " 行\n";
   return 0;

@@ -2,7 +2,14 @@
 
 namespace velmora::data {
 
+// On SQLite the transaction is SQLite's own, begun by a statement: the driver
+// holds every row of a result before handing over the first while it has
+// autocommit off, and reads one at a time (StepAPI) only with it on.
 ReadSnapshot::ReadSnapshot(odbc::Connection& connection) : connection_(&connection) {
+  if (connection_->dbmsName() == "SQLite") {
+    connection_->execute("BEGIN");
+    return;
+  }
   connection_->setAutoCommit(false);
   try {
     // The first statement of the transaction: the snapshot is taken at the next.
@@ -21,6 +28,10 @@ ReadSnapshot::ReadSnapshot(odbc::Connection& connection) : connection_(&connecti
 
 ReadSnapshot::~ReadSnapshot() {
   try {
+    if (connection_->dbmsName() == "SQLite") {
+      connection_->execute("ROLLBACK");
+      return;
+    }
     connection_->endTransaction(false);
     connection_->setAutoCommit(true);
   } catch (const DbError&) {

@@ -4,6 +4,13 @@
 
 namespace velmora::data {
 
+namespace {
+
+constexpr std::size_t kRowsPerBlock = 512;
+constexpr std::size_t kBoundWidth = 1024;
+
+}  // namespace
+
 std::string SelectColumns(const TableDefinition& table) {
   std::string sql = "SELECT ";
   for (std::size_t i = 0; i < table.columns.size(); ++i)
@@ -16,17 +23,24 @@ void ForEachRow(odbc::Connection& connection, const std::string& select,
   odbc::Statement statement(connection);
   statement.execute(select, {});
   const auto columns = static_cast<std::size_t>(statement.columnCount());
+  // Bound buffers a block of rows deep: a value is copied once, from the driver's
+  // buffer into the row, and a longer one than its buffer is read on its own.
+  statement.bindText(kRowsPerBlock, kBoundWidth);
   Row row(columns);
   std::vector<char> buffer;
-  while (statement.fetch()) {
-    for (std::size_t i = 0; i < columns; ++i) {
-      std::size_t used = 0;
-      if (statement.appendText(static_cast<SQLUSMALLINT>(i + 1), buffer, used))
-        row[i].emplace(buffer.data(), used);
-      else
-        row[i].reset();
+  while (const std::size_t rows = statement.fetchBlock()) {
+    for (std::size_t at = 0; at < rows; ++at) {
+      for (std::size_t i = 0; i < columns; ++i) {
+        std::size_t used = 0;
+        if (!statement.appendBound(at, static_cast<SQLUSMALLINT>(i + 1), buffer, used))
+          row[i].reset();
+        else if (row[i])
+          row[i]->assign(buffer.data(), used);
+        else
+          row[i].emplace(buffer.data(), used);
+      }
+      each(row);
     }
-    each(row);
   }
 }
 
