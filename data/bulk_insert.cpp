@@ -35,7 +35,6 @@ BulkInsert::BulkInsert(odbc::Connection& connection, const TableDefinition& tabl
     c.bytes.resize(c.width * batchRows_);
     c.lengths.resize(batchRows_);
   }
-  prepare(full_, batchRows_);
 }
 
 std::string BulkInsert::insertSql(std::size_t rows) const {
@@ -65,13 +64,15 @@ void BulkInsert::prepare(Batch& batch, std::size_t rows) {
                          static_cast<SQLINTEGER>(sql.size())),
               SQL_HANDLE_STMT, handle, "SQLPrepare");
   batch.rows = rows;
-  for (std::size_t column = 0; column < columns_.size(); ++column) bind(batch, column);
+  // The last parameter first: drivers grow their table of parameters to the
+  // highest number bound, psqlODBC one entry at a time.
+  for (std::size_t column = columns_.size(); column-- > 0;) bind(batch, column);
 }
 
 void BulkInsert::bind(Batch& batch, std::size_t column) {
   Column& c = columns_[column];
   const SQLHSTMT handle = batch.statement->handle();
-  for (std::size_t row = 0; row < batch.rows; ++row)
+  for (std::size_t row = batch.rows; row-- > 0;)
     odbc::check(SQLBindParameter(handle, static_cast<SQLUSMALLINT>(row * columns_.size() + column + 1),
                                  SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, c.width, 0,
                                  &c.bytes[row * c.width], static_cast<SQLLEN>(c.width),

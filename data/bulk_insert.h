@@ -26,8 +26,8 @@ class BulkInsert {
  public:
   static constexpr std::size_t kWidestBatched = 4096;
 
-  // Prepares the INSERT of a full batch: as many rows as fit in
-  // kParametersPerStatement, at most `batchRows`. Throws DbError.
+  // A full batch is as many rows as fit in kParametersPerStatement, at most
+  // `batchRows`; its INSERT is prepared when the first is sent. Throws DbError.
   BulkInsert(odbc::Connection& connection, const TableDefinition& table,
              std::size_t batchRows = kRowsPerStatement);
   BulkInsert(const BulkInsert&) = delete;

@@ -146,7 +146,13 @@ TEST_F(ImportTest, ARowTheDatabaseRefusesLeavesNothingBehind) {
                                 "2001,李雷,男,2009-3-4,101,139,2021-9-1,北京,\n"
                                 "2002,韩梅梅,女,2009-1-1,101,1,2021-9-1,x,\n");
   db.refuse("INSERT", "student_Info", "NEW.student_ID = '2002'", "row refused");
-  EXPECT_THROW(import(false), data::DbError);
+  // Sent in one batch with the row before it: the refusal still names its line.
+  const ImportReport report = import(false);
+  ASSERT_EQ(report.refused.size(), 1u);
+  EXPECT_EQ(report.refused[0].file, "student_Info.csv");
+  EXPECT_NE(report.refused[0].message.find("第 3 行未能写入"), std::string::npos)
+      << report.refused[0].message;
+  EXPECT_FALSE(report.written);
   EXPECT_TRUE(db.rows("select * from class_Info").empty());
   EXPECT_TRUE(db.rows("select * from student_Info").empty());
 }
