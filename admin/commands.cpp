@@ -148,30 +148,28 @@ int Sql(const std::string& statement, const std::vector<std::string>& values) {
               << " 个值\n";
     return 1;
   }
-  std::string message;
-  // Printed only: no row identities to read.
-  auto records = RunSql(statement, values, message, Access::ReadOnly);
+  // Each row is printed as it is fetched, so the count comes after the rows.
+  // Written a block at a time: one stream call per value costs more than the rest.
+  std::string block;
+  const auto flush = [&] {
+    std::cout.write(block.data(), static_cast<std::streamsize>(block.size()));
+    block.clear();
+  };
+  const std::string message = RunSqlRows(statement, values, [&](const Row& row) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (i) block += '\t';
+      if (row[i]) appendEscaped(block, *row[i]);
+    }
+    block += '\n';
+    if (block.size() >= 64 * 1024) flush();
+  });
+  flush();
   if (message.starts_with("查询错误: ")) {
+    std::cout.flush();
     std::cerr << OnOneLine(message) << '\n';
     return 1;
   }
   std::cout << message << '\n';
-  if (records) {
-    // Written a block at a time: one stream call per value costs more than the rest.
-    std::string block;
-    for (records->MoveFirst(); !records->Eof(); records->MoveNext()) {
-      for (std::size_t i = 0; i < records->FieldCount(); ++i) {
-        if (i) block += '\t';
-        appendEscaped(block, records->Fields(i).View().value_or(""));
-      }
-      block += '\n';
-      if (block.size() >= 64 * 1024) {
-        std::cout.write(block.data(), static_cast<std::streamsize>(block.size()));
-        block.clear();
-      }
-    }
-    std::cout.write(block.data(), static_cast<std::streamsize>(block.size()));
-  }
   return 0;
 }
 

@@ -128,10 +128,10 @@ TEST_F(AdminTest, SqlPrintsEachRowOnOneLine) {
   Outcome out = runAdmin({"sql", "select * from class_Info order by class_No"}, "");
   ASSERT_EQ(out.exitCode, 0) << out.err;
   EXPECT_EQ(out.out,
-            "查询到3 条记录 \n"
             "1\t初中\\t一年级\t王\\n老师\ta\\\\b\n"
             "2\t\\t\\n\\\\\t\\\\\t二楼 201\n"
-            "3\t\t\t\n");
+            "3\t\t\t\n"
+            "查询到3 条记录 \n");
 }
 
 // "One line per problem", also for the drivers' texts that carry line breaks.
@@ -208,8 +208,8 @@ TEST_F(AdminTest, SpeaksTheTerminalsCharacterSetAndStoresUtf8) {
   EXPECT_EQ(db.rows("select Grade, director from class_Info where class_No = '9'"),
             (std::vector<Row>{{"初一", "王老师"}}));
   EXPECT_EQ(shown.out,
-            "\xB2\xE9\xD1\xAF\xB5\xBD"
-            "1 \xCC\xF5\xBC\xC7\xC2\xBC \n\xB3\xF5\xD2\xBB\n");
+            "\xB3\xF5\xD2\xBB\n\xB2\xE9\xD1\xAF\xB5\xBD"
+            "1 \xCC\xF5\xBC\xC7\xC2\xBC \n");
   EXPECT_EQ(init.exitCode, 0) << init.err;
   EXPECT_EQ(db.rows("select user_ID from user_Info"), (std::vector<Row>{{"王"}}));
 }
