@@ -47,12 +47,14 @@ void LockKey(odbc::Connection& connection, std::string_view table, std::string_v
   const std::string& dbms = connection.dbmsName();
   if (dbms == "SQLite") return takeWriteLock(connection, table);
   if (dbms != "PostgreSQL") throw unsupported(dbms);
+  // One statement, whichever lock it takes first: a whole table's holder waits for
+  // no key, so no two writers can wait for each other.
   odbc::Statement statement(connection);
   const std::string name = lockName(table);
-  statement.execute("SELECT pg_advisory_xact_lock_shared(hashtext(?))", {name});
-  statement.closeCursor();
-  statement.execute("SELECT pg_advisory_xact_lock(hashtext(?), hashtext(?))",
-                    {name, std::string(key)});
+  statement.execute(
+      "SELECT pg_advisory_xact_lock_shared(hashtext(?)), "
+      "pg_advisory_xact_lock(hashtext(?), hashtext(?))",
+      {name, name, std::string(key)});
 }
 
 void LockTable(odbc::Connection& connection, std::string_view table) {

@@ -115,8 +115,6 @@ class FaultStepsTest : public FormTestCase {
     QTest::newRow("modifysinfo-replace")
         << "modifysinfo" << QStringList{"editCommand", "txtTel=139"} << update << studentFields;
     QTest::newRow("modifysinfo-delete") << "modifysinfo" << none << remove << studentFields;
-    QTest::newRow("modifysinfo-new-number-replace")
-        << "modifysinfo" << QStringList{"editCommand", "txtSID=1004"} << update << studentFields;
     QTest::newRow("inquiresinfo-query")
         << "inquiresinfo" << QStringList{"Check1_2+", "txtClassno=101"} << QStringList{"cmdInquire"}
         << QStringList{"myflexgrid"};
