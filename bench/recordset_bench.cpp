@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bare_fetch.h"
 #include "data/connection_setting.h"
 #include "data/module1.h"
 #include "data/odbc.h"
@@ -162,29 +163,12 @@ std::string readingSetting() {
 // length from its indicator. No value of the tables benchmarked outgrows its buffer.
 double bareLoop(const std::string& sql = "select * from student_Info",
                 const std::vector<std::optional<std::string>>& params = {}) {
-  constexpr SQLULEN kBlockRows = 512;
-  constexpr SQLLEN kWidth = 257;  // 256 bytes and the terminator
   auto start = Clock::now();
   data::odbc::Connection connection(readingSetting());
   data::odbc::Statement statement(connection);
   statement.execute(sql, params);
-  const SQLHSTMT handle = statement.handle();
-  const auto columns = static_cast<std::size_t>(statement.columnCount());
-  std::vector<char> text(columns * kBlockRows * kWidth);
-  std::vector<SQLLEN> lengths(columns * kBlockRows);
-  SQLULEN fetched = 0;
-  SQLSetStmtAttr(handle, SQL_ATTR_ROW_BIND_TYPE, SQL_BIND_BY_COLUMN, 0);
-  SQLSetStmtAttr(handle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0);
-  SQLSetStmtAttr(handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-  for (std::size_t c = 0; c < columns; ++c)
-    SQLBindCol(handle, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, &text[c * kBlockRows * kWidth],
-               kWidth, &lengths[c * kBlockRows]);
-  std::size_t bytesSeen = 0;
-  while (SQL_SUCCEEDED(SQLFetch(handle)))
-    for (std::size_t c = 0; c < columns; ++c)
-      for (SQLULEN row = 0; row < fetched; ++row)
-        if (const SQLLEN length = lengths[c * kBlockRows + row]; length > 0)
-          bytesSeen += static_cast<std::size_t>(length);
+  const std::size_t bytesSeen =
+      bench::FetchBound(statement.handle(), static_cast<std::size_t>(statement.columnCount()));
   if (bytesSeen == 0) throw std::runtime_error("the bare loop read nothing");
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }

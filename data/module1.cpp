@@ -43,8 +43,7 @@ ConnectionUse useFor(std::string_view statement) {
 }
 
 DbError scrubbed(const DbError& error, const std::string& password) {
-  return {error.category(), error.sqlState(), error.nativeCode(),
-          WithoutSecret(error.what(), password)};
+  return error.withMessage(WithoutSecret(error.what(), password));
 }
 
 std::unique_ptr<RecordSet> openQuery(const std::shared_ptr<odbc::Connection>& connection,

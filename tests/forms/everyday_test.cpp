@@ -51,6 +51,7 @@ const QHash<QString, QString> kMenuItems = {
     {"frmAddresult", "addresultMenu"},
     {"frmModifyresult", "modifyresultMenu"},
     {"frmInquireresult", "inquireresultMenu"},
+    {"frmClassScores", "classScoresMenu"},
 };
 
 void noEnd() {}
