@@ -55,7 +55,8 @@ const std::vector<Menu>& menus() {
         {"modifyresultMenu", "修改成绩信息", "frmModifyresult"},
         {"inquireresultMenu", "查询成绩信息", "frmInquireresult"},
         {nullptr, nullptr, nullptr},
-        {"classScoresMenu", "按班级录入成绩", "frmClassScores"}}},
+        {"classScoresMenu", "按班级录入成绩", "frmClassScores"},
+        {"scoreStatsMenu", "成绩统计", "frmScoreStats"}}},
       {"helpMenu", "帮助", {{"howtoMenu", "使用说明", nullptr}, {"about", "有关", nullptr}}},
   };
   return table;

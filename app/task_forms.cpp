@@ -9,6 +9,7 @@
 #include "forms/results/frm_classscores.h"
 #include "forms/results/frm_inquireresult.h"
 #include "forms/results/frm_modifyresult.h"
+#include "forms/results/frm_scorestats.h"
 #include "forms/students/frm_addsinfo.h"
 #include "forms/students/frm_inquiresinfo.h"
 #include "forms/students/frm_modifysinfo.h"
@@ -33,6 +34,7 @@ const std::vector<TaskForm>& TaskForms() {
       {"frmModifyresult", Placement::MdiChild, MakeForm<frmModifyresult>},
       {"frmInquireresult", Placement::MdiChild, MakeForm<frmInquireresult>},
       {"frmClassScores", Placement::MdiChild, MakeForm<frmClassScores>},
+      {"frmScoreStats", Placement::MdiChild, MakeForm<frmScoreStats>},
   };
   return forms;
 }

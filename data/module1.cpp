@@ -72,6 +72,20 @@ std::unique_ptr<RecordSet> Query(const std::string& statement,
   }
 }
 
+std::vector<std::unique_ptr<RecordSet>> QueryAll(const std::vector<QueryStatement>& statements) {
+  std::string password;
+  try {
+    std::vector<std::unique_ptr<RecordSet>> results;
+    if (statements.empty()) return results;
+    const auto connection = connect(password, useFor(statements.front().statement));
+    for (const QueryStatement& query : statements)
+      results.push_back(openQuery(connection, query.statement, query.params, Access::ReadOnly));
+    return results;
+  } catch (const DbError& error) {
+    throw scrubbed(error, password);
+  }
+}
+
 void Execute(const std::string& statement, const std::vector<std::string>& params) {
   std::string password;
   try {

@@ -118,4 +118,14 @@ std::unique_ptr<data::RecordSet> OpenOrWarn(QWidget* parent, const std::string& 
   }
 }
 
+std::vector<std::unique_ptr<data::RecordSet>> OpenAllOrWarn(
+    QWidget* parent, const std::vector<data::QueryStatement>& statements) {
+  try {
+    return data::QueryAll(statements);
+  } catch (const data::DbError& error) {
+    ShowDbError(parent, error);
+    return {};
+  }
+}
+
 }  // namespace velmora

@@ -52,6 +52,7 @@ const QHash<QString, QString> kMenuItems = {
     {"frmModifyresult", "modifyresultMenu"},
     {"frmInquireresult", "inquireresultMenu"},
     {"frmClassScores", "classScoresMenu"},
+    {"frmScoreStats", "scoreStatsMenu"},
 };
 
 void noEnd() {}
