@@ -15,8 +15,8 @@
 
 #include "atomic_file.h"
 #include "data/connection_setting.h"
+#include "data/data_source.h"
 #include "data/module1.h"
-#include "data/odbc.h"
 #include "data/password_hash.h"
 #include "data/paths.h"
 #include "data/schema.h"
@@ -129,10 +129,7 @@ int Init() {
       throw std::runtime_error("找不到数据源文件 " + dsn.string());
     createEmbeddedDataSource(dsn);
   }
-  {
-    odbc::Connection connection(ConnectionSetting(values));
-    CreateSchema(connection);
-  }
+  CreateSchema(*ConnectTo(values));
   addFirstUser();
   std::cout << "数据源文件：" << dsn.string() << "\n初始化完成。\n";
   return 0;
@@ -174,20 +171,20 @@ int Sql(const std::string& statement, const std::vector<std::string>& values) {
 }
 
 int Check() {
-  odbc::Connection connection(ConnectionSetting());
-  auto problems = CheckSchema(connection);
-  auto damage = CheckIntegrity(connection);
+  auto connection = ConnectTo(LoadConnectionValues());
+  auto problems = CheckSchema(*connection);
+  auto damage = CheckIntegrity(*connection);
   problems.insert(problems.end(), damage.begin(), damage.end());
   for (const auto& problem : problems) std::cerr << OnOneLine(problem) << '\n';
   if (!problems.empty()) return 1;
-  std::cout << (connection.dbmsName() == "SQLite" ? "六个表都在，列的顺序正确，数据库文件完好。\n"
-                                                  : "六个表都在，列的顺序正确。\n");
+  std::cout << (connection->dbmsName() == "SQLite" ? "六个表都在，列的顺序正确，数据库文件完好。\n"
+                                                   : "六个表都在，列的顺序正确。\n");
   return 0;
 }
 
 int Sample(std::size_t students) {
-  odbc::Connection connection(ConnectionSetting());
-  for (const auto& [table, rows] : WriteSampleSchool(connection, students))
+  auto connection = ConnectTo(LoadConnectionValues());
+  for (const auto& [table, rows] : WriteSampleSchool(*connection, students))
     std::cout << table << "：" << rows << " 行\n";
   std::cout << "示例学校已写入。\n";
   return 0;

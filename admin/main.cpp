@@ -12,7 +12,7 @@
 #include "commands.h"
 #include "copy_command.h"
 #include "data/core_dumps.h"
-#include "data/text.h"
+#include "error_line.h"
 #include "export_command.h"
 #include "help.h"
 #include "import_command.h"
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
               << error.code().message() << '\n';
     return 1;
   } catch (const std::exception& error) {
-    std::cerr << "velmora-admin: " << velmora::data::OnOneLine(error.what()) << '\n';
+    std::cerr << "velmora-admin: " << velmora::admin::ErrorLine(error) << '\n';
     return 1;
   }
   return usage();

@@ -16,7 +16,7 @@ namespace velmora {
 namespace {
 
 struct MenuItem {
-  const char* name;
+  const char* name;  // nullptr for a separator
   const char* caption;
   const char* form;  // the task form the item shows; nullptr for the items below
 };
@@ -53,7 +53,10 @@ const std::vector<Menu>& menus() {
        "成绩管理",
        {{"addresultMenu", "添加成绩信息", "frmAddresult"},
         {"modifyresultMenu", "修改成绩信息", "frmModifyresult"},
-        {"inquireresultMenu", "查询成绩信息", "frmInquireresult"}}},
+        {"inquireresultMenu", "查询成绩信息", "frmInquireresult"},
+        {nullptr, nullptr, nullptr},
+        {"classScoresMenu", "按班级录入成绩", "frmClassScores"},
+        {"scoreStatsMenu", "成绩统计", "frmScoreStats"}}},
       {"helpMenu", "帮助", {{"howtoMenu", "使用说明", nullptr}, {"about", "有关", nullptr}}},
   };
   return table;
@@ -86,6 +89,10 @@ void frmMain::buildMenus() {
     QMenu* menu = menuBar()->addMenu(QString::fromUtf8(entry.caption));
     menu->setObjectName(QLatin1String(entry.name));
     for (const MenuItem& item : entry.items) {
+      if (!item.name) {
+        menu->addSeparator();
+        continue;
+      }
       QAction* action = menu->addAction(QString::fromUtf8(item.caption));
       action->setObjectName(QLatin1String(item.name));
       if (item.form)

@@ -6,8 +6,10 @@
 #include "forms/courses/frm_modifycourseinfo.h"
 #include "forms/courses/frm_setcourseinfo.h"
 #include "forms/results/frm_addresult.h"
+#include "forms/results/frm_classscores.h"
 #include "forms/results/frm_inquireresult.h"
 #include "forms/results/frm_modifyresult.h"
+#include "forms/results/frm_scorestats.h"
 #include "forms/students/frm_addsinfo.h"
 #include "forms/students/frm_inquiresinfo.h"
 #include "forms/students/frm_modifysinfo.h"
@@ -31,6 +33,8 @@ const std::vector<TaskForm>& TaskForms() {
       {"frmAddresult", Placement::MdiChild, MakeForm<frmAddresult>},
       {"frmModifyresult", Placement::MdiChild, MakeForm<frmModifyresult>},
       {"frmInquireresult", Placement::MdiChild, MakeForm<frmInquireresult>},
+      {"frmClassScores", Placement::MdiChild, MakeForm<frmClassScores>},
+      {"frmScoreStats", Placement::MdiChild, MakeForm<frmScoreStats>},
   };
   return forms;
 }

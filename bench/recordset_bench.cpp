@@ -6,7 +6,10 @@
 // at a million rows, the whole process's peak memory while it holds them, and
 // `velmora-admin sql` (given by --admin) against each engine's command-line client.
 //
-// Usage: velmora-bench [--large [--admin PATH]] [sqlite|postgresql]… (default: both).
+// Then 年级统计 and a class table over a sample school of 100,000 students against a
+// bare loop reading the grade's results. With --figures: only these.
+//
+// Usage: velmora-bench [--large [--admin PATH] | --figures] [sqlite|postgresql]… (default: both).
 // PostgreSQL needs the VELMORA_TEST_PG_* variables that tools/pg-test-server writes.
 
 #include <fcntl.h>
@@ -21,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +39,8 @@
 #include <string>
 #include <vector>
 
+#include "admin/sample_school.h"
+#include "bench/bare_fetch.h"
 #include "data/connection_setting.h"
 #include "data/module1.h"
 #include "data/odbc.h"
@@ -42,6 +48,7 @@
 #include "forms/common/message_box.h"
 #include "forms/common/result_grid.h"
 #include "forms/results/frm_inquireresult.h"
+#include "forms/results/frm_scorestats.h"
 #include "forms/students/frm_inquiresinfo.h"
 #include "forms/students/frm_modifysinfo.h"
 #include "tests/support/test_database.h"
@@ -162,29 +169,12 @@ std::string readingSetting() {
 // length from its indicator. No value of the tables benchmarked outgrows its buffer.
 double bareLoop(const std::string& sql = "select * from student_Info",
                 const std::vector<std::optional<std::string>>& params = {}) {
-  constexpr SQLULEN kBlockRows = 512;
-  constexpr SQLLEN kWidth = 257;  // 256 bytes and the terminator
   auto start = Clock::now();
   data::odbc::Connection connection(readingSetting());
   data::odbc::Statement statement(connection);
   statement.execute(sql, params);
-  const SQLHSTMT handle = statement.handle();
-  const auto columns = static_cast<std::size_t>(statement.columnCount());
-  std::vector<char> text(columns * kBlockRows * kWidth);
-  std::vector<SQLLEN> lengths(columns * kBlockRows);
-  SQLULEN fetched = 0;
-  SQLSetStmtAttr(handle, SQL_ATTR_ROW_BIND_TYPE, SQL_BIND_BY_COLUMN, 0);
-  SQLSetStmtAttr(handle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0);
-  SQLSetStmtAttr(handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-  for (std::size_t c = 0; c < columns; ++c)
-    SQLBindCol(handle, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, &text[c * kBlockRows * kWidth],
-               kWidth, &lengths[c * kBlockRows]);
-  std::size_t bytesSeen = 0;
-  while (SQL_SUCCEEDED(SQLFetch(handle)))
-    for (std::size_t c = 0; c < columns; ++c)
-      for (SQLULEN row = 0; row < fetched; ++row)
-        if (const SQLLEN length = lengths[c * kBlockRows + row]; length > 0)
-          bytesSeen += static_cast<std::size_t>(length);
+  const std::size_t bytesSeen =
+      bench::FetchBound(statement.handle(), static_cast<std::size_t>(statement.columnCount()));
   if (bytesSeen == 0) throw std::runtime_error("the bare loop read nothing");
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -434,6 +424,66 @@ void benchmark(const char* engine) {
   reportQuery(engine, "result query", resultBare, resultGrid);
 }
 
+// ---- The figures of an exam over the sample school ----
+
+constexpr int kSchoolStudents = 100000;
+const char* const kStatsExam = "2000期中";
+const char* const kStatsGrade = "初中一年级";
+const char* const kStatsClass = "101";
+// 年级统计's read of the grade's results, as the form issues it.
+const char* const kGradeResults =
+    "select class_No, course_Name, result from result_Info where exam_No = ? and class_No in "
+    "(select class_No from class_Info where Grade = ?) and course_Name in (select "
+    "course_Name from gradecourse_Info where grade = ?)";
+
+// The figures form with the exam and the grade or class entered: the press of
+// `button` until its table is in the grid, every cell's text read once.
+double scoreStatsPress(const char* button) {
+  return withForms([button] {
+    frmScoreStats form;
+    form.findChild<QComboBox*>(QStringLiteral("comboExamNo"))
+        ->setEditText(QString::fromUtf8(kStatsExam));
+    auto* grade = form.findChild<QComboBox*>(QStringLiteral("comboGrade"));
+    grade->setCurrentText(QString::fromUtf8(kStatsGrade));
+    form.findChild<QComboBox*>(QStringLiteral("comboClassNo"))
+        ->setEditText(QString::fromUtf8(kStatsClass));
+    auto* press = form.findChild<QPushButton*>(QString::fromLatin1(button));
+    const QAbstractItemModel& model = *form.findChild<ResultGrid*>()->model();
+
+    auto start = Clock::now();
+    press->click();
+    qsizetype seen = 0;
+    for (int row = 0; row < model.rowCount(); ++row)
+      for (int column = 0; column < model.columnCount(); ++column)
+        seen += model.index(row, column).data().toString().size();
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (model.rowCount() < 7 || seen == 0) throw std::runtime_error("no figures in the grid");
+    return ms;
+  });
+}
+
+void scoreStatsBenchmark(const char* engine) {
+  setenv("VELMORA_TEST_ENGINE", engine, 1);
+  test::TestDatabase db;
+  data::odbc::Connection connection(db.connectionString());
+  const auto written = admin::WriteSampleSchool(connection, kSchoolStudents);
+  double bare = 1e300, grade = 1e300, table = 1e300;
+  for (int run = 0; run < kRuns; ++run) {
+    bare = std::min(bare, inFreshProcess([] {
+                      return bareLoop(kGradeResults, {kStatsExam, kStatsGrade, kStatsGrade});
+                    }));
+    grade = std::min(grade, inFreshProcess([] { return scoreStatsPress("cmdGradeStats"); }));
+    table = std::min(table, inFreshProcess([] { return scoreStatsPress("cmdClassTable"); }));
+  }
+  std::printf("%-10s sample school: %d students, %zu results\n", engine, kSchoolStudents,
+              written.at("result_Info"));
+  std::printf("%-10s (a) bare ODBC loop, a grade's results %8.1f ms\n", engine, bare);
+  std::printf("%-10s (f) 年级统计 into the grid          %8.1f ms   f/a = %.2f (target <= 1.5)\n",
+              engine, grade, grade / bare);
+  std::printf("%-10s (g) 班级成绩总表 into the grid      %8.1f ms   (target <= 100)\n", engine,
+              table);
+}
+
 // ---- The large table: --large ----
 
 struct ProgramRun {
@@ -563,12 +613,14 @@ int main(int argc, char** argv) {
   const bool ownRuntime = !std::getenv("XDG_RUNTIME_DIR") && mkdtemp(runtime.data());
   if (ownRuntime) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   std::vector<std::string> engines;
-  bool large = false;
+  bool large = false, figuresOnly = false;
   std::string admin;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word == "--large")
       large = true;
+    else if (word == "--figures")
+      figuresOnly = true;
     else if (word == "--admin" && i + 1 < argc)
       admin = argv[++i];
     else
@@ -577,10 +629,12 @@ int main(int argc, char** argv) {
   if (engines.empty()) engines = {"sqlite", "postgresql"};
   try {
     for (const auto& engine : engines) {
-      if (large)
+      if (large) {
         largeBenchmark(engine.c_str(), admin);
-      else
-        benchmark(engine.c_str());
+        continue;
+      }
+      if (!figuresOnly) benchmark(engine.c_str());
+      scoreStatsBenchmark(engine.c_str());
     }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "velmora-bench: %s\n", error.what());

@@ -240,9 +240,11 @@ std::string ConnectionSetting(const ConnectionValues& values, ConnectionUse use)
   if (dsn.extension() != ".dsn")
     throw settingError("数据源文件名必须以 .dsn 结尾：" + dsn.string());
   std::string text =
-      "FileDSN=" + dsn.string() + ";UID=" + values.uid + ";PWD=" + percentEncoded(values.pwd);
+      "FileDSN=" + dsn.string() + ";UID=" + values.uid + ";PWD=" + EncodedPassword(values.pwd);
   return text + checkDataSource(dsn, text.size(), use);
 }
+
+std::string EncodedPassword(const std::string& password) { return percentEncoded(password); }
 
 std::string ConnectionSetting() { return ConnectionSetting(LoadConnectionValues()); }
 

@@ -55,6 +55,10 @@ std::optional<std::filesystem::path> SqliteDatabaseOf(const std::filesystem::pat
 // SELECTs and the writes of their record sets then holds no whole result in the driver.
 // Throws DbError; no message names the password.
 enum class ConnectionUse { Any, Reading };
+
+// A password as ConnectionSetting writes it into the string.
+std::string EncodedPassword(const std::string& password);
+
 std::string ConnectionSetting(const ConnectionValues& values,
                               ConnectionUse use = ConnectionUse::Any);
 std::string ConnectionSetting();

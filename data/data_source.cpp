@@ -4,8 +4,10 @@ namespace velmora::data {
 
 std::string WithoutSecret(std::string text, const std::string& secret) {
   if (secret.size() < 4) return text;
-  for (std::size_t at; (at = text.find(secret)) != std::string::npos;)
-    text.replace(at, secret.size(), "***");
+  // A driver that echoes its connection string shows the encoded form.
+  for (const std::string& form : {secret, EncodedPassword(secret)})
+    for (std::size_t at; (at = text.find(form)) != std::string::npos;)
+      text.replace(at, form.size(), "***");
   return text;
 }
 

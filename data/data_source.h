@@ -11,9 +11,9 @@
 
 namespace velmora::data {
 
-// `text` with every occurrence of `secret` replaced by "***". A secret of fewer
-// than four bytes is left alone: masking each of its letters would garble the
-// text and tell them.
+// `text` with every occurrence of `secret`, as given or as the connection string
+// encodes it, replaced by "***". A secret of fewer than four bytes is left alone:
+// masking each of its letters would garble the text and tell them.
 std::string WithoutSecret(std::string text, const std::string& secret);
 
 // A fresh connection with ConnectionSetting(values, use). Throws DbError of category

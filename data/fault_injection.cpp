@@ -29,6 +29,8 @@ const char* StepName(Step step) {
       return "fetch";
     case Step::Commit:
       return "commit";
+    case Step::Rollback:
+      return "rollback";
     case Step::Hash:
       return "hash";
   }
@@ -42,7 +44,7 @@ void SetHook(Hook hook) {
   hookInstalled = installing;
 }
 
-void Before(Step step, std::string_view sql) {
+void Before(Step step, std::string_view text) {
   if (!hookInstalled) return;
   std::shared_ptr<const Hook> hook;
   {
@@ -50,10 +52,11 @@ void Before(Step step, std::string_view sql) {
     hook = installedHook;
   }
   if (!hook) return;
-  const std::optional<std::string> state = (*hook)(step, sql);
+  const std::optional<std::string> state = (*hook)(step, text);
   if (!state) return;
-  throw DbError(DbError::categoryOf(*state, 0), *state, 0,
-                std::string("[test fault] ") + StepName(step) + " failed");
+  std::string message = std::string("[test fault] ") + StepName(step) + " failed";
+  if (step == Step::Connect) message += ": " + std::string(text);
+  throw DbError(DbError::categoryOf(*state, 0), *state, 0, message);
 }
 
 }  // namespace velmora::data::fault

@@ -2,24 +2,16 @@
 
 #include "db_error.h"
 #include "odbc.h"
+#include "text.h"
 
 namespace velmora::data {
 
 namespace {
 
-std::string quoted(std::string_view identifier) {
-  std::string out = "\"";
-  for (char c : identifier) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + '"';
-}
-
 // A write that touches no row still takes SQLite's write lock for the transaction.
 void takeWriteLock(odbc::Connection& connection, std::string_view table) {
   odbc::Statement statement(connection);
-  statement.execute("DELETE FROM " + quoted(table) + " WHERE 0 = 1", {});
+  statement.execute("DELETE FROM " + QuotedIdentifier(table) + " WHERE 0 = 1", {});
 }
 
 // The engines fold unquoted names, and the drivers report a table's name in either
@@ -32,7 +24,7 @@ std::string lockName(std::string_view table) {
 }
 
 DbError unsupported(const std::string& dbms) {
-  return DbError::usage("不支持在 " + dbms + " 上加锁");
+  return DbError(DbError::Fact::LockUnsupported, dbms);
 }
 
 }  // namespace
@@ -47,12 +39,14 @@ void LockKey(odbc::Connection& connection, std::string_view table, std::string_v
   const std::string& dbms = connection.dbmsName();
   if (dbms == "SQLite") return takeWriteLock(connection, table);
   if (dbms != "PostgreSQL") throw unsupported(dbms);
+  // One statement, whichever lock it takes first: a whole table's holder waits for
+  // no key, so no two writers can wait for each other.
   odbc::Statement statement(connection);
   const std::string name = lockName(table);
-  statement.execute("SELECT pg_advisory_xact_lock_shared(hashtext(?))", {name});
-  statement.closeCursor();
-  statement.execute("SELECT pg_advisory_xact_lock(hashtext(?), hashtext(?))",
-                    {name, std::string(key)});
+  statement.execute(
+      "SELECT pg_advisory_xact_lock_shared(hashtext(?)), "
+      "pg_advisory_xact_lock(hashtext(?), hashtext(?))",
+      {name, name, std::string(key)});
 }
 
 void LockTable(odbc::Connection& connection, std::string_view table) {

@@ -46,8 +46,7 @@ ConnectionUse useFor(std::string_view statement) {
 }
 
 DbError scrubbed(const DbError& error, const std::string& password) {
-  return {error.category(), error.sqlState(), error.nativeCode(),
-          WithoutSecret(error.what(), password)};
+  return error.withMessage(WithoutSecret(error.what(), password));
 }
 
 std::unique_ptr<RecordSet> openQuery(const std::shared_ptr<odbc::Connection>& connection,
@@ -71,6 +70,20 @@ std::unique_ptr<RecordSet> Query(const std::string& statement,
   std::string password;
   try {
     return openQuery(connect(password, useFor(statement)), statement, params, access);
+  } catch (const DbError& error) {
+    throw scrubbed(error, password);
+  }
+}
+
+std::vector<std::unique_ptr<RecordSet>> QueryAll(const std::vector<QueryStatement>& statements) {
+  std::string password;
+  try {
+    std::vector<std::unique_ptr<RecordSet>> results;
+    if (statements.empty()) return results;
+    const auto connection = connect(password, useFor(statements.front().statement));
+    for (const QueryStatement& query : statements)
+      results.push_back(openQuery(connection, query.statement, query.params, Access::ReadOnly));
+    return results;
   } catch (const DbError& error) {
     throw scrubbed(error, password);
   }

@@ -22,6 +22,17 @@ std::unique_ptr<RecordSet> Query(const std::string& statement,
                                  const std::vector<std::string>& params,
                                  Access access = Access::Updatable);
 
+struct QueryStatement {
+  std::string statement;
+  std::vector<std::string> params;
+};
+
+// Opens each statement in turn, trimmed of blanks, as a read-only query, all on one
+// fresh connection that the record sets share: a form that reads a few small lists
+// besides its result pays for one connection, not one per list. Throws DbError,
+// whose message never names the password.
+std::vector<std::unique_ptr<RecordSet>> QueryAll(const std::vector<QueryStatement>& statements);
+
 // Executes `statement` as given on a fresh connection, with `params` bound, and
 // drops any rows it produces. Throws DbError, whose message never names the
 // password; a statement that touches no row is no error.

@@ -74,7 +74,7 @@ Connection::Connection(const std::string& connectionString) : environment_(Envir
   check(SQLAllocHandle(SQL_HANDLE_DBC, environment_->handle(), &handle_), SQL_HANDLE_ENV,
         environment_->handle(), "SQLAllocHandle");
   try {
-    fault::Before(fault::Step::Connect);
+    fault::Before(fault::Step::Connect, connectionString);
     check(SQLDriverConnect(handle_, nullptr,
                            reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectionString.c_str())),
                            SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
@@ -115,7 +115,7 @@ void Connection::setAutoCommit(bool on) {
 }
 
 void Connection::endTransaction(bool commit) {
-  if (commit) fault::Before(fault::Step::Commit);
+  fault::Before(commit ? fault::Step::Commit : fault::Step::Rollback);
   check(SQLEndTran(SQL_HANDLE_DBC, handle_, commit ? SQL_COMMIT : SQL_ROLLBACK), SQL_HANDLE_DBC,
         handle_, "SQLEndTran");
 }

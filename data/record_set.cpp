@@ -3,34 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <exception>
 
-#include "key_lock.h"
+#include "connection_transaction.h"
 #include "odbc.h"
+#include "row_identity.h"
 #include "text.h"
 
 namespace velmora::data {
-
-// How an engine names one physical row: the column that holds it, the marker that
-// compares a text parameter with it, and whether a write can return the new one.
-struct RecordSet::RowIdentity {
-  const char* dbms;
-  const char* column;
-  const char* marker;
-  // PostgreSQL's ctid moves with every update, so writes return the new one; an
-  // SQLite rowid stays, and an insert asks for last_insert_rowid().
-  bool returning;
-};
-
-const RecordSet::RowIdentity* RecordSet::identityFor(const std::string& dbms) {
-  static constexpr RowIdentity kIdentities[] = {
-      {"SQLite", "rowid", "?", false},
-      {"PostgreSQL", "ctid", "CAST(? AS tid)", true},
-  };
-  for (const auto& identity : kIdentities)
-    if (dbms == identity.dbms) return &identity;
-  return nullptr;
-}
 
 namespace {
 
@@ -41,52 +20,7 @@ constexpr std::size_t kChunkSize = 256 * 1024;
 constexpr std::size_t kRowsPerBlock = 512;
 constexpr std::size_t kBoundWidth = 256;
 
-std::string quoted(const std::string& identifier) {
-  std::string out = "\"";
-  for (char c : identifier) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + '"';
-}
-
-bool isWordCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// "select …" with the identity column put first; empty for any other statement,
-// for SELECT DISTINCT or ALL, whose rows need not be rows of the table, and for a
-// SELECT without FROM.
-std::string withIdentityColumn(std::string_view sql, const char* column) {
-  constexpr std::string_view kSelect = "select";
-  constexpr std::string_view kSpace = " \t\r\n";
-  std::size_t start = sql.find_first_not_of(kSpace);
-  if (start == std::string_view::npos || sql.size() - start <= kSelect.size()) return {};
-  std::size_t end = start + kSelect.size();
-  if (!EqualsIgnoringAsciiCase(sql.substr(start, kSelect.size()), kSelect) ||
-      isWordCharacter(sql[end]))
-    return {};
-  std::size_t wordStart = std::min(sql.find_first_not_of(kSpace, end), sql.size());
-  std::size_t wordEnd = wordStart;
-  while (wordEnd < sql.size() && isWordCharacter(sql[wordEnd])) ++wordEnd;
-  std::string_view word = sql.substr(wordStart, wordEnd - wordStart);
-  if (EqualsIgnoringAsciiCase(word, "distinct") || EqualsIgnoringAsciiCase(word, "all")) return {};
-  // Without FROM there is no table whose rows these could be.
-  bool from = false;
-  for (std::size_t at = end; !from && at + 4 <= sql.size(); ++at)
-    from = EqualsIgnoringAsciiCase(sql.substr(at, 4), "from") && !isWordCharacter(sql[at - 1]) &&
-           (at + 4 == sql.size() || !isWordCharacter(sql[at + 4]));
-  if (!from) return {};
-  return std::string(sql.substr(0, end)) + " " + column + " AS velmora_row_identity," +
-         std::string(sql.substr(end));
-}
-
-DbError noCurrentRow() { return DbError::usage("没有当前记录"); }
-
-DbError conflict() {
-  return DbError(DbError::Category::Conflict, "01001", 0,
-                 "该记录已被其他用户修改或删除，操作未执行。");
-}
+DbError conflict() { return DbError(DbError::Fact::RowChanged); }
 
 }  // namespace
 
@@ -127,7 +61,8 @@ std::unique_ptr<RecordSet> RecordSet::Open(std::shared_ptr<odbc::Connection> con
   records->params_.assign(params.begin(), params.end());
   records->readOnly_ = access == Access::ReadOnly;
   const Values& values = records->params_;
-  const RowIdentity* identity = records->readOnly_ ? nullptr : identityFor(connection->dbmsName());
+  const RowIdentity* identity =
+      records->readOnly_ ? nullptr : RowIdentityOf(connection->dbmsName());
 
   // A statement the identity does not fit (a join, an aggregate, a UNION) fails with
   // it and is read as it stands, read-only. The caller's connection is in autocommit,
@@ -135,7 +70,7 @@ std::unique_ptr<RecordSet> RecordSet::Open(std::shared_ptr<odbc::Connection> con
   // failed connect says nothing about the fit: it is the caller's error, else a busy
   // moment would open a browser that cannot write.
   std::unique_ptr<odbc::Statement> statement;
-  if (std::string identified = identity ? withIdentityColumn(sql, identity->column) : "";
+  if (std::string identified = identity ? WithIdentityColumn(sql, identity->column) : "";
       !identified.empty()) {
     try {
       statement = std::make_unique<odbc::Statement>(*connection);
@@ -319,16 +254,16 @@ void RecordSet::MovePrevious() noexcept {
 
 std::size_t RecordSet::currentRow() const {
   if (!IsOpen() || position_ < 0 || position_ >= static_cast<long>(rows_.size()))
-    throw noCurrentRow();
-  if (deleted_[position_]) throw DbError::usage("当前记录已被删除");
+    throw DbError(DbError::Fact::NoCurrentRow);
+  if (deleted_[position_]) throw DbError(DbError::Fact::RowDeleted);
   return static_cast<std::size_t>(position_);
 }
 
 RecordBookmark RecordSet::Bookmark() const { return {currentRow()}; }
 
 void RecordSet::SetBookmark(RecordBookmark bookmark) {
-  if (bookmark.row >= rows_.size()) throw DbError::usage("书签不属于此记录集");
-  if (deleted_[bookmark.row]) throw DbError::usage("书签所指的记录已被删除");
+  if (bookmark.row >= rows_.size()) throw DbError(DbError::Fact::ForeignBookmark);
+  if (deleted_[bookmark.row]) throw DbError(DbError::Fact::RowDeleted);
   discardPending();
   position_ = static_cast<long>(bookmark.row);
 }
@@ -336,9 +271,9 @@ void RecordSet::SetBookmark(RecordBookmark bookmark) {
 // ---- Fields ----
 
 std::size_t RecordSet::requireOpenColumn(std::size_t position) const {
-  if (!IsOpen()) throw DbError::usage("记录集已关闭");
+  if (!IsOpen()) throw DbError(DbError::Fact::RecordSetClosed);
   if (position >= columns_.size())
-    throw DbError::usage("没有第 " + std::to_string(position) + " 列");
+    throw DbError(DbError::Fact::ColumnOutOfRange, std::to_string(position));
   return position;
 }
 
@@ -347,7 +282,7 @@ Field RecordSet::Fields(std::size_t position) { return {*this, requireOpenColumn
 Field RecordSet::Fields(std::string_view name) {
   for (std::size_t i = 0; i < columns_.size(); ++i)
     if (EqualsIgnoringAsciiCase(columns_[i].name, name)) return {*this, requireOpenColumn(i)};
-  throw DbError::usage("没有名为 " + std::string(name) + " 的列");
+  throw DbError(DbError::Fact::NoSuchColumn, std::string(name));
 }
 
 void RecordSet::setValue(std::size_t position, std::optional<std::string> value) {
@@ -366,15 +301,12 @@ void RecordSet::discardPending() noexcept {
 // ---- Writes ----
 
 void RecordSet::requireUpdatable() {
-  if (!IsOpen()) throw DbError::usage("记录集已关闭");
-  if (readOnly_) throw DbError::usage("此记录集只供读取，不能修改");
-  if (!connection_->connected())
-    throw DbError(DbError::Category::ConnectionLost, "08003", 0,
-                  "事务未能正常结束，与数据库的连接已关闭：此记录集不能再修改，请重新打开");
+  if (!IsOpen()) throw DbError(DbError::Fact::RecordSetClosed);
+  if (readOnly_) throw DbError(DbError::Fact::ReadOnly);
+  if (!connection_->connected()) throw DbError(DbError::Fact::ConnectionClosed);
   findBaseNames();
-  if (table_.empty()) throw DbError::usage("此记录集不能修改：它不只来自一个表");
-  if (!identity_)
-    throw DbError::usage("此记录集不能修改：只有对一个表的简单 SELECT 才能修改其记录");
+  if (table_.empty()) throw DbError(DbError::Fact::NotOneTable);
+  if (!identity_) throw DbError(DbError::Fact::NotPlainSelect);
 }
 
 // Names the physical row read, and only while it still holds every value read.
@@ -382,7 +314,7 @@ std::string RecordSet::rowCondition(std::size_t row, Values& params) const {
   params.push_back(rowIdentity(row));
   std::string where = std::string(identity_->column) + " = " + identity_->marker;
   for (std::size_t i = 0; i < columns_.size(); ++i) {
-    where += " AND " + quoted(columns_[i].baseName);
+    where += " AND " + QuotedIdentifier(columns_[i].baseName);
     if (auto value = cell(row, i)) {
       where += " = ?";
       params.emplace_back(std::in_place, *value);
@@ -418,10 +350,11 @@ std::optional<std::string> RecordSet::writeOne(const std::string& sql, const Val
 std::optional<std::string> RecordSet::insertPending() {
   std::string names, marks;
   for (std::size_t i = 0; i < columns_.size(); ++i) {
-    names += (i ? ", " : "") + quoted(columns_[i].baseName);
+    names += (i ? ", " : "") + QuotedIdentifier(columns_[i].baseName);
     marks += i ? ", ?" : "?";
   }
-  std::string sql = "INSERT INTO " + quoted(table_) + " (" + names + ") VALUES (" + marks + ")";
+  std::string sql =
+      "INSERT INTO " + QuotedIdentifier(table_) + " (" + names + ") VALUES (" + marks + ")";
   if (identity_->returning)
     return writeOne(sql + " RETURNING " + identity_->column, pendingValues_, true);
   writeOne(sql, pendingValues_, false);
@@ -430,7 +363,7 @@ std::optional<std::string> RecordSet::insertPending() {
   std::vector<char> buffer;
   std::size_t used = 0;
   if (!statement.fetch() || !statement.appendText(1, buffer, used))
-    throw DbError::usage("新记录的行标识未能读出");
+    throw DbError(DbError::Fact::NewRowUnidentified);
   return std::string(buffer.data(), used);
 }
 
@@ -438,9 +371,9 @@ std::optional<std::string> RecordSet::updatePending(std::size_t row) {
   Values params = pendingValues_;
   std::string assignments;
   for (std::size_t i = 0; i < columns_.size(); ++i)
-    assignments += (i ? ", " : "") + quoted(columns_[i].baseName) + " = ?";
-  std::string sql =
-      "UPDATE " + quoted(table_) + " SET " + assignments + " WHERE " + rowCondition(row, params);
+    assignments += (i ? ", " : "") + QuotedIdentifier(columns_[i].baseName) + " = ?";
+  std::string sql = "UPDATE " + QuotedIdentifier(table_) + " SET " + assignments + " WHERE " +
+                    rowCondition(row, params);
   if (identity_->returning) return writeOne(sql + " RETURNING " + identity_->column, params, true);
   writeOne(sql, params, false);
   return rowIdentity(row);
@@ -476,13 +409,13 @@ void RecordSet::Update() {
 
 void RecordSet::Delete() {
   // The current row is not the row begun by AddNew; deleting it then would be a surprise.
-  if (pending_ == Pending::Add) throw DbError::usage("新记录尚未保存，不能删除");
+  if (pending_ == Pending::Add) throw DbError(DbError::Fact::UnsavedNewRow);
   discardPending();
   std::size_t row = currentRow();
   requireUpdatable();
   Values params;
   std::string where = rowCondition(row, params);
-  writeOne("DELETE FROM " + quoted(table_) + " WHERE " + where, params, false);
+  writeOne("DELETE FROM " + QuotedIdentifier(table_) + " WHERE " + where, params, false);
   remember(row);
   deleted_[row] = true;
   --liveCount_;
@@ -501,100 +434,6 @@ void RecordSet::Close() noexcept {
   arenaBytes_ = 0;
   liveCount_ = 0;
   connection_.reset();
-}
-
-// ---- Transactions ----
-
-void RecordSet::remember(std::size_t row) {
-  if (transaction_ && row < transaction_->rows)
-    transaction_->journal.push_back({row, rows_[row], deleted_[row]});
-}
-
-void RecordSet::beginTransaction() {
-  requireUpdatable();
-  if (transaction_) throw DbError::usage("事务不能嵌套");
-  connection_->setAutoCommit(false);
-  transaction_ = Snapshot{rows_.size(), liveCount_, position_, {}};
-}
-
-void RecordSet::endTransaction(bool commit) {
-  if (!transaction_) return;
-  Snapshot snapshot = std::move(*transaction_);
-  transaction_.reset();
-  std::exception_ptr failure;
-  try {
-    connection_->endTransaction(commit);
-  } catch (const DbError&) {
-    failure = std::current_exception();
-  }
-  if (failure || !commit) restore(snapshot);
-  // After a failed COMMIT the transaction may still be open (SQLite keeps it after
-  // "database is locked"), and turning autocommit back on would retry it: it is
-  // rolled back first, so that the database agrees with the restored rows and holds
-  // no lock. A transaction that cannot be ended so ends with the connection; after a
-  // failed rollback even autocommit is not tried, since that may commit.
-  bool clean = !failure;
-  try {
-    if (failure && commit) {
-      connection_->endTransaction(false);
-      clean = true;
-    }
-    if (clean) connection_->setAutoCommit(true);
-  } catch (const DbError&) {
-    clean = false;
-  }
-  if (!clean) connection_->close();
-  if (failure) std::rethrow_exception(failure);
-}
-
-void RecordSet::restore(const Snapshot& snapshot) noexcept {
-  for (auto it = snapshot.journal.rbegin(); it != snapshot.journal.rend(); ++it) {
-    rows_[it->row] = it->blob;
-    deleted_[it->row] = it->deleted;
-  }
-  rows_.resize(snapshot.rows);
-  deleted_.resize(snapshot.rows);
-  liveCount_ = snapshot.liveCount;
-  position_ = snapshot.position;
-  discardPending();
-}
-
-Transaction::Transaction(RecordSet& records) : records_(&records) { records.beginTransaction(); }
-
-Transaction::~Transaction() {
-  try {
-    records_->endTransaction(false);
-  } catch (...) {
-    // A failed rollback has closed the connection, which ends the transaction.
-  }
-}
-
-void Transaction::Commit() { records_->endTransaction(true); }
-
-void Transaction::Rollback() { records_->endTransaction(false); }
-
-}  // namespace velmora::data
-
-// ---- Statements inside a transaction ----
-
-namespace velmora::data {
-
-void Transaction::Execute(const std::string& sql, const std::vector<std::string>& params) {
-  if (!records_->transaction_) throw DbError::usage("事务已结束");
-  odbc::Statement statement(*records_->connection_);
-  statement.execute(sql, {params.begin(), params.end()});
-}
-
-void Transaction::LockKey(const std::string& key) {
-  if (!records_->transaction_) throw DbError::usage("事务已结束");
-  if (records_->table_.empty()) throw DbError::usage("此记录集不能加锁：它不只来自一个表");
-  data::LockKey(*records_->connection_, records_->table_, key);
-}
-
-std::unique_ptr<RecordSet> Transaction::Query(const std::string& sql,
-                                              const std::vector<std::string>& params) {
-  if (!records_->transaction_) throw DbError::usage("事务已结束");
-  return RecordSet::Open(records_->connection_, sql, params, Access::ReadOnly);
 }
 
 }  // namespace velmora::data

@@ -16,7 +16,9 @@ class Connection;
 class Statement;
 }  // namespace odbc
 
+class ConnectionTransaction;
 class RecordSet;
+struct RowIdentity;
 
 // Whether a record set may write its rows. A read-only one reads no row identity,
 // which a result that is only shown does not need.
@@ -131,7 +133,6 @@ class RecordSet {
     std::string name;
     std::string baseName;
   };
-  struct RowIdentity;
   enum class Pending { None, Edit, Add };
   struct UndoEntry {
     std::size_t row;
@@ -149,7 +150,6 @@ class RecordSet {
 
   explicit RecordSet(std::shared_ptr<odbc::Connection> connection);
 
-  static const RowIdentity* identityFor(const std::string& dbms);
   void readColumns(odbc::Statement& statement);
   void findBaseNames();
   void readRows(odbc::Statement& statement);
@@ -205,6 +205,7 @@ class RecordSet {
   std::vector<std::optional<std::string>> pendingValues_;
 
   std::optional<Snapshot> transaction_;
+  std::unique_ptr<ConnectionTransaction> ending_;
 };
 
 // Makes several writes of one record set atomic: the database and the record set
@@ -231,7 +232,8 @@ class Transaction {
   // one ends. Transactions that take the same key so run one after the other, and
   // the statements after the lock see what the one before committed (PostgreSQL
   // under its default READ COMMITTED; a stricter isolation refuses instead, with
-  // category Transaction). PostgreSQL locks the key alone; SQLite, which lets one
+  // category Transaction). PostgreSQL locks the key alone (and waits for a writer
+  // holding the whole table, see data/key_lock.h); SQLite, which lets one
   // connection write at a time, takes the database's write lock. Throws DbError
   // when the wait outlasts the data source's lock timeout.
   void LockKey(const std::string& key);

@@ -24,6 +24,8 @@ const IndexDefinition kIndexes[] = {
     {"course_info_course_no", "course_Info", "course_No"},
     {"gradecourse_info_grade", "gradecourse_Info", "grade"},
     {"result_info_key", "result_Info", "exam_No, student_ID, course_Name"},
+    // An exam's results of a class or of a grade's classes, for their figures.
+    {"result_info_exam_class", "result_Info", "exam_No, class_No"},
 };
 
 }  // namespace

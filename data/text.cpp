@@ -45,4 +45,13 @@ std::string OnOneLine(std::string_view text) {
   return out;
 }
 
+std::string QuotedIdentifier(std::string_view identifier) {
+  std::string out = "\"";
+  for (char c : identifier) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + '"';
+}
+
 }  // namespace velmora::data

@@ -20,6 +20,9 @@ std::vector<std::string_view> SplitAtBlanks(std::string_view text);
 // included, must match exactly. The one comparison of keys and SQL identifiers.
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
+// An SQL identifier in double quotes, a quote in it doubled.
+std::string QuotedIdentifier(std::string_view identifier);
+
 // Replaces every run of line breaks (CR, LF), with the blanks around it, by one
 // blank, so that a driver's multi-line text fits on one line.
 std::string OnOneLine(std::string_view text);

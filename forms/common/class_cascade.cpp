@@ -8,6 +8,14 @@
 
 namespace velmora {
 
+std::optional<QStringList> PlanCourses(QWidget* form, const std::string& classNo) {
+  const auto grades = ColumnTexts(form, "select * from class_Info where class_No = ?", {classNo},
+                                  std::string_view("Grade"));
+  if (!grades || grades->isEmpty()) return grades;
+  return ColumnTexts(form, "select * from gradecourse_Info where grade = ?",
+                     {grades->front().toStdString()}, std::string_view("course_Name"));
+}
+
 ClassCascade::ClassCascade(QWidget* form_, Controls controls_, Lists rule_)
     : QObject(form_), form(form_), controls(controls_), rule(rule_) {
   connect(controls.classNo, &QComboBox::activated, this, &ClassCascade::classChosen);
@@ -25,13 +33,7 @@ void ClassCascade::classChosen(int index) {
   if (!students) return;
   AppendItems(controls.studentId, *students);
 
-  const auto grades = ColumnTexts(form, "select * from class_Info where class_No = ?", {classNo},
-                                  std::string_view("Grade"));
-  if (!grades || grades->isEmpty()) return;
-  const auto courses =
-      ColumnTexts(form, "select * from gradecourse_Info where grade = ?",
-                  {grades->front().toStdString()}, std::string_view("course_Name"));
-  if (courses) AppendItems(controls.course, *courses);
+  if (const auto courses = PlanCourses(form, classNo)) AppendItems(controls.course, *courses);
 }
 
 void ClassCascade::studentChosen(int index) {

@@ -4,12 +4,20 @@
 // class and the courses of its grade's plan; picking a student fills in the name.
 
 #include <QObject>
+#include <QStringList>
+#include <optional>
+#include <string>
 
 class QComboBox;
 class QLineEdit;
 class QWidget;
 
 namespace velmora {
+
+// The courses of the plan of the grade of class `classNo`, in stored order; none
+// for a class without a row in class_Info. std::nullopt after showing over `form`
+// why they could not be read.
+std::optional<QStringList> PlanCourses(QWidget* form, const std::string& classNo);
 
 class ClassCascade : public QObject {
  public:

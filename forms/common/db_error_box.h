@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/db_error.h"
+#include "data/module1.h"
 #include "data/record_set.h"
 
 class QWidget;
@@ -38,5 +39,10 @@ void ShowFailure(QWidget* parent, const std::exception& failure, const QString& 
 std::unique_ptr<data::RecordSet> OpenOrWarn(QWidget* parent, const std::string& statement,
                                             const std::vector<std::string>& params = {},
                                             data::Access access = data::Access::Updatable);
+
+// Opens read-only queries on one connection (data::QueryAll). On failure shows the
+// error and gives no record set.
+std::vector<std::unique_ptr<data::RecordSet>> OpenAllOrWarn(
+    QWidget* parent, const std::vector<data::QueryStatement>& statements);
 
 }  // namespace velmora

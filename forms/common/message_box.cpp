@@ -44,8 +44,17 @@ bool show(QWidget* parent, const MessageBoxRequest& request) {
 
 QMessageBox* BuildMessageBox(QWidget* parent, const MessageBoxRequest& request) {
   auto* box = new QMessageBox(parent);
-  box->setIcon(request.icon == MessageBoxRequest::Icon::Exclamation ? QMessageBox::Warning
-                                                                    : QMessageBox::NoIcon);
+  switch (request.icon) {
+    case MessageBoxRequest::Icon::None:
+      box->setIcon(QMessageBox::NoIcon);
+      break;
+    case MessageBoxRequest::Icon::Exclamation:
+      box->setIcon(QMessageBox::Warning);
+      break;
+    case MessageBoxRequest::Icon::Information:
+      box->setIcon(QMessageBox::Information);
+      break;
+  }
   box->setWindowTitle(request.caption);
   box->setText(request.text);
   if (request.buttons == MessageBoxRequest::Buttons::Ok) {
@@ -60,6 +69,11 @@ QMessageBox* BuildMessageBox(QWidget* parent, const MessageBoxRequest& request) 
 void WarningBox(QWidget* parent, const QString& text, const QString& caption) {
   show(parent,
        {MessageBoxRequest::Icon::Exclamation, MessageBoxRequest::Buttons::Ok, caption, text});
+}
+
+void InformationBox(QWidget* parent, const QString& text, const QString& caption) {
+  show(parent,
+       {MessageBoxRequest::Icon::Information, MessageBoxRequest::Buttons::Ok, caption, text});
 }
 
 bool ConfirmBox(QWidget* parent, const QString& text, const QString& caption) {

@@ -12,7 +12,7 @@ class QWidget;
 namespace velmora {
 
 struct MessageBoxRequest {
-  enum class Icon { None, Exclamation };
+  enum class Icon { None, Exclamation, Information };
   enum class Buttons { Ok, OkCancel };
   Icon icon;
   Buttons buttons;
@@ -24,6 +24,9 @@ struct MessageBoxRequest {
 // caller names another.
 void WarningBox(QWidget* parent, const QString& text,
                 const QString& caption = QStringLiteral("警告"));
+
+// The information box: information icon, one OK button, under `caption`.
+void InformationBox(QWidget* parent, const QString& text, const QString& caption);
 
 // The confirmation box: OK and Cancel, no icon. True only when OK was chosen.
 bool ConfirmBox(QWidget* parent, const QString& text, const QString& caption);

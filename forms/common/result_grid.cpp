@@ -51,6 +51,14 @@ void ResultGrid::showRecords(data::RecordSet& records) {
   scrollToTop();
 }
 
+void ResultGrid::showTexts(const std::vector<std::string>& titles,
+                           const std::vector<std::vector<std::string>>& rows) {
+  model_->showTexts(titles, rows);
+  horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  fitColumns();
+  scrollToTop();
+}
+
 int ResultGrid::Rows() const { return 1 + model_->rowCount(); }
 
 QString ResultGrid::TextMatrix(int row, int column) const {

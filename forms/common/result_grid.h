@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTableView>
+#include <string>
 #include <vector>
 
 #include "grid_print.h"
@@ -32,6 +33,11 @@ class ResultGrid : public QTableView {
   // current one to EOF, in their order. Throws DbError as ResultGridModel::showRecords does,
   // leaving the earlier result on show.
   void showRecords(data::RecordSet& records);
+
+  // Replaces the columns and the result whole with texts worked out elsewhere
+  // (ResultGridModel::showTexts).
+  void showTexts(const std::vector<std::string>& titles,
+                 const std::vector<std::vector<std::string>>& rows);
 
   // The number of rows, the fixed top row and the titles row included: 2 while
   // there is no result row.

@@ -82,6 +82,33 @@ void ResultGridModel::showRecords(data::RecordSet& records) {
   endResetModel();
 }
 
+void ResultGridModel::showTexts(const std::vector<std::string>& titles,
+                                const std::vector<std::vector<std::string>>& rows) {
+  std::vector<Column> columns;
+  for (std::size_t i = 0; i < titles.size(); ++i)
+    columns.push_back({QString::fromStdString(titles[i]), i});
+  std::string text;
+  std::vector<std::size_t> rowStarts;
+  std::vector<std::uint32_t> cellEnds;
+  rowStarts.reserve(rows.size());
+  cellEnds.reserve(rows.size() * titles.size());
+  for (const auto& row : rows) {
+    const std::size_t start = text.size();
+    rowStarts.push_back(start);
+    for (std::size_t c = 0; c < titles.size(); ++c) {
+      if (c < row.size()) text += row[c];
+      cellEnds.push_back(static_cast<std::uint32_t>(text.size() - start));
+    }
+  }
+  beginResetModel();
+  columns_ = std::move(columns);
+  text_ = std::move(text);
+  rowStarts_ = std::move(rowStarts);
+  cellEnds_ = std::move(cellEnds);
+  order_.clear();
+  endResetModel();
+}
+
 std::string_view ResultGridModel::storedCell(int resultRow, int column) const {
   const std::size_t cell = static_cast<std::size_t>(resultRow) * columns_.size() + column;
   const std::size_t begin = column == 0 ? 0 : cellEnds_[cell - 1];

@@ -54,6 +54,11 @@ class ResultGridModel : public QAbstractTableModel {
   // for a column position the result lacks, leaving the rows shown before.
   void showRecords(data::RecordSet& records);
 
+  // Replaces the columns and every result row by texts worked out elsewhere (a table
+  // of figures): the columns' titles, then per row one text per column.
+  void showTexts(const std::vector<std::string>& titles,
+                 const std::vector<std::vector<std::string>>& rows);
+
   int resultRows() const { return static_cast<int>(rowStarts_.size()); }
   const QString& title(int column) const { return columns_[column].title; }
   Kind kind(int column) const { return columns_[column].kind; }

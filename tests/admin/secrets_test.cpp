@@ -10,11 +10,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "admin/commands.h"
+#include "data/connection_setting.h"
+#include "data/fault_injection.h"
 #include "tests/admin/run_tool.h"
 #include "tests/support/test_database.h"
 
@@ -59,9 +64,10 @@ class SecretsTest : public ::testing::Test {
   }
   ~SecretsTest() override { unsetenv("TMPDIR"); }
 
-  // The passwords of this run: the marked one, and the server's own.
+  // The passwords of this run, the marked one and the server's own, as typed and as
+  // a connection string carries them.
   std::vector<std::string> secrets() const {
-    std::vector<std::string> all{kSecret};
+    std::vector<std::string> all{kSecret, velmora::data::EncodedPassword(kSecret)};
     if (const char* server = std::getenv("VELMORA_TEST_PG_PASSWORD"); server && *server)
       all.push_back(server);
     return all;
@@ -131,6 +137,40 @@ TEST_F(SecretsTest, FailuresNeverShowTheDatabasePassword) {
               std::vector<std::string>{});
     EXPECT_EQ(filesHolding("/tmp", secret, started, false), std::vector<std::string>{});
   }
+}
+
+// Today's drivers leave the password out of their errors; one that echoed its
+// connection string must not carry it into the tool's message either. The commands
+// run in this process, where the fault seam is such a driver.
+TEST_F(SecretsTest, CommandsScrubADriverThatEchoesThePassword) {
+  const std::string server = std::getenv("VELMORA_PWD") ? std::getenv("VELMORA_PWD") : "";
+  setenv("VELMORA_PWD", kSecret.c_str(), 1);
+  velmora::data::fault::SetHook([](velmora::data::fault::Step step, std::string_view) {
+    return step == velmora::data::fault::Step::Connect ? std::optional<std::string>("08001")
+                                                       : std::nullopt;
+  });
+  const std::pair<const char*, std::function<int()>> commands[] = {
+      {"init", velmora::admin::Init},
+      {"check", velmora::admin::Check},
+      {"sample", [] { return velmora::admin::Sample(1); }},
+      {"sql", [] { return velmora::admin::Sql("select * from class_Info", {}); }},
+  };
+  for (const auto& [name, run] : commands) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    std::string message;
+    try {
+      run();
+    } catch (const std::exception& error) {
+      message = error.what();
+    }
+    const Outcome outcome{0, testing::internal::GetCapturedStdout(),
+                          testing::internal::GetCapturedStderr() + message};
+    EXPECT_NE(outcome.err.find("[test fault]"), std::string::npos) << name << ": the connect ran";
+    expectNoSecretIn(outcome, name);
+  }
+  velmora::data::fault::SetHook({});
+  setenv("VELMORA_PWD", server.c_str(), 1);
 }
 
 // A core of a process that holds the database password would hold it too. The

@@ -63,6 +63,11 @@ const MenuRow kMenus[] = {
      Placement::MdiChild, "修改成绩信息"},
     {"resultMenu", "成绩管理", "inquireresultMenu", "查询成绩信息", "frmInquireresult",
      Placement::MdiChild, "查询成绩信息"},
+    {"resultMenu", "成绩管理", "", ""},  // a separator: no name, no caption
+    {"resultMenu", "成绩管理", "classScoresMenu", "按班级录入成绩", "frmClassScores",
+     Placement::MdiChild, "按班级录入成绩"},
+    {"resultMenu", "成绩管理", "scoreStatsMenu", "成绩统计", "frmScoreStats", Placement::MdiChild,
+     "成绩统计"},
     {"helpMenu", "帮助", "howtoMenu", "使用说明"},
     {"helpMenu", "帮助", "about", "有关"},
 };

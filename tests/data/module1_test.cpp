@@ -140,6 +140,21 @@ TEST_F(RunSqlTest, PasswordWithKeywordCharactersReachesTheServerIntact) {
   EXPECT_EQ(message, "查询到3 条记录 ");
 }
 
+TEST_F(RunSqlTest, QueryAllReadsEachStatementOnOneConnectionReadOnly) {
+  auto results = QueryAll({{" select user_ID from user_Info where user_ID <> ? ", {"bob"}},
+                           {"select count(*) from user_Info", {}}});
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0]->RecordCount(), 2u);
+  EXPECT_EQ(results[0]->Fields(0).Value(), "anna");
+  EXPECT_EQ(results[1]->Fields(0).Value(), "3");
+  EXPECT_THROW(results[0]->Delete(), DbError);
+  EXPECT_EQ(db.rows("select user_ID from user_Info").size(), 3u);
+
+  EXPECT_THROW(QueryAll({{"select * from user_Info", {}}, {"select * from nosuch", {}}}),
+               DbError);
+  EXPECT_TRUE(QueryAll({}).empty());
+}
+
 TEST(CommandWords, AreFoundAsSubstrings) {
   struct Case {
     const char* word;

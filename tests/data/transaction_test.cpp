@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <set>
 
+#include "data/connection_transaction.h"
+#include "data/fault_injection.h"
 #include "data/module1.h"
+#include "data/odbc.h"
 #include "data/record_set.h"
 #include "tests/support/test_database.h"
 
@@ -110,6 +115,96 @@ TEST_F(TransactionTest, OtherKeysWaitOnlyWhereTheDatabaseHasOneWriter) {
   Transaction other(*second);
   EXPECT_EQ(lockWaitsOut(other, "初中二年级"), otherKeyWaits);
 }
+
+// Both kinds of transaction end the same way when the database will not let them
+// end cleanly: a commit refused is rolled back and the connection goes on in
+// autocommit; a rollback that fails too closes the connection, so that nothing
+// half-done holds a lock or can be committed later.
+struct EndingCase {
+  const char* name;
+  bool recordSet;  // a record set's Transaction, else a ConnectionTransaction
+  bool commit;     // Commit is called, else the transaction is abandoned
+  std::set<fault::Step> failing;
+  bool connectionStays;
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
+
+class TransactionEndingTest : public ::testing::TestWithParam<EndingCase> {
+ protected:
+  ~TransactionEndingTest() override { fault::SetHook({}); }
+
+  void failSteps(std::set<fault::Step> steps) {
+    fault::SetHook([steps](fault::Step step, std::string_view) -> std::optional<std::string> {
+      if (!steps.count(step)) return std::nullopt;
+      return step == fault::Step::Commit ? "40001" : "08S01";
+    });
+  }
+
+  TestDatabase db;
+};
+
+TEST_P(TransactionEndingTest, EndsCleanlyOrClosesTheConnection) {
+  const EndingCase& c = GetParam();
+  auto connection = std::make_shared<odbc::Connection>(db.connectionString());
+  auto records = RecordSet::Open(connection, "select * from class_Info", {});
+  bool threw = false;
+  {
+    std::unique_ptr<Transaction> recordSetTransaction;
+    std::unique_ptr<ConnectionTransaction> connectionTransaction;
+    if (c.recordSet) {
+      recordSetTransaction = std::make_unique<Transaction>(*records);
+      records->AddNew();
+      records->Fields(0).SetValue("1");
+      records->Update();
+    } else {
+      connectionTransaction = std::make_unique<ConnectionTransaction>(*connection);
+      connection->execute("insert into class_Info (class_No) values ('1')");
+    }
+    failSteps(c.failing);
+    if (c.commit) {
+      try {
+        if (recordSetTransaction) recordSetTransaction->Commit();
+        if (connectionTransaction) connectionTransaction->Commit();
+      } catch (const DbError&) {
+        threw = true;
+      }
+    }
+  }
+  fault::SetHook({});
+  EXPECT_EQ(threw, c.commit);
+  EXPECT_EQ(connection->connected(), c.connectionStays);
+  EXPECT_EQ(db.rows("select class_No from class_Info"), std::vector<Row>{});
+  EXPECT_EQ(records->RecordCount(), 0u);
+  if (c.connectionStays) {
+    // Back in autocommit: a write is there for others at once.
+    connection->execute("insert into class_Info (class_No) values ('2')");
+    EXPECT_EQ(db.rows("select class_No from class_Info"), (std::vector<Row>{{"2"}}));
+  } else {
+    try {
+      records->AddNew();
+      records->Fields(0).SetValue("3");
+      records->Update();
+      ADD_FAILURE() << "a write went through a closed connection";
+    } catch (const DbError& error) {
+      EXPECT_EQ(error.category(), DbError::Category::ConnectionLost) << error.what();
+    }
+  }
+}
+
+const fault::Step kCommit = fault::Step::Commit;
+const fault::Step kRollback = fault::Step::Rollback;
+
+INSTANTIATE_TEST_SUITE_P(
+    BothKinds, TransactionEndingTest,
+    ::testing::Values(
+        EndingCase{"RecordSetCommitRefused", true, true, {kCommit}, true},
+        EndingCase{"RecordSetCommitAndRollbackFail", true, true, {kCommit, kRollback}, false},
+        EndingCase{"RecordSetRollbackFails", true, false, {kRollback}, false},
+        EndingCase{"ConnectionCommitRefused", false, true, {kCommit}, true},
+        EndingCase{"ConnectionCommitAndRollbackFail", false, true, {kCommit, kRollback}, false},
+        EndingCase{"ConnectionRollbackFails", false, false, {kRollback}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmora::data

@@ -51,6 +51,8 @@ const QHash<QString, QString> kMenuItems = {
     {"frmAddresult", "addresultMenu"},
     {"frmModifyresult", "modifyresultMenu"},
     {"frmInquireresult", "inquireresultMenu"},
+    {"frmClassScores", "classScoresMenu"},
+    {"frmScoreStats", "scoreStatsMenu"},
 };
 
 void noEnd() {}

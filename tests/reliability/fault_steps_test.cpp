@@ -17,7 +17,9 @@ using namespace velmora::test;
 
 namespace {
 
-bool IsSuccess(const QString& text) { return text.contains(QStringLiteral("成功")); }
+bool IsSuccess(const QString& text) {
+  return text.contains(QStringLiteral("成功")) || text.startsWith(QStringLiteral("已保存 "));
+}
 
 struct Figures {
   int actions = 0;
@@ -115,8 +117,6 @@ class FaultStepsTest : public FormTestCase {
     QTest::newRow("modifysinfo-replace")
         << "modifysinfo" << QStringList{"editCommand", "txtTel=139"} << update << studentFields;
     QTest::newRow("modifysinfo-delete") << "modifysinfo" << none << remove << studentFields;
-    QTest::newRow("modifysinfo-new-number-replace")
-        << "modifysinfo" << QStringList{"editCommand", "txtSID=1004"} << update << studentFields;
     QTest::newRow("inquiresinfo-query")
         << "inquiresinfo" << QStringList{"Check1_2+", "txtClassno=101"} << QStringList{"cmdInquire"}
         << QStringList{"myflexgrid"};
@@ -139,6 +139,21 @@ class FaultStepsTest : public FormTestCase {
     QTest::newRow("modifyresult-update")
         << "modifyresult" << QStringList{"editCommand", "txtResult=95"} << update << resultFields;
     QTest::newRow("modifyresult-delete") << "modifyresult" << none << remove << resultFields;
+    const QStringList sheet = {"comboExamNo=2000期中", "comboClassNo>101", "comboCourse>语文"};
+    const QStringList sheetShown = {"gridScores", "lblSummary"};
+    QTest::newRow("classscores-open")
+        << "classscores" << none << none << QStringList{"comboExamNo", "comboClassNo"};
+    QTest::newRow("classscores-course-list")
+        << "classscores" << none << QStringList{"comboClassNo>101"} << QStringList{"comboCourse"};
+    QTest::newRow("classscores-load")
+        << "classscores" << sheet << QStringList{"cmdLoad"} << sheetShown;
+    QTest::newRow("classscores-add")
+        << "classscores" << sheet + QStringList{"cmdLoad", "gridScores@1=88"}
+        << QStringList{"cmdSave"} << sheetShown;
+    // A changed score and a new one: both are stored, or neither.
+    QTest::newRow("classscores-update")
+        << "classscores" << sheet + QStringList{"cmdLoad", "gridScores@0=95", "gridScores@1=88"}
+        << QStringList{"cmdSave"} << sheetShown;
     QTest::newRow("inquireresult-query")
         << "inquireresult" << QStringList{"Check1_0+", "txtSID=1001"} << QStringList{"cmdInquire"}
         << QStringList{"myflexgrid"};

@@ -3,8 +3,10 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTest>
 #include <functional>
 #include <map>
@@ -16,6 +18,7 @@
 #include "forms/courses/frm_modifycourseinfo.h"
 #include "forms/courses/frm_setcourseinfo.h"
 #include "forms/results/frm_addresult.h"
+#include "forms/results/frm_classscores.h"
 #include "forms/results/frm_inquireresult.h"
 #include "forms/results/frm_modifyresult.h"
 #include "forms/students/frm_addsinfo.h"
@@ -24,6 +27,7 @@
 #include "forms/users/frm_adduser.h"
 #include "forms/users/frm_modifyuserinfo.h"
 #include "tests/forms/form_driver.h"
+#include "tests/forms/score_sheet_driver.h"
 
 namespace velmora::test {
 
@@ -44,6 +48,7 @@ const std::map<QString, std::function<QWidget*()>>& factories() {
       {"addresult", [] { return new frmAddresult; }},
       {"modifyresult", [] { return new frmModifyresult; }},
       {"inquireresult", [] { return new frmInquireresult; }},
+      {"classscores", [] { return new frmClassScores; }},
   };
   return made;
 }
@@ -64,6 +69,10 @@ QString Shown(const QWidget* form, const QStringList& names) {
       for (int i = 0; i < list->count(); ++i) items.append(list->item(i)->text());
     } else if (auto* grid = qobject_cast<ResultGrid*>(control)) {
       for (int row = 0; row < grid->Rows(); ++row) items.append(grid->TextMatrix(row, 1));
+    } else if (qobject_cast<QTableView*>(control)) {
+      shown.append(SheetRows(form).join(QLatin1Char(',')));
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+      shown.append(label->text());
     } else {
       shown.append(Texts(form, {name}));
     }
@@ -87,7 +96,13 @@ void Attempt(QWidget* form, const QStringList& steps) {
     const QString argument = step.mid(at + 1);
     switch (step[at].toLatin1()) {
       case '=':
-        ReplaceText(Control(form, name), argument);
+        if (const qsizetype cell = name.indexOf(QLatin1Char('@')); cell >= 0) {
+          // Typed from the keyboard, which wants the form active.
+          if (!form->isActiveWindow()) ShowActive(form);
+          TypeScores(form, name.mid(cell + 1).toInt(), {argument});
+        } else {
+          ReplaceText(Control(form, name), argument);
+        }
         break;
       case '>':
         if (Control(form, name)->isEnabled() && Items(form, name).contains(argument))

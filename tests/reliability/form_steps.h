@@ -14,15 +14,16 @@ namespace velmora::test {
 // lower case ("modifyclassinfo").
 QWidget* MakeForm(const QString& name);
 
-// What the user sees in the named controls: texts, and the entries of lists and
-// of the result grid's second column as a set (some lists append on every pick
-// by design).
+// What the user sees in the named controls: texts, the rows of the score sheet,
+// and the entries of lists and of the result grid's second column as a set (some
+// lists append on every pick by design).
 QString Shown(const QWidget* form, const QStringList& names);
 
 // The steps of Perform (tests/forms/form_driver.h), taken as far as the form lets
 // the user: a click on a disabled button, a pick of an entry the list lacks and a
 // click on a list item that is not there are skipped. Also "list#row" clicks that
-// item and "name+" ticks a check box unless it is ticked.
+// item, "name+" ticks a check box unless it is ticked, and "grid@row=text" types
+// the score into that row of the score sheet (showing the form active first).
 void Attempt(QWidget* form, const QStringList& steps);
 
 // The form on show; deletes it when replaced or when the holder goes, unless it

@@ -116,6 +116,32 @@ class TwoStaffTest : public FormTestCase {
         << QStringList{"cmdOk"} << QStringList{"cmdOk"}
         << QStringLiteral("有相同纪录，请重新输入信息!")
         << "select result from result_Info where student_ID = '1002'" << QStringList{"88"};
+
+    // Two score sheets of one class, course and exam: the second save finds the
+    // first one's scores and stores none of its own.
+    const QStringList sheet = {"comboExamNo=2000期中", "comboClassNo>101", "comboCourse>语文",
+                               "cmdLoad"};
+    const QString sheetScores =
+        "select student_ID, result from result_Info where exam_No = '2000期中' and "
+        "course_Name = '语文'";
+    QTest::newRow("scores-both-new")
+        << "classscores" << sheet << QStringList{"gridScores@1=88", "cmdSave"}
+        << QStringList{"gridScores@1=77", "cmdSave"}
+        << QStringLiteral("学号 1002 的成绩已被其他用户修改，没有保存任何成绩；已重新读取。")
+        << sheetScores << QStringList{"1001|90", "1002|88"};
+    QTest::newRow("scores-both-change")
+        << "classscores" << sheet << QStringList{"gridScores@0=91", "cmdSave"}
+        << QStringList{"gridScores@0=92", "gridScores@1=70", "cmdSave"}
+        << QStringLiteral("学号 1001 的成绩已被其他用户修改，没有保存任何成绩；已重新读取。")
+        << sheetScores << QStringList{"1001|91"};
+    // Different courses of one class do not wait for each other or conflict.
+    QTest::newRow("scores-other-course")
+        << "classscores" << QStringList{"comboExamNo=2000期中", "comboClassNo>101"}
+        << QStringList{"comboCourse>语文", "cmdLoad", "gridScores@1=88", "cmdSave"}
+        << QStringList{"comboCourse>数学", "cmdLoad", "gridScores@1=66", "cmdSave"}
+        << QStringLiteral("已保存 1 个成绩。")
+        << "select course_Name, result from result_Info where student_ID = '1002'"
+        << QStringList{"数学|66", "语文|88"};
   }
 
   void secondWriter() {
@@ -135,12 +161,13 @@ class TwoStaffTest : public FormTestCase {
 
     Attempt(a.get(), first);
     for (const QString& text : boxes->texts())
-      QVERIFY2(text.contains(QStringLiteral("成功")) || text.startsWith(QStringLiteral("是否")),
+      QVERIFY2(text.contains(QStringLiteral("成功")) || text.startsWith(QStringLiteral("是否")) ||
+                   text.startsWith(QStringLiteral("已保存 ")),
                qPrintable(text));
     boxes->clear();
     Attempt(b.get(), second);
     QVERIFY2(boxes->texts().join('\n').contains(told), qPrintable(boxes->texts().join(" / ")));
-    if (!told.contains(QStringLiteral("成功")))
+    if (!told.contains(QStringLiteral("成功")) && !told.startsWith(QStringLiteral("已保存 ")))
       for (const QString& text : boxes->texts())
         QVERIFY2(!text.contains(QStringLiteral("成功")), qPrintable(text));
     QStringList now = StoredRows(*db, check.toStdString());

@@ -11,14 +11,14 @@ class Connection;
 
 namespace velmora::test {
 
-// While it lives, a transaction that inserts into class_Info cannot commit, as
+// While it lives, a transaction that inserts into `table` cannot commit, as
 // when the database refuses at the last moment. SQLite: another connection reads
 // in an open transaction, which keeps the lock a commit needs (and blocks every
 // other writer until it ends). PostgreSQL: a deferred constraint trigger raises at
 // commit time.
 class FailingCommits {
  public:
-  explicit FailingCommits(const TestDatabase& db);
+  explicit FailingCommits(const TestDatabase& db, std::string table = "class_Info");
   ~FailingCommits();
   FailingCommits(const FailingCommits&) = delete;
   FailingCommits& operator=(const FailingCommits&) = delete;
@@ -28,6 +28,7 @@ class FailingCommits {
 
  private:
   const TestDatabase& db_;
+  std::string table_;
   std::unique_ptr<data::odbc::Connection> reader_;
 };
 

@@ -16,8 +16,12 @@ bool changesRows(std::string_view sql) {
 
 FaultPlan::FaultPlan(int failAt, std::string state) : failAt_(failAt), state_(std::move(state)) {
   using data::fault::Step;
-  data::fault::SetHook([this](Step step, std::string_view sql) -> std::optional<std::string> {
+  data::fault::SetHook([this](Step step, std::string_view text) -> std::optional<std::string> {
+    // The plan fails the steps of the work; a rollback only undoes it.
+    if (step == Step::Rollback) return std::nullopt;
     ++count_;
+    // A connect's text is its connection string, which holds the password.
+    const std::string_view sql = step == Step::Execute ? text : std::string_view();
     log_.append(QStringLiteral("%1 %2 %3")
                     .arg(count_)
                     .arg(QLatin1String(data::fault::StepName(step)))

@@ -10,8 +10,8 @@
 
 namespace velmora::test {
 
-// While it lives, every connect, statement, fetch, commit and password hash of the process is
-// counted; the step numbered `failAt` (from 1; 0 fails none) fails with `state`
+// While it lives, every connect, statement, fetch, commit and password hash of the process
+// (not a rollback) is counted; the step numbered `failAt` (from 1; 0 fails none) fails with `state`
 // for Execute and Fetch, 08001 for a connect, 40001 for a commit, as the drivers
 // report those, and HY001 for a password hash. Steps after the failed one run as usual.
 class FaultPlan {

@@ -1,0 +1,241 @@
+#include "frm_classscores.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "forms/common/checks.h"
+#include "forms/common/class_cascade.h"
+#include "forms/common/combo_lists.h"
+#include "forms/common/controls.h"
+#include "forms/common/db_error_box.h"
+#include "forms/common/fixed_lists.h"
+#include "forms/common/lookups.h"
+#include "forms/common/message_box.h"
+#include "forms/common/text.h"
+#include "score_sheet_model.h"
+#include "score_sheet_view.h"
+
+namespace velmora {
+
+namespace {
+
+const QString kCaption = QStringLiteral("按班级录入成绩");
+
+// The fixed exam numbers, then the others stored, once each, sorted as text.
+QStringList examNumbers(const QStringList& stored) {
+  QStringList numbers = ExamNumbers();
+  QStringList others;
+  for (const QString& number : stored)
+    if (IsFilled(number) && !numbers.contains(number)) others.append(number);
+  others.removeDuplicates();
+  std::sort(others.begin(), others.end());
+  return numbers + others;
+}
+
+bool outOfRange(const std::string& score) {
+  const double value = QString::fromStdString(score).toDouble();
+  return value < 0 || value > 100;
+}
+
+}  // namespace
+
+frmClassScores::frmClassScores(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("frmClassScores"));
+  setWindowTitle(kCaption);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setFont(FieldFont());
+
+  Label1 = NewLabel(QStringLiteral("Label1"), QStringLiteral("考试编号："), this);
+  comboExamNo = NewTypedComboBox(QStringLiteral("comboExamNo"), this);
+  Label2 = NewLabel(QStringLiteral("Label2"), QStringLiteral("班号："), this);
+  comboClassNo = NewTypedComboBox(QStringLiteral("comboClassNo"), this);
+  Label3 = NewLabel(QStringLiteral("Label3"), QStringLiteral("课程名称："), this);
+  comboCourse = NewTypedComboBox(QStringLiteral("comboCourse"), this);
+  cmdLoad = NewPushButton(QStringLiteral("cmdLoad"), QStringLiteral("读取名单"), this);
+  model = new ScoreSheetModel(this);
+  gridScores = new ScoreSheetView(model, this);
+  gridScores->setObjectName(QStringLiteral("gridScores"));
+  gridScores->setAccessibleName(kCaption);
+  lblSummary = new QLabel(this);
+  lblSummary->setObjectName(QStringLiteral("lblSummary"));
+  cmdSave = NewPushButton(QStringLiteral("cmdSave"), QStringLiteral("保存成绩"), this);
+  cmdExit = NewPushButton(QStringLiteral("cmdExit"), QStringLiteral("退出"), this);
+
+  auto* fields = new QGridLayout;
+  PlaceField(fields, 0, 0, Label1, comboExamNo);
+  PlaceField(fields, 0, 1, Label2, comboClassNo);
+  PlaceField(fields, 0, 2, Label3, comboCourse);
+  fields->addWidget(cmdLoad, 0, 6);
+  auto* column = new QVBoxLayout(this);
+  column->addLayout(fields);
+  column->addWidget(gridScores, 1);
+  column->addWidget(lblSummary);
+  column->addLayout(CentredButtonRow({cmdSave, cmdExit}));
+
+  connect(comboClassNo, &QComboBox::activated, this, &frmClassScores::onComboClassNoActivated);
+  connect(cmdLoad, &QPushButton::clicked, this, &frmClassScores::onCmdLoadClicked);
+  connect(cmdSave, &QPushButton::clicked, this, &frmClassScores::onCmdSaveClicked);
+  connect(cmdExit, &QPushButton::clicked, this, &frmClassScores::onCmdExitClicked);
+
+  if (const auto stored =
+          ColumnTexts(this, "select distinct exam_No from result_Info", {}, std::size_t{0}))
+    AppendItems(comboExamNo, examNumbers(*stored));
+  if (const auto classes =
+          ColumnTexts(this, "select * from class_Info ", {}, std::string_view("class_No")))
+    AppendItems(comboClassNo, *classes);
+}
+
+void frmClassScores::onComboClassNoActivated(int index) {
+  const auto courses = PlanCourses(this, comboClassNo->itemText(index).toStdString());
+  if (!courses) return;
+  ClearList(comboCourse);
+  AppendItems(comboCourse, *courses);
+}
+
+void frmClassScores::onCmdLoadClicked() {
+  if (!RunChecks(this, {RequireFilled(comboExamNo, QStringLiteral("请输入考试编号！")),
+                        RequireFilled(comboClassNo, QStringLiteral("请选择班号！")),
+                        RequireFilled(comboCourse, QStringLiteral("请选择课程！"))}) ||
+      !changesMayGo())
+    return;
+  const auto trimmed = [](QComboBox* box) { return TrimBlanks(box->currentText()).toStdString(); };
+  if (read({trimmed(comboExamNo), trimmed(comboClassNo), trimmed(comboCourse)}))
+    gridScores->setFocus();
+}
+
+bool frmClassScores::read(const SheetKey& key) {
+  std::vector<SheetRow> rows;
+  try {
+    rows = ReadSheet(key);
+  } catch (const data::DbError& error) {
+    ShowDbError(this, error);
+    return false;
+  }
+  model->setRows(std::move(rows));
+  gridScores->fitColumns();
+  shown = key;
+  showSummary();
+  gridScores->goToScore(0);
+  return true;
+}
+
+void frmClassScores::showSummary() {
+  if (model->rowCount() == 0) {
+    lblSummary->setText(QStringLiteral("该班没有学生。"));
+    return;
+  }
+  QString summary = QStringLiteral("共 %1 名学生，已有 %2 个成绩。")
+                        .arg(model->rowCount())
+                        .arg(model->studentsScored());
+  if (const int duplicates = model->studentsWithDuplicates())
+    summary += QStringLiteral("其中 %1 人有重复成绩，请在“修改成绩信息”中处理。").arg(duplicates);
+  lblSummary->setText(summary);
+}
+
+std::optional<std::vector<ScoreWrite>> frmClassScores::checkedWrites() {
+  std::vector<ScoreWrite> writes;
+  const std::vector<SheetRow>& rows = model->sheetRows();
+  for (int row = 0; row < model->rowCount(); ++row) {
+    if (!model->changed(row)) continue;
+    const QString score = TrimBlanks(model->entry(row));
+    const QString student = QString::fromStdString(rows[row].studentId);
+    const StoredScore& stored = rows[row].stored;
+    if (score.isEmpty()) {
+      // Typed into an empty cell and emptied again: nothing to store.
+      if (stored.count == 0) continue;
+      showCell(row);
+      WarningBox(
+          this,
+          QStringLiteral("学号 %1 的成绩不能清空，删除成绩请用“修改成绩信息”。").arg(student));
+      return std::nullopt;
+    }
+    // The add form's numeric test, which takes the score trimmed of blanks.
+    if (!IsNumeric(score)) {
+      showCell(row);
+      WarningBox(this, QStringLiteral("学号 %1 的成绩请输入数字！").arg(student));
+      return std::nullopt;
+    }
+    if (stored.first && score.toStdString() == *stored.first) continue;
+    writes.push_back({static_cast<std::size_t>(row), score.toStdString()});
+  }
+  return writes;
+}
+
+void frmClassScores::onCmdSaveClicked() {
+  if (!shown || !model->hasChanges()) {
+    InformationBox(this, QStringLiteral("没有需要保存的成绩。"), kCaption);
+    return;
+  }
+  const auto writes = checkedWrites();
+  if (!writes) return;
+  if (writes->empty()) {
+    InformationBox(this, QStringLiteral("没有需要保存的成绩。"), kCaption);
+    return;
+  }
+  const auto outside = std::count_if(writes->begin(), writes->end(), [](const ScoreWrite& write) {
+    return outOfRange(write.score);
+  });
+  if (outside > 0 &&
+      !ConfirmBox(this, QStringLiteral("有 %1 个成绩不在 0～100 之间，确定保存吗？").arg(outside),
+                  kCaption))
+    return;
+
+  const SheetKey key = *shown;
+  SaveOutcome outcome;
+  try {
+    outcome = SaveScores(key, model->sheetRows(), *writes);
+  } catch (const data::DbError& error) {
+    ShowDbError(this, error, QStringLiteral("没有保存任何成绩。"));
+    return;
+  }
+  if (outcome.conflict) {
+    const std::vector<SheetRow>& rows = model->sheetRows();
+    QString student = QString::fromStdString(rows[(*writes)[*outcome.conflict].row].studentId);
+    std::vector<SheetRow> now;
+    try {
+      now = ReadSheet(key);
+    } catch (const data::DbError& error) {
+      ShowDbError(this, error, QStringLiteral("没有保存任何成绩。"));
+      return;
+    }
+    if (const auto first = model->reread(std::move(now))) {
+      student = QString::fromStdString(model->sheetRows()[*first].studentId);
+      gridScores->goToScore(*first);
+    }
+    showSummary();
+    WarningBox(this,
+               QStringLiteral("学号 %1 的成绩已被其他用户修改，没有保存任何成绩；已重新读取。")
+                   .arg(student));
+    return;
+  }
+  InformationBox(this, QStringLiteral("已保存 %1 个成绩。").arg(outcome.written), kCaption);
+  const int current = gridScores->currentIndex().row();
+  if (read(key)) gridScores->goToScore(current);
+}
+
+void frmClassScores::showCell(int row) {
+  gridScores->goToScore(row);
+  gridScores->setFocus();
+}
+
+bool frmClassScores::changesMayGo() {
+  return !model->hasChanges() ||
+         ConfirmBox(this, QStringLiteral("有未保存的成绩，确定放弃吗？"), kCaption);
+}
+
+void frmClassScores::onCmdExitClicked() { close(); }
+
+void frmClassScores::closeEvent(QCloseEvent* event) {
+  if (changesMayGo()) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+
+#include "score_sheet.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace velmora {
+
+class ScoreSheetModel;
+class ScoreSheetView;
+
+// Enters the scores of a whole class in one course for one exam. "读取名单" lists
+// the students of the class with what is stored for the exam and course (all three
+// trimmed); the user types or pastes the 成绩 column; "保存成绩" checks the changed
+// cells from the top, asks before storing a score outside 0 to 100, and stores all
+// of them in one transaction or none. A save that meets another user's change
+// stores nothing, reads the sheet again and keeps the entries that did not
+// conflict. Unsaved entries are given up only after a confirmation.
+class frmClassScores : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit frmClassScores(QWidget* parent = nullptr);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void onComboClassNoActivated(int index);
+  void onCmdLoadClicked();
+  void onCmdSaveClicked();
+  void onCmdExitClicked();
+
+  // True when there is nothing unsaved, or the user gives it up.
+  bool changesMayGo();
+  // Reads the sheet of `key` afresh; false after showing why it could not.
+  bool read(const SheetKey& key);
+  void showSummary();
+  // Makes the 成绩 cell of `row` current, with the focus in the grid.
+  void showCell(int row);
+  // The changed cells as scores to store, checked from the top; std::nullopt
+  // after the first refusal was shown.
+  std::optional<std::vector<ScoreWrite>> checkedWrites();
+
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QComboBox* comboExamNo;
+  QComboBox* comboClassNo;
+  QComboBox* comboCourse;
+  QPushButton* cmdLoad;
+  ScoreSheetView* gridScores;
+  QLabel* lblSummary;
+  QPushButton* cmdSave;
+  QPushButton* cmdExit;
+
+  ScoreSheetModel* model;
+  // The sheet on show; none before the first 读取名单.
+  std::optional<SheetKey> shown;
+};
+
+}  // namespace velmora

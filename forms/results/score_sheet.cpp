@@ -1,0 +1,125 @@
+#include "score_sheet.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "data/module1.h"
+#include "data/record_set.h"
+
+namespace velmora {
+
+namespace {
+
+// Positions in result_Info.
+constexpr std::size_t kExam = 0;
+constexpr std::size_t kStudent = 1;
+constexpr std::size_t kName = 2;
+constexpr std::size_t kClass = 3;
+constexpr std::size_t kCourse = 4;
+constexpr std::size_t kResult = 5;
+
+struct Held {
+  StoredScore score;
+  data::RecordBookmark firstRow;
+};
+
+using HeldScores = std::unordered_map<std::string, Held>;
+
+std::vector<std::string> resultParams(const SheetKey& key) {
+  return {key.exam, key.course, key.classNo};
+}
+
+// The results of `records` by student, from its first row on, in stored order.
+HeldScores heldScores(data::RecordSet& records) {
+  HeldScores held;
+  for (records.MoveFirst(); !records.Eof(); records.MoveNext()) {
+    Held& entry = held[records.Fields(kStudent).Value().value_or(std::string())];
+    if (entry.score.count++ == 0) {
+      entry.score.first = records.Fields(kResult).Value();
+      entry.firstRow = records.Bookmark();
+    }
+  }
+  return held;
+}
+
+StoredScore storedFor(const HeldScores& held, const std::string& studentId) {
+  const auto found = held.find(studentId);
+  return found == held.end() ? StoredScore{} : found->second.score;
+}
+
+// Saves of one sheet wait for each other under this key of result_Info.
+std::string lockKey(const SheetKey& key) {
+  return key.exam + '\x1f' + key.classNo + '\x1f' + key.course;
+}
+
+}  // namespace
+
+std::vector<SheetRow> ReadSheet(const SheetKey& key) {
+  std::vector<SheetRow> rows;
+  {
+    const auto students = data::Query(kSheetStudents, {key.classNo}, data::Access::ReadOnly);
+    rows.reserve(students->RecordCount());
+    for (; !students->Eof(); students->MoveNext())
+      rows.push_back({students->Fields("student_ID").Value().value_or(std::string()),
+                      students->Fields("student_Name").Value().value_or(std::string()),
+                      {}});
+  }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const SheetRow& a, const SheetRow& b) { return a.studentId < b.studentId; });
+  const auto results = data::Query(kSheetResults, resultParams(key), data::Access::ReadOnly);
+  const HeldScores held = heldScores(*results);
+  for (SheetRow& row : rows) row.stored = storedFor(held, row.studentId);
+  return rows;
+}
+
+SaveOutcome SaveScores(const SheetKey& key, const std::vector<SheetRow>& rows,
+                       const std::vector<ScoreWrite>& writes) {
+  SaveOutcome outcome;
+  // The new rows go in through this record set, and the changed ones are changed
+  // through it, each only while it still holds what this read.
+  const auto results = data::Query(kSheetResults, resultParams(key));
+  HeldScores held = heldScores(*results);
+  data::Transaction transaction(*results);
+  transaction.LockKey(lockKey(key));
+  {
+    // Read once the lock is held, on a connection of its own: what is committed now,
+    // a save of this sheet that went first included.
+    const auto now = data::Query(kSheetResults, resultParams(key), data::Access::ReadOnly);
+    const HeldScores current = heldScores(*now);
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      const SheetRow& row = rows[writes[i].row];
+      if (storedFor(current, row.studentId) != row.stored ||
+          storedFor(held, row.studentId) != row.stored) {
+        outcome.conflict = i;
+        return outcome;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    const SheetRow& row = rows[writes[i].row];
+    try {
+      if (row.stored.count == 0) {
+        results->AddNew();
+        results->Fields(kExam).SetValue(key.exam);
+        results->Fields(kStudent).SetValue(row.studentId);
+        results->Fields(kName).SetValue(row.name);
+        results->Fields(kClass).SetValue(key.classNo);
+        results->Fields(kCourse).SetValue(key.course);
+      } else {
+        // Held, as checked above.
+        results->SetBookmark(held.at(row.studentId).firstRow);
+      }
+      results->Fields(kResult).SetValue(writes[i].score);
+      results->Update();
+    } catch (const data::DbError& error) {
+      if (error.category() != data::DbError::Category::Conflict) throw;
+      outcome.conflict = i;
+      return outcome;
+    }
+  }
+  transaction.Commit();
+  outcome.written = writes.size();
+  return outcome;
+}
+
+}  // namespace velmora

@@ -1,0 +1,148 @@
+#include "score_sheet_model.h"
+
+#include <QColor>
+#include <algorithm>
+#include <unordered_map>
+
+namespace velmora {
+
+namespace {
+
+const QColor kChangedColour(255, 240, 170);
+const QColor kConflictColour(255, 200, 200);
+
+}  // namespace
+
+ScoreSheetModel::ScoreSheetModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+QString ScoreSheetModel::storedText(const SheetRow& row) {
+  return QString::fromStdString(row.stored.first.value_or(std::string()));
+}
+
+void ScoreSheetModel::setRows(std::vector<SheetRow> rows) {
+  beginResetModel();
+  rows_ = std::move(rows);
+  cells_.clear();
+  cells_.reserve(rows_.size());
+  for (const SheetRow& row : rows_) cells_.push_back({storedText(row)});
+  endResetModel();
+}
+
+std::optional<int> ScoreSheetModel::reread(std::vector<SheetRow> rows) {
+  std::unordered_map<std::string, std::size_t> before;
+  for (std::size_t i = 0; i < rows_.size(); ++i)
+    if (cells_[i].changed) before.emplace(rows_[i].studentId, i);
+  std::vector<Cell> cells;
+  cells.reserve(rows.size());
+  std::optional<int> first;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    Cell cell{storedText(rows[i])};
+    if (const auto found = before.find(rows[i].studentId); found != before.end()) {
+      if (rows_[found->second].stored == rows[i].stored) {
+        cell = cells_[found->second];
+      } else {
+        cell.conflict = true;
+        if (!first) first = static_cast<int>(i);
+      }
+    }
+    cells.push_back(cell);
+  }
+  beginResetModel();
+  rows_ = std::move(rows);
+  cells_ = std::move(cells);
+  endResetModel();
+  return first;
+}
+
+bool ScoreSheetModel::hasChanges() const {
+  return std::any_of(cells_.begin(), cells_.end(), [](const Cell& cell) { return cell.changed; });
+}
+
+int ScoreSheetModel::studentsScored() const {
+  return static_cast<int>(std::count_if(rows_.begin(), rows_.end(),
+                                        [](const SheetRow& row) { return row.stored.count > 0; }));
+}
+
+int ScoreSheetModel::studentsWithDuplicates() const {
+  return static_cast<int>(std::count_if(rows_.begin(), rows_.end(),
+                                        [](const SheetRow& row) { return row.stored.count > 1; }));
+}
+
+void ScoreSheetModel::enter(int row, const QString& text) {
+  Cell& cell = cells_[row];
+  cell.entry = text;
+  cell.changed = text != storedText(rows_[row]);
+  cell.conflict = false;
+  const QModelIndex changedCell = index(row, Score);
+  emit dataChanged(changedCell, changedCell);
+}
+
+void ScoreSheetModel::paste(int row, const QStringList& lines) {
+  for (const QString& line : lines) {
+    if (row >= rowCount()) break;
+    if (editable(row)) enter(row, line);
+    ++row;
+  }
+}
+
+int ScoreSheetModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int ScoreSheetModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ScoreSheetModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const SheetRow& row = rows_[index.row()];
+  const Cell& cell = cells_[index.row()];
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      switch (index.column()) {
+        case StudentId:
+          return QString::fromStdString(row.studentId);
+        case Name:
+          return QString::fromStdString(row.name);
+        default:
+          return cell.entry;
+      }
+    case Qt::AccessibleDescriptionRole:
+      if (index.column() != Score) return {};
+      if (cell.changed) return QStringLiteral("已修改");
+      if (cell.conflict) return QStringLiteral("已被其他用户修改");
+      if (row.stored.count > 1) return QStringLiteral("有重复成绩");
+      return {};
+    case Qt::BackgroundRole:
+      if (index.column() != Score) return {};
+      if (cell.changed) return kChangedColour;
+      if (cell.conflict) return kConflictColour;
+      return {};
+    default:
+      return {};
+  }
+}
+
+bool ScoreSheetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+  enter(index.row(), value.toString());
+  return true;
+}
+
+QVariant ScoreSheetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return {};
+  if (orientation == Qt::Vertical) return section + 1;
+  static const QString titles[] = {QStringLiteral("学号"), QStringLiteral("姓名"),
+                                   QStringLiteral("成绩")};
+  return titles[section];
+}
+
+Qt::ItemFlags ScoreSheetModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (index.column() == Score && editable(index.row())) flags |= Qt::ItemIsEditable;
+  return flags;
+}
+
+}  // namespace velmora

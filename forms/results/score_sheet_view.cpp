@@ -1,0 +1,113 @@
+#include "score_sheet_view.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
+
+#include "score_sheet_model.h"
+
+namespace velmora {
+
+namespace {
+
+// Ends typing in a cell on Enter and on Down at once, asking the view to go on
+// to the next student (Qt's own Enter ends it only once the event loop runs again,
+// and Down would stay in the editor).
+class ScoreDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
+        auto* editor = static_cast<QWidget*>(object);
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+        return true;
+      }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+  }
+};
+
+// A column as a spreadsheet copies it: one value a line, LF or CRLF, the last
+// line break ending the last value; of a row of several cells, the first.
+QStringList columnLines(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+  QStringList lines = text.split(QLatin1Char('\n'));
+  for (QString& line : lines) line = line.section(QLatin1Char('\t'), 0, 0);
+  return lines;
+}
+
+}  // namespace
+
+ScoreSheetView::ScoreSheetView(ScoreSheetModel* model, QWidget* parent)
+    : QTableView(parent), model_(model) {
+  setModel(model);
+  setItemDelegate(new ScoreDelegate(this));
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                  QAbstractItemView::EditKeyPressed);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  horizontalHeader()->setStretchLastSection(true);
+}
+
+void ScoreSheetView::goToScore(int row) {
+  if (row < 0 || row >= model_->rowCount()) return;
+  const QModelIndex cell = model_->index(row, ScoreSheetModel::Score);
+  setCurrentIndex(cell);
+  scrollTo(cell);
+}
+
+void ScoreSheetView::fitColumns() {
+  resizeColumnToContents(ScoreSheetModel::StudentId);
+  resizeColumnToContents(ScoreSheetModel::Name);
+}
+
+QSize ScoreSheetView::sizeHint() const {
+  constexpr int kRowsShown = 15;
+  return {QTableView::sizeHint().width(), horizontalHeader()->sizeHint().height() +
+                                              kRowsShown * verticalHeader()->defaultSectionSize() +
+                                              2 * frameWidth()};
+}
+
+void ScoreSheetView::nextStudent() {
+  if (currentIndex().isValid()) goToScore(currentIndex().row() + 1);
+}
+
+void ScoreSheetView::pasteColumn() {
+  const QString text = QApplication::clipboard()->text();
+  if (!currentIndex().isValid() || text.isEmpty()) return;
+  model_->paste(currentIndex().row(), columnLines(text));
+}
+
+void ScoreSheetView::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Paste)) {
+    pasteColumn();
+    return;
+  }
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      nextStudent();
+      return;
+    case Qt::Key_Delete:
+      model_->setData(currentIndex(), QString(), Qt::EditRole);
+      return;
+    default:
+      QTableView::keyPressEvent(event);
+  }
+}
+
+void ScoreSheetView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  QTableView::closeEditor(editor, hint);
+  if (hint == QAbstractItemDelegate::SubmitModelCache) nextStudent();
+}
+
+}  // namespace velmora
