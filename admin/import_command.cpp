@@ -5,15 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <iterator>
 #include <map>
 #include <optional>
-#include <string_view>
 #include <stdexcept>
+#include <string_view>
 
 #include "arguments.h"
 #include "csv.h"
@@ -79,7 +79,8 @@ class InputFile {
   // still a regular file.
   explicit InputFile(const fs::path& path) : path_(path) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) throw std::runtime_error("无法读取 " + path.string() + "：" + std::strerror(errno));
+    if (fd_ < 0)
+      throw std::runtime_error("无法读取 " + path.string() + "：" + std::strerror(errno));
     struct stat status {};
     if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
       ::close(fd_);
@@ -151,7 +152,7 @@ class KeySet {
 
   std::uint64_t* find(std::string_view encoded) const {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = std::hash<std::string_view>{}(encoded) & mask;; at = (at + 1) & mask)
+    for (std::size_t at = std::hash<std::string_view>{}(encoded)&mask;; at = (at + 1) & mask)
       if (slots_[at] == 0 || stored(slots_[at]) == encoded)
         return const_cast<std::uint64_t*>(&slots_[at]);
   }

@@ -89,8 +89,8 @@ struct Bench {
   // A new empty schema on the test server, with the tables unless `bare`, and a
   // data source that works in it.
   fs::path postgresql(const std::string& schema, bool bare = false) const {
-    shell(psql + " -c " + quoted("drop schema if exists " + schema + " cascade; create schema " +
-                                 schema));
+    shell(psql + " -c " +
+          quoted("drop schema if exists " + schema + " cascade; create schema " + schema));
     const fs::path dsn = folder / (schema + ".dsn");
     std::ofstream(dsn) << "[ODBC]\nDRIVER=PostgreSQL Unicode\nCommLog=0\nDebug=0\nServername="
                        << variable("VELMORA_TEST_PG_HOST")
@@ -103,24 +103,24 @@ struct Bench {
 
   // The password comes from the environment, never a command line.
   std::string pgSource(const fs::path& dsn) const {
-    return "VELMORA_FILEDSN=" + quoted(dsn.string()) + " VELMORA_UID=" +
-           quoted(variable("VELMORA_TEST_PG_USER")) + " VELMORA_PWD=\"$PGPASSWORD\" " +
-           quoted(admin);
+    return "VELMORA_FILEDSN=" + quoted(dsn.string()) +
+           " VELMORA_UID=" + quoted(variable("VELMORA_TEST_PG_USER")) +
+           " VELMORA_PWD=\"$PGPASSWORD\" " + quoted(admin);
   }
 };
 
 void report(const char* engine, const char* what, const Run& ours, const char* tool,
             const Run& theirs, double target) {
-  std::printf("%-10s %-28s %7.2f s (peak %6.1f MiB) against %-22s %6.2f s: %.2fx (target <= %.1fx)\n",
-              engine, what, ours.seconds, ours.peakMiB, tool, theirs.seconds,
-              ours.seconds / theirs.seconds, target);
+  std::printf(
+      "%-10s %-28s %7.2f s (peak %6.1f MiB) against %-22s %6.2f s: %.2fx (target <= %.1fx)\n",
+      engine, what, ours.seconds, ours.peakMiB, tool, theirs.seconds, ours.seconds / theirs.seconds,
+      target);
 }
 
 void sqliteFigures(const Bench& bench) {
   const fs::path imports = bench.folder / "import";
   fs::create_directories(imports);
-  fs::copy_file(bench.students, imports / "student_Info.csv",
-                fs::copy_options::overwrite_existing);
+  fs::copy_file(bench.students, imports / "student_Info.csv", fs::copy_options::overwrite_existing);
   const fs::path dsn = bench.sqlite("bulk");
   const std::string source = bench.withSource(dsn);
   const Run dry = shell(source + " import --dry-run " + quoted(imports.string()));
@@ -128,9 +128,9 @@ void sqliteFigures(const Bench& bench) {
 
   const fs::path plain = bench.sqlite("plain");
   const std::string db = (bench.folder / "plain.db").string();
-  const Run loader = shell("sqlite3 " + quoted(db) + " " +
-                           quoted(".import --csv --skip 1 " + bench.students.string() +
-                                  " student_Info"));
+  const Run loader =
+      shell("sqlite3 " + quoted(db) + " " +
+            quoted(".import --csv --skip 1 " + bench.students.string() + " student_Info"));
   report("sqlite", "import 1M", import, "sqlite3 .import", loader, 2.0);
   std::printf("%-10s %-28s %7.2f s (peak %6.1f MiB; target <= 100 MiB)\n", "sqlite",
               "import --dry-run 1M", dry.seconds, dry.peakMiB);
@@ -145,19 +145,18 @@ void sqliteFigures(const Bench& bench) {
   const Run copied = shell(source + " copy --to " + quoted(target.string()) + " --to-user " +
                            quoted(variable("VELMORA_TEST_PG_USER")));
   bench.postgresql("velmora_bulk_pipe");
-  const Run pipeline =
-      shell("sqlite3 -csv " + quoted((bench.folder / "bulk.db").string()) +
-            " 'select * from student_Info' | " + bench.psql + " -c " +
-            quoted("\\copy velmora_bulk_pipe.student_Info from stdin csv"));
+  const Run pipeline = shell("sqlite3 -csv " + quoted((bench.folder / "bulk.db").string()) +
+                             " 'select * from student_Info' | " + bench.psql + " -c " +
+                             quoted("\\copy velmora_bulk_pipe.student_Info from stdin csv"));
   report("sqlite", "copy 1M to postgresql", copied, "sqlite3 -csv | psql", pipeline, 3.0);
 
   // The README's figure: a school of 8,334 students has 100,008 results.
   const fs::path school = bench.sqlite("school");
   shell(bench.withSource(school) + " sample --students 8334");
   const fs::path schoolTarget = bench.postgresql("velmora_bulk_school", true);
-  const Run schoolCopy = shell(bench.withSource(school) + " copy --to " +
-                               quoted(schoolTarget.string()) + " --to-user " +
-                               quoted(variable("VELMORA_TEST_PG_USER")));
+  const Run schoolCopy =
+      shell(bench.withSource(school) + " copy --to " + quoted(schoolTarget.string()) +
+            " --to-user " + quoted(variable("VELMORA_TEST_PG_USER")));
   std::printf("%-10s %-28s %7.2f s (peak %6.1f MiB; the README says one to two seconds)\n",
               "sqlite", "copy school (100,008 results)", schoolCopy.seconds, schoolCopy.peakMiB);
 }
@@ -169,18 +168,17 @@ void postgresqlFigures(const Bench& bench) {
   const Run dry = shell(source + " import --dry-run " + quoted(imports.string()));
   const Run import = shell(source + " import " + quoted(imports.string()));
   bench.postgresql("velmora_bulk_plain");
-  const Run loader =
-      shell(bench.psql + " -c " +
-            quoted("\\copy velmora_bulk_plain.student_Info from '" + bench.students.string() +
-                   "' csv header"));
+  const Run loader = shell(bench.psql + " -c " +
+                           quoted("\\copy velmora_bulk_plain.student_Info from '" +
+                                  bench.students.string() + "' csv header"));
   report("postgresql", "import 1M", import, "psql \\copy from", loader, 3.0);
   std::printf("%-10s %-28s %7.2f s (peak %6.1f MiB; target <= 100 MiB)\n", "postgresql",
               "import --dry-run 1M", dry.seconds, dry.peakMiB);
 
   fs::remove_all(bench.folder / "export");
   const Run exported = shell(source + " export " + quoted((bench.folder / "export").string()));
-  const Run dump = shell(bench.psql + " -c " +
-                         quoted("\\copy velmora_bulk.student_Info to stdout csv"));
+  const Run dump =
+      shell(bench.psql + " -c " + quoted("\\copy velmora_bulk.student_Info to stdout csv"));
   report("postgresql", "export 1M", exported, "psql \\copy to", dump, 2.5);
   shell(bench.psql + " -c " +
         quoted("drop schema velmora_bulk, velmora_bulk_plain, velmora_bulk_copy, "

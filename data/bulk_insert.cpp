@@ -73,11 +73,11 @@ void BulkInsert::bind(Batch& batch, std::size_t column) {
   Column& c = columns_[column];
   const SQLHSTMT handle = batch.statement->handle();
   for (std::size_t row = batch.rows; row-- > 0;)
-    odbc::check(SQLBindParameter(handle, static_cast<SQLUSMALLINT>(row * columns_.size() + column + 1),
-                                 SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, c.width, 0,
-                                 &c.bytes[row * c.width], static_cast<SQLLEN>(c.width),
-                                 &c.lengths[row]),
-                SQL_HANDLE_STMT, handle, "SQLBindParameter");
+    odbc::check(
+        SQLBindParameter(handle, static_cast<SQLUSMALLINT>(row * columns_.size() + column + 1),
+                         SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, c.width, 0,
+                         &c.bytes[row * c.width], static_cast<SQLLEN>(c.width), &c.lengths[row]),
+        SQL_HANDLE_STMT, handle, "SQLBindParameter");
 }
 
 void BulkInsert::widen(std::size_t column, std::size_t width) {
