@@ -137,6 +137,8 @@ std::string RunSqlRows(const std::string& statement, const std::vector<std::stri
     odbc::Statement query(*connection);
     query.execute(std::string(TrimBlanks(statement)), Row(params.begin(), params.end()));
     const auto columns = static_cast<SQLUSMALLINT>(query.columnCount());
+    // A statement taken for a query that gives no result (CREATE TABLE …) has no rows.
+    if (columns == 0) return "查询到0 条记录 ";
     query.bindText(kRowsPerFetch, kBoundWidth);
     Row row(columns);
     std::vector<char> buffer;

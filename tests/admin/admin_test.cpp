@@ -132,6 +132,11 @@ TEST_F(AdminTest, SqlPrintsEachRowOnOneLine) {
             "2\t\\t\\n\\\\\t\\\\\t二楼 201\n"
             "3\t\t\t\n"
             "查询到3 条记录 \n");
+
+  // Taken for a query, but it gives no result at all.
+  Outcome created = runAdmin({"sql", "create table sql_made (a integer)"}, "");
+  ASSERT_EQ(created.exitCode, 0) << created.err;
+  EXPECT_EQ(created.out, "查询到0 条记录 \n");
 }
 
 // "One line per problem", also for the drivers' texts that carry line breaks.
