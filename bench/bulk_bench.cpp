@@ -3,7 +3,7 @@
 // `psql \copy from`, export against `sqlite3 -csv` and `psql \copy to`, copy from
 // SQLite to PostgreSQL against `sqlite3 -csv | psql \copy`, and the copy of a
 // sample school with 100,008 results. Every figure is one fresh process: its
-// wall time and peak resident memory.
+// wall time and peak resident memory, the quickest of three.
 //
 // Usage: velmora-bulk-bench --admin PATH --students CSV
 // CSV is a student_Info file as a spreadsheet saves it (tools/run-bench --large
@@ -13,11 +13,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -109,6 +111,21 @@ struct Bench {
   }
 };
 
+// The quickest of three runs, each after its own `setup` (not timed); the peak
+// memory the highest of them.
+constexpr int kRuns = 3;
+
+Run best(const std::function<void()>& setup, const std::function<Run()>& once) {
+  Run figure{1e300, 0};
+  for (int run = 0; run < kRuns; ++run) {
+    setup();
+    const Run next = once();
+    figure.seconds = std::min(figure.seconds, next.seconds);
+    figure.peakMiB = std::max(figure.peakMiB, next.peakMiB);
+  }
+  return figure;
+}
+
 void report(const char* engine, const char* what, const Run& ours, const char* tool,
             const Run& theirs, double target) {
   std::printf(
@@ -117,68 +134,96 @@ void report(const char* engine, const char* what, const Run& ours, const char* t
       target);
 }
 
+void reportAlone(const char* engine, const char* what, const Run& ours, const char* target) {
+  std::printf("%-10s %-28s %7.2f s (peak %6.1f MiB; %s)\n", engine, what, ours.seconds,
+              ours.peakMiB, target);
+}
+
 void sqliteFigures(const Bench& bench) {
   const fs::path imports = bench.folder / "import";
   fs::create_directories(imports);
   fs::copy_file(bench.students, imports / "student_Info.csv", fs::copy_options::overwrite_existing);
-  const fs::path dsn = bench.sqlite("bulk");
+  const fs::path dsn = bench.folder / "bulk.dsn";
   const std::string source = bench.withSource(dsn);
-  const Run dry = shell(source + " import --dry-run " + quoted(imports.string()));
-  const Run import = shell(source + " import " + quoted(imports.string()));
-
-  const fs::path plain = bench.sqlite("plain");
+  const auto fresh = [&] { bench.sqlite("bulk"); };
+  const Run dry =
+      best(fresh, [&] { return shell(source + " import --dry-run " + quoted(imports.string())); });
+  const Run import =
+      best(fresh, [&] { return shell(source + " import " + quoted(imports.string())); });
   const std::string db = (bench.folder / "plain.db").string();
-  const Run loader =
-      shell("sqlite3 " + quoted(db) + " " +
-            quoted(".import --csv --skip 1 " + bench.students.string() + " student_Info"));
+  const Run loader = best(
+      [&] { bench.sqlite("plain"); },
+      [&] {
+        return shell("sqlite3 " + quoted(db) + " " +
+                     quoted(".import --csv --skip 1 " + bench.students.string() + " student_Info"));
+      });
   report("sqlite", "import 1M", import, "sqlite3 .import", loader, 2.0);
-  std::printf("%-10s %-28s %7.2f s (peak %6.1f MiB; target <= 100 MiB)\n", "sqlite",
-              "import --dry-run 1M", dry.seconds, dry.peakMiB);
+  reportAlone("sqlite", "import --dry-run 1M", dry, "target <= 100 MiB");
 
-  fs::remove_all(bench.folder / "export");
-  const Run exported = shell(source + " export " + quoted((bench.folder / "export").string()));
-  const Run dump = shell("sqlite3 -csv " + quoted((bench.folder / "bulk.db").string()) +
-                         " 'select * from student_Info'");
+  const fs::path exports = bench.folder / "export";
+  const Run exported = best([&] { fs::remove_all(exports); },
+                            [&] { return shell(source + " export " + quoted(exports.string())); });
+  const std::string dumpDb = (bench.folder / "bulk.db").string();
+  const Run dump = best(
+      [] {},
+      [&] { return shell("sqlite3 -csv " + quoted(dumpDb) + " 'select * from student_Info'"); });
   report("sqlite", "export 1M", exported, "sqlite3 -csv", dump, 1.5);
 
-  const fs::path target = bench.postgresql("velmora_bulk_copy", true);
-  const Run copied = shell(source + " copy --to " + quoted(target.string()) + " --to-user " +
-                           quoted(variable("VELMORA_TEST_PG_USER")));
-  bench.postgresql("velmora_bulk_pipe");
-  const Run pipeline = shell("sqlite3 -csv " + quoted((bench.folder / "bulk.db").string()) +
-                             " 'select * from student_Info' | " + bench.psql + " -c " +
-                             quoted("\\copy velmora_bulk_pipe.student_Info from stdin csv"));
+  const fs::path target = bench.folder / "velmora_bulk_copy.dsn";
+  const std::string user = quoted(variable("VELMORA_TEST_PG_USER"));
+  const Run copied =
+      best([&] { bench.postgresql("velmora_bulk_copy", true); },
+           [&] {
+             return shell(source + " copy --to " + quoted(target.string()) + " --to-user " + user);
+           });
+  const Run pipeline =
+      best([&] { bench.postgresql("velmora_bulk_pipe"); },
+           [&] {
+             return shell("sqlite3 -csv " + quoted(dumpDb) + " 'select * from student_Info' | " +
+                          bench.psql + " -c " +
+                          quoted("\\copy velmora_bulk_pipe.student_Info from stdin csv"));
+           });
   report("sqlite", "copy 1M to postgresql", copied, "sqlite3 -csv | psql", pipeline, 3.0);
 
   // The README's figure: a school of 8,334 students has 100,008 results.
   const fs::path school = bench.sqlite("school");
   shell(bench.withSource(school) + " sample --students 8334");
-  const fs::path schoolTarget = bench.postgresql("velmora_bulk_school", true);
-  const Run schoolCopy =
-      shell(bench.withSource(school) + " copy --to " + quoted(schoolTarget.string()) +
-            " --to-user " + quoted(variable("VELMORA_TEST_PG_USER")));
-  std::printf("%-10s %-28s %7.2f s (peak %6.1f MiB; the README says one to two seconds)\n",
-              "sqlite", "copy school (100,008 results)", schoolCopy.seconds, schoolCopy.peakMiB);
+  const fs::path schoolTarget = bench.folder / "velmora_bulk_school.dsn";
+  const Run schoolCopy = best([&] { bench.postgresql("velmora_bulk_school", true); },
+                              [&] {
+                                return shell(bench.withSource(school) + " copy --to " +
+                                             quoted(schoolTarget.string()) + " --to-user " + user);
+                              });
+  reportAlone("sqlite", "copy school (100,008 results)", schoolCopy,
+              "the README says one to two seconds");
 }
 
 void postgresqlFigures(const Bench& bench) {
   const fs::path imports = bench.folder / "import";
-  const fs::path dsn = bench.postgresql("velmora_bulk");
+  const fs::path dsn = bench.folder / "velmora_bulk.dsn";
   const std::string source = bench.pgSource(dsn);
-  const Run dry = shell(source + " import --dry-run " + quoted(imports.string()));
-  const Run import = shell(source + " import " + quoted(imports.string()));
-  bench.postgresql("velmora_bulk_plain");
-  const Run loader = shell(bench.psql + " -c " +
-                           quoted("\\copy velmora_bulk_plain.student_Info from '" +
-                                  bench.students.string() + "' csv header"));
+  const auto fresh = [&] { bench.postgresql("velmora_bulk"); };
+  const Run dry =
+      best(fresh, [&] { return shell(source + " import --dry-run " + quoted(imports.string())); });
+  const Run import =
+      best(fresh, [&] { return shell(source + " import " + quoted(imports.string())); });
+  const Run loader = best([&] { bench.postgresql("velmora_bulk_plain"); },
+                          [&] {
+                            return shell(bench.psql + " -c " +
+                                         quoted("\\copy velmora_bulk_plain.student_Info from '" +
+                                                bench.students.string() + "' csv header"));
+                          });
   report("postgresql", "import 1M", import, "psql \\copy from", loader, 3.0);
-  std::printf("%-10s %-28s %7.2f s (peak %6.1f MiB; target <= 100 MiB)\n", "postgresql",
-              "import --dry-run 1M", dry.seconds, dry.peakMiB);
+  reportAlone("postgresql", "import --dry-run 1M", dry, "target <= 100 MiB");
 
-  fs::remove_all(bench.folder / "export");
-  const Run exported = shell(source + " export " + quoted((bench.folder / "export").string()));
-  const Run dump =
-      shell(bench.psql + " -c " + quoted("\\copy velmora_bulk.student_Info to stdout csv"));
+  const fs::path exports = bench.folder / "export";
+  const Run exported = best([&] { fs::remove_all(exports); },
+                            [&] { return shell(source + " export " + quoted(exports.string())); });
+  const Run dump = best([] {},
+                        [&] {
+                          return shell(bench.psql + " -c " +
+                                       quoted("\\copy velmora_bulk.student_Info to stdout csv"));
+                        });
   report("postgresql", "export 1M", exported, "psql \\copy to", dump, 2.5);
   shell(bench.psql + " -c " +
         quoted("drop schema velmora_bulk, velmora_bulk_plain, velmora_bulk_copy, "
