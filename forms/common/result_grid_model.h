@@ -29,9 +29,9 @@ class ResultGridModel : public QAbstractTableModel {
   // How a column's stored value is shown; nullptr shows it as stored, NULL as empty.
   using Show = std::string (*)(std::optional<std::string_view> stored);
 
-  // What a column holds, for sorting and for spreadsheets. Cells that do not read as
-  // their kind sort after those that do, by their text; empty cells come last
-  // whichever way the column is sorted.
+  // What a column holds, for sorting and for spreadsheets. Sorted up, cells that do
+  // not read as their kind come after those that do, by their text; sorted down, the
+  // whole order turns round, as in a spreadsheet. Empty cells come last either way.
   enum class Kind {
     Text,        // in the order of Chinese pinyin, then of the Latin alphabet
     Identifier,  // student, class, course and telephone numbers: sorted as numbers,
