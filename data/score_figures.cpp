@@ -369,6 +369,7 @@ std::vector<std::vector<std::string>> ClassTable::rows(ScoreLines lines) const {
       {"及格率", [](const ScoreFigures& f) { return f.passRate(); }},
       {"优秀率", [](const ScoreFigures& f) { return f.goodRate(); }},
   };
+  static_assert(std::size(summaries) == kSummaryRows);
   for (std::size_t i = 0; i < std::size(summaries); ++i) {
     const auto& [caption, figure] = summaries[i];
     std::vector<std::string> row = {"", caption};

@@ -133,6 +133,8 @@ struct ClassTable {
   // 平均分, 最高分, 最低分, 及格率 and 优秀率 over each course's counted scores, the 总分
   // column with the average, highest and lowest of the ranked totals.
   std::vector<std::vector<std::string>> rows(ScoreLines lines) const;
+  // How many rows of figures end rows().
+  static constexpr std::size_t kSummaryRows = 5;
   // "班级名次：第 r 名，共 n 人", or "班级名次：—" for a student without a rank.
   std::string rankText(const Line& line) const;
 };

@@ -8,15 +8,19 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
 #include "data/number_text.h"
+#include "data/text.h"
 #include "result_grid_model.h"
 
 namespace velmora {
@@ -24,6 +28,20 @@ namespace velmora {
 namespace {
 
 constexpr int kRowsPerStep = 2048;
+
+// The value of a score cell that passes the numeric test, blanks around it allowed as
+// the forms allow them, read alike under every locale; none for a text that is no
+// number or one a spreadsheet cannot hold (1e999).
+std::optional<double> spreadsheetNumber(std::string_view cell) {
+  std::string_view number = data::TrimBlanks(cell);
+  if (!data::IsNumeric(number)) return std::nullopt;
+  if (number.front() == '+') number.remove_prefix(1);
+  double value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value))
+    return std::nullopt;
+  return value;
+}
 // Column widths in the width of a digit, as spreadsheets count them.
 constexpr double kMinWidth = 6;
 constexpr double kMaxWidth = 60;
@@ -99,10 +117,12 @@ CsvWrite WriteXlsxFile(const QString& path, const ResultGridModel& model,
       const QByteArray cell = model.cellText(r, c).toUtf8();
       if (cell.isEmpty()) continue;
       lxw_error error = LXW_NO_ERROR;
-      if (model.kind(c) == ResultGridModel::Kind::Number &&
-          data::IsNumeric({cell.constData(), static_cast<std::size_t>(cell.size())}))
-        error = worksheet_write_number(sheet, r + 1, c, std::strtod(cell.constData(), nullptr),
-                                       nullptr);
+      const std::optional<double> number =
+          model.kind(c) == ResultGridModel::Kind::Number
+              ? spreadsheetNumber({cell.constData(), static_cast<std::size_t>(cell.size())})
+              : std::nullopt;
+      if (number)
+        error = worksheet_write_number(sheet, r + 1, c, *number, nullptr);
       else
         error = worksheet_write_string(
             sheet, r + 1, c, cell.constData(),

@@ -12,6 +12,10 @@
 
 namespace velmora {
 
+// The text a key of several columns is locked by: trimmed, so that keys the scans
+// take for one meet the same lock. Every writer of the table's keys locks by it.
+std::string KeyLockText(const std::vector<std::string>& key);
+
 // Takes the lock of `key` in the transaction's table and runs `lookup` again
 // inside the transaction: true when a stored record holds the key. With `scan`
 // the lookup reads every row, and one whose column 0, trimmed, is the key holds

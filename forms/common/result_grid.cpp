@@ -52,8 +52,9 @@ void ResultGrid::showRecords(data::RecordSet& records) {
 }
 
 void ResultGrid::showTexts(const std::vector<std::string>& titles,
-                           const std::vector<std::vector<std::string>>& rows) {
-  model_->showTexts(titles, rows);
+                           const std::vector<std::vector<std::string>>& rows,
+                           const std::vector<ResultGridModel::Kind>& kinds, int summaryRows) {
+  model_->showTexts(titles, rows, kinds, summaryRows);
   horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   fitColumns();
   scrollToTop();

@@ -37,7 +37,8 @@ class ResultGrid : public QTableView {
   // Replaces the columns and the result whole with texts worked out elsewhere
   // (ResultGridModel::showTexts).
   void showTexts(const std::vector<std::string>& titles,
-                 const std::vector<std::vector<std::string>>& rows);
+                 const std::vector<std::vector<std::string>>& rows,
+                 const std::vector<ResultGridModel::Kind>& kinds = {}, int summaryRows = 0);
 
   // The number of rows, the fixed top row and the titles row included: 2 while
   // there is no result row.

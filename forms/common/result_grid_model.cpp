@@ -83,10 +83,12 @@ void ResultGridModel::showRecords(data::RecordSet& records) {
 }
 
 void ResultGridModel::showTexts(const std::vector<std::string>& titles,
-                                const std::vector<std::vector<std::string>>& rows) {
+                                const std::vector<std::vector<std::string>>& rows,
+                                const std::vector<Kind>& kinds, int summaryRows) {
   std::vector<Column> columns;
   for (std::size_t i = 0; i < titles.size(); ++i)
-    columns.push_back({QString::fromStdString(titles[i]), i});
+    columns.push_back(
+        {QString::fromStdString(titles[i]), i, nullptr, i < kinds.size() ? kinds[i] : Kind::Text});
   std::string text;
   std::vector<std::size_t> rowStarts;
   std::vector<std::uint32_t> cellEnds;
@@ -106,6 +108,7 @@ void ResultGridModel::showTexts(const std::vector<std::string>& titles,
   rowStarts_ = std::move(rowStarts);
   cellEnds_ = std::move(cellEnds);
   order_.clear();
+  summaryRows_ = std::clamp(summaryRows, 0, resultRows());
   endResetModel();
 }
 
@@ -122,6 +125,7 @@ QString ResultGridModel::cellText(int row, int column) const {
 
 void ResultGridModel::sort(int column, Qt::SortOrder order) {
   const int rows = resultRows();
+  const int sortedRows = rows - summaryRows_;
   std::vector<int> sorted;
   if (column >= 0 && column < columnCount()) {
     // Collation keys cost far more than comparing them: one per distinct text.
@@ -129,10 +133,10 @@ void ResultGridModel::sort(int column, Qt::SortOrder order) {
     QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
     collator.setNumericMode(true);
     std::unordered_map<std::string_view, int> distinct;
-    std::vector<int> textOfRow(static_cast<std::size_t>(rows));
+    std::vector<int> textOfRow(static_cast<std::size_t>(sortedRows));
     std::vector<SortKey> keys;
     const QCollatorSortKey none = collator.sortKey(QString());
-    for (int row = 0; row < rows; ++row) {
+    for (int row = 0; row < sortedRows; ++row) {
       const std::string_view cell = storedCell(row, column);
       auto [at, added] = distinct.try_emplace(cell, static_cast<int>(keys.size()));
       if (added) keys.push_back(sortKeyOf(cell, kind(column), collator, none));
@@ -149,7 +153,7 @@ void ResultGridModel::sort(int column, Qt::SortOrder order) {
     sorted.resize(static_cast<std::size_t>(rows));
     std::iota(sorted.begin(), sorted.end(), 0);
     const bool ascending = order == Qt::AscendingOrder;
-    std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+    std::stable_sort(sorted.begin(), sorted.begin() + sortedRows, [&](int a, int b) {
       const SortKey& keyA = keys[textOfRow[a]];
       const SortKey& keyB = keys[textOfRow[b]];
       if ((keyA.group == 2) != (keyB.group == 2)) return keyB.group == 2;

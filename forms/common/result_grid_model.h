@@ -29,9 +29,9 @@ class ResultGridModel : public QAbstractTableModel {
   // How a column's stored value is shown; nullptr shows it as stored, NULL as empty.
   using Show = std::string (*)(std::optional<std::string_view> stored);
 
-  // What a column holds, for sorting and for spreadsheets. Cells that do not read as
-  // their kind sort after those that do, by their text; empty cells come last
-  // whichever way the column is sorted.
+  // What a column holds, for sorting and for spreadsheets. Sorted up, cells that do
+  // not read as their kind come after those that do, by their text; sorted down, the
+  // whole order turns round, as in a spreadsheet. Empty cells come last either way.
   enum class Kind {
     Text,        // in the order of Chinese pinyin, then of the Latin alphabet
     Identifier,  // student, class, course and telephone numbers: sorted as numbers,
@@ -55,9 +55,12 @@ class ResultGridModel : public QAbstractTableModel {
   void showRecords(data::RecordSet& records);
 
   // Replaces the columns and every result row by texts worked out elsewhere (a table
-  // of figures): the columns' titles, then per row one text per column.
+  // of figures): the columns' titles and kinds (Text where `kinds` ends), then per
+  // row one text per column. The last `summaryRows` rows (figures over the rows
+  // above them) stay last, in their order, however the rest is sorted.
   void showTexts(const std::vector<std::string>& titles,
-                 const std::vector<std::vector<std::string>>& rows);
+                 const std::vector<std::vector<std::string>>& rows,
+                 const std::vector<Kind>& kinds = {}, int summaryRows = 0);
 
   int resultRows() const { return static_cast<int>(rowStarts_.size()); }
   const QString& title(int column) const { return columns_[column].title; }
@@ -87,6 +90,7 @@ class ResultGridModel : public QAbstractTableModel {
   std::vector<std::uint32_t> cellEnds_;
   // Shown row r is result row order_[r]; empty while in the order of the result.
   std::vector<int> order_;
+  int summaryRows_ = 0;
 };
 
 }  // namespace velmora

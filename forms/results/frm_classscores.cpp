@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "forms/common/busy_cursor.h"
 #include "forms/common/checks.h"
 #include "forms/common/class_cascade.h"
 #include "forms/common/combo_lists.h"
@@ -111,6 +112,7 @@ void frmClassScores::onCmdLoadClicked() {
 bool frmClassScores::read(const SheetKey& key) {
   std::vector<SheetRow> rows;
   try {
+    const BusyCursor busy(this);
     rows = ReadSheet(key);
   } catch (const data::DbError& error) {
     ShowDbError(this, error);
@@ -188,6 +190,8 @@ void frmClassScores::onCmdSaveClicked() {
   const SheetKey key = *shown;
   SaveOutcome outcome;
   try {
+    // The save may wait for another user's lock for as long as the data source allows.
+    const BusyCursor busy(this);
     outcome = SaveScores(key, model->sheetRows(), *writes);
   } catch (const data::DbError& error) {
     ShowDbError(this, error, QStringLiteral("没有保存任何成绩。"));
@@ -198,6 +202,7 @@ void frmClassScores::onCmdSaveClicked() {
     QString student = QString::fromStdString(rows[(*writes)[*outcome.conflict].row].studentId);
     std::vector<SheetRow> now;
     try {
+      const BusyCursor busy(this);
       now = ReadSheet(key);
     } catch (const data::DbError& error) {
       ShowDbError(this, error, QStringLiteral("没有保存任何成绩。"));
@@ -215,7 +220,9 @@ void frmClassScores::onCmdSaveClicked() {
   }
   InformationBox(this, QStringLiteral("已保存 %1 个成绩。").arg(outcome.written), kCaption);
   const int current = gridScores->currentIndex().row();
-  if (read(key)) gridScores->goToScore(current);
+  model->saved(*writes);
+  read(key);
+  gridScores->goToScore(current);
 }
 
 void frmClassScores::showCell(int row) {

@@ -216,7 +216,14 @@ std::optional<frmScoreStats::ClassResult> frmScoreStats::readClass() {
 }
 
 void frmScoreStats::showClassTable(const ClassResult& result) {
-  gridStats->showTexts(result.table.titles(), result.table.rows(lines()));
+  using Kind = ResultGridModel::Kind;
+  // 学号, 姓名, then every column a figure; the five rows of figures stay last.
+  const std::vector<std::string> titles = result.table.titles();
+  std::vector<Kind> kinds(titles.size(), Kind::Number);
+  kinds[0] = Kind::Identifier;
+  kinds[1] = Kind::Text;
+  gridStats->showTexts(titles, result.table.rows(lines()), kinds,
+                       static_cast<int>(data::ClassTable::kSummaryRows));
   gridStats->setPrintHeading(QStringLiteral("%1 %2班成绩总表").arg(examNo(), classNo()),
                              QStringLiteral("年级：%1    班主任：%2    及格线：%3    优秀线：%4")
                                  .arg(result.grade, result.director)
@@ -272,7 +279,11 @@ void frmScoreStats::onGradeStatsClicked() {
     showNoResult();
     return;
   }
-  gridStats->showTexts(data::GradeTable::titles(), table.rows);
+  using Kind = ResultGridModel::Kind;
+  // 课程, 班号, 人数, 平均分, 最高分, 最低分; the rates, with their "%", stay text.
+  gridStats->showTexts(
+      data::GradeTable::titles(), table.rows,
+      {Kind::Text, Kind::Identifier, Kind::Number, Kind::Number, Kind::Number, Kind::Number});
   gridStats->setPrintHeading(
       QStringLiteral("%1 %2成绩统计").arg(examNo(), comboGrade->currentText()),
       QStringLiteral("及格线：%1    优秀线：%2").arg(spinPass->value()).arg(spinGood->value()));

@@ -28,6 +28,16 @@ void ScoreSheetModel::setRows(std::vector<SheetRow> rows) {
   endResetModel();
 }
 
+void ScoreSheetModel::saved(const std::vector<ScoreWrite>& writes) {
+  std::vector<SheetRow> rows = rows_;
+  for (const ScoreWrite& write : writes) {
+    StoredScore& stored = rows[write.row].stored;
+    stored.count = std::max<std::size_t>(stored.count, 1);
+    stored.first = write.score;
+  }
+  setRows(std::move(rows));
+}
+
 std::optional<int> ScoreSheetModel::reread(std::vector<SheetRow> rows) {
   std::unordered_map<std::string, std::size_t> before;
   for (std::size_t i = 0; i < rows_.size(); ++i)
@@ -108,7 +118,10 @@ QVariant ScoreSheetModel::data(const QModelIndex& index, int role) const {
         default:
           return cell.entry;
       }
+    // The mark in words, for a screen reader and, as a tip, for eyes that do not tell
+    // the colours apart.
     case Qt::AccessibleDescriptionRole:
+    case Qt::ToolTipRole:
       if (index.column() != Score) return {};
       if (cell.changed) return QStringLiteral("已修改");
       if (cell.conflict) return QStringLiteral("已被其他用户修改");

@@ -29,6 +29,9 @@ class ScoreSheetModel : public QAbstractTableModel {
   // what is stored now, marked as a conflict but no change. Gives the first row,
   // from the top, that conflicted.
   std::optional<int> reread(std::vector<SheetRow> rows);
+  // After `writes` were stored: they are what is stored now, and every mark goes, so
+  // that the sheet stays true even when it cannot be read again.
+  void saved(const std::vector<ScoreWrite>& writes);
 
   const std::vector<SheetRow>& sheetRows() const { return rows_; }
   QString entry(int row) const { return cells_[row].entry; }

@@ -56,6 +56,9 @@ ScoreSheetView::ScoreSheetView(ScoreSheetModel* model, QWidget* parent)
                   QAbstractItemView::EditKeyPressed);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   horizontalHeader()->setStretchLastSection(true);
+  // Tab goes on to the form's next control: the arrows, Enter and Down move between
+  // the students, and a class is too long to tab through.
+  setTabKeyNavigation(false);
 }
 
 void ScoreSheetView::goToScore(int row) {

@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QtTest>
 
+#include "data/fault_injection.h"
 #include "forms/common/fixed_lists.h"
 #include "forms/common/result_grid.h"
 #include "forms/results/frm_inquireresult.h"
@@ -142,6 +143,11 @@ class ClassScoresTest : public FormTestCase {
              (QStringList{"1001|张三|90|" + kChanged, "1002|李四| 75 |" + kChanged}));
     // Down, like Enter, ends the entry and goes on; the last student stays current.
     QCOMPARE(CurrentSheetRow(form.get()), 1);
+    // Tab leaves the sheet for the buttons below it, from any student.
+    ScoreGrid(form.get())->setFocus();
+    ScoreGrid(form.get())->setCurrentIndex(ScoreGrid(form.get())->model()->index(0, 2));
+    QTest::keyClick(ScoreGrid(form.get()), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdSave"));
     Click(form.get(), QStringLiteral("cmdSave"));
     QCOMPARE(boxes->texts(), QStringList{"已保存 2 个成绩。"});
     QCOMPARE(boxes->boxes().front().caption, kCaption);
@@ -334,6 +340,37 @@ class ClassScoresTest : public FormTestCase {
     boxes->clear();
     Click(form.get(), QStringLiteral("cmdSave"));
     QCOMPARE(boxes->texts(), QStringList{"已保存 2 个成绩。"});
+  }
+
+  // The scores were stored but could not be read again: the sheet shows them as
+  // stored, so the next save neither writes them twice nor takes them for another
+  // user's change.
+  void failedReadAfterASaveKeepsTheSheetTrue() {
+    auto form = openLoaded({{"2000期中", "1001", "张三", "101", "语文", "80"}});
+    TypeScores(form.get(), 0, {"90", "70"});
+    {
+      bool committed = false;
+      velmora::data::fault::SetHook([&committed](velmora::data::fault::Step step,
+                                                 std::string_view) -> std::optional<std::string> {
+        if (step == velmora::data::fault::Step::Commit) committed = true;
+        if (committed && step == velmora::data::fault::Step::Connect) return "08001";
+        return std::nullopt;
+      });
+      Click(form.get(), QStringLiteral("cmdSave"));
+      velmora::data::fault::SetHook({});
+    }
+    QCOMPARE(boxes->texts().size(), 2);
+    QCOMPARE(boxes->texts().front(), QStringLiteral("已保存 2 个成绩。"));
+    QVERIFY2(boxes->texts().back().startsWith(kConnectionFailure),
+             qPrintable(boxes->texts().back()));
+    QCOMPARE(SheetRows(form.get()).mid(0, 2), QStringList({"1001|张三|90", "1002|李四|70"}));
+
+    boxes->clear();
+    TypeScores(form.get(), 1, {"75"});
+    Click(form.get(), QStringLiteral("cmdSave"));
+    QCOMPARE(boxes->texts(), QStringList{"已保存 1 个成绩。"});
+    QCOMPARE(StoredRows(*db, kResults),
+             QStringList({"2000期中|1001|张三|101|语文|90", "2000期中|1002|李四|101|语文|75"}));
   }
 
   void unsavedEntriesGoOnlyAfterAConfirmation_data() {

@@ -209,6 +209,22 @@ class ScoreStatsTest : public FormTestCase {
     QCOMPARE(boxes->texts(), QStringList());
   }
 
+  // Sorted by a column (as a click on its header sorts), the students move and the five rows of
+  // figures stay last; the figures' columns are numbers for a spreadsheet.
+  void sortingKeepsTheFiguresLast() {
+    storeExam(*db);
+    FormHandle form(new frmScoreStats);
+    Perform(form.get(), {"comboExamNo=2000期中", "comboClassNo=201", "cmdClassTable"});
+    grid(form.get())->sortByColumn(0, Qt::AscendingOrder);
+    QStringList byNumber = kClassTable;
+    std::swap(byNumber[3], byNumber[4]);
+    QCOMPARE(gridRows(form.get()), byNumber);
+    const velmora::ResultGridModel& model = grid(form.get())->resultModel();
+    QCOMPARE(model.kind(0), velmora::ResultGridModel::Kind::Identifier);
+    QCOMPARE(model.kind(1), velmora::ResultGridModel::Kind::Text);
+    QCOMPARE(model.kind(2), velmora::ResultGridModel::Kind::Number);
+  }
+
   void linesMoveThePassAndExcellentRates() {
     storeExam(*db);
     FormHandle form(new frmScoreStats);

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
+#include <clocale>
 #include <memory>
 
 #include "data/module1.h"
@@ -232,6 +233,31 @@ class GridXlsxTest : public FormTestCase {
     QCOMPARE(*std::max_element(sheet.widths.begin(), sheet.widths.end()), sheet.widths[2]);
     QVERIFY2(sheet.widths[2] >= 26 && sheet.widths[5] >= 4,
              qPrintable(QString::number(sheet.widths[2])));
+  }
+
+  // Scores stored as typed: blanks around a number keep it a number, whatever the
+  // desktop's decimal sign; one past what a spreadsheet holds stays text.
+  void scoresAsTypedAreNumbersASpreadsheetCanHold() {
+    db->execute(
+        "insert into result_Info values "
+        "('2000期中', '1', '张三', '101', '语文', ' 77.5 '), "
+        "('2000期中', '2', '李四', '101', '语文', '+.5'), "
+        "('2000期中', '3', '王五', '101', '语文', '1e999')");
+    auto grid = newResultGrid();
+    showResults(*grid);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("成绩.xlsx"));
+    SaveAnswer answer(path);
+    const char* const previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string restore = previous ? previous : "C";
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // a comma for the decimal sign, when installed
+    Control<QAction>(grid.get(), QStringLiteral("gridExcelAction"))->trigger();
+    std::setlocale(LC_NUMERIC, restore.c_str());
+    QCOMPARE(boxes->texts(), QStringList());
+    const Sheet sheet = readSheet(path);
+    QCOMPARE(sheet.cells.value("F2"), QStringLiteral("number:77.5"));
+    QCOMPARE(sheet.cells.value("F3"), QStringLiteral("number:0.5"));
+    QCOMPARE(sheet.cells.value("F4"), QStringLiteral("text:1e999"));
   }
 
   void failedOrStoppedExportLeavesTheFolderAsItWas_data() {

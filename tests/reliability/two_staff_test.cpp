@@ -10,6 +10,7 @@
 #include "admin/import_command.h"
 #include "data/odbc.h"
 #include "forms/common/session.h"
+#include "forms/results/score_sheet.h"
 #include "tests/forms/form_driver.h"
 #include "tests/reliability/form_steps.h"
 #include "tests/reliability/school_state.h"
@@ -269,6 +270,39 @@ class TwoStaffTest : public FormTestCase {
       for (const QString& text : boxes->texts())
         QVERIFY2(text.contains(QStringLiteral("成功")), qPrintable(text));
       QCOMPARE(StoredRows(*db, count.toStdString()), QStringList{"1"});
+    }
+    ++cases;
+  }
+
+  // A result added on its form, held between check and write while a score sheet
+  // of the same exam, class and course saves that student's score: one is stored.
+  void addResultWhileSheetSaves() {
+    const SheetKey sheet{"2000期末", "101", "数学"};
+    for (int run = 0; run < 2; ++run) {
+      RestoreSchoolState(*db);
+      const std::vector<SheetRow> rows = ReadSheet(sheet);
+      std::size_t row = 0;
+      while (row < rows.size() && rows[row].studentId != "1002") ++row;
+      QVERIFY(row < rows.size());
+      Held a(MakeForm(QStringLiteral("addresult")));
+      std::string failure;
+      {
+        const auto saving = [&] {
+          try {
+            SaveScores(sheet, rows, {{row, "77"}});
+          } catch (const std::exception& error) {
+            failure = error.what();
+          }
+        };
+        RunWhileHeld held("INSERT INTO", saving, std::chrono::milliseconds(700));
+        Attempt(a.get(), {"comboExamtype>2000期末", "comboClassno>101", "comboSID>1002",
+                          "comboCourse>数学", "txtResult=88", "cmdOk"});
+      }
+      QCOMPARE(failure, std::string());
+      QCOMPARE(StoredRows(*db,
+                          "select count(*) from result_Info where exam_No = '2000期末' and "
+                          "student_ID = '1002' and course_Name = '数学'"),
+               QStringList{"1"});
     }
     ++cases;
   }
