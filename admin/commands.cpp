@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -44,6 +45,12 @@ void createEmbeddedDataSource(const fs::path& dsn) {
   if (database.string().size() > kMaxSqliteDatabasePath)
     throw std::runtime_error("数据库路径太长（最多 " + std::to_string(kMaxSqliteDatabasePath) +
                              " 字节）：" + database.string());
+  // A link to nowhere passes for a file that exists, and the driver would then
+  // find no database.
+  std::error_code error;
+  if (fs::is_symlink(fs::symlink_status(database, error)) && !fs::exists(database, error))
+    throw std::runtime_error("数据库文件 " + database.string() + " 是指向不存在之处的链接（" +
+                             fs::read_symlink(database, error).string() + "）");
   bool created = CreateEmptyFile(database);
   try {
     WriteFileAtomically(dsn, "[ODBC]\nDRIVER=SQLite3\nDATABASE=" + database.string() +
@@ -94,6 +101,25 @@ void appendEscaped(std::string& out, std::string_view value) {
   out.append(value, start);
 }
 
+// The parameter markers of a statement: each ? outside quotes and comments.
+std::size_t parameterMarkers(std::string_view sql) {
+  std::size_t markers = 0;
+  for (std::size_t at = 0; at < sql.size(); ++at) {
+    const char c = sql[at];
+    if (c == '\'' || c == '"') {
+      at = std::min(sql.find(c, at + 1), sql.size());
+    } else if (sql.substr(at, 2) == "--") {
+      at = std::min(sql.find('\n', at), sql.size());
+    } else if (sql.substr(at, 2) == "/*") {
+      const std::size_t end = sql.find("*/", at + 2);
+      at = end == std::string_view::npos ? sql.size() : end + 1;
+    } else if (c == '?') {
+      ++markers;
+    }
+  }
+  return markers;
+}
+
 }  // namespace
 
 int Init() {
@@ -111,30 +137,37 @@ int Init() {
 }
 
 int Sql(const std::string& statement, const std::vector<std::string>& values) {
-  std::string message;
-  // Printed only: no row identities to read.
-  auto records = RunSql(statement, values, message, Access::ReadOnly);
+  if (TrimBlanks(statement).empty()) {
+    std::cerr << "查询错误: 语句为空\n";
+    return 1;
+  }
+  if (const std::size_t markers = parameterMarkers(statement); markers != values.size()) {
+    std::cerr << "查询错误: 语句有 " << markers << " 个参数（?），却给了 " << values.size()
+              << " 个值\n";
+    return 1;
+  }
+  // Each row is printed as it is fetched, so the count comes after the rows.
+  // Written a block at a time: one stream call per value costs more than the rest.
+  std::string block;
+  const auto flush = [&] {
+    std::cout.write(block.data(), static_cast<std::streamsize>(block.size()));
+    block.clear();
+  };
+  const std::string message = RunSqlRows(statement, values, [&](const Row& row) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (i) block += '\t';
+      if (row[i]) appendEscaped(block, *row[i]);
+    }
+    block += '\n';
+    if (block.size() >= 64 * 1024) flush();
+  });
+  flush();
   if (message.starts_with("查询错误: ")) {
+    std::cout.flush();
     std::cerr << OnOneLine(message) << '\n';
     return 1;
   }
   std::cout << message << '\n';
-  if (records) {
-    // Written a block at a time: one stream call per value costs more than the rest.
-    std::string block;
-    for (records->MoveFirst(); !records->Eof(); records->MoveNext()) {
-      for (std::size_t i = 0; i < records->FieldCount(); ++i) {
-        if (i) block += '\t';
-        appendEscaped(block, records->Fields(i).View().value_or(""));
-      }
-      block += '\n';
-      if (block.size() >= 64 * 1024) {
-        std::cout.write(block.data(), static_cast<std::streamsize>(block.size()));
-        block.clear();
-      }
-    }
-    std::cout.write(block.data(), static_cast<std::streamsize>(block.size()));
-  }
   return 0;
 }
 

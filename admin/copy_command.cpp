@@ -1,5 +1,7 @@
 #include "copy_command.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <iostream>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 
 #include "arguments.h"
 #include "atomic_file.h"
@@ -16,11 +19,13 @@
 #include "data/connection_setting.h"
 #include "data/connection_transaction.h"
 #include "data/data_source.h"
+#include "data/read_snapshot.h"
 #include "data/row_checksum.h"
 #include "data/schema.h"
 #include "data/server_access.h"
 #include "data/table_rows.h"
 #include "help.h"
+#include "locale_text.h"
 
 namespace velmora::admin {
 
@@ -87,6 +92,15 @@ CopiedTable copyTable(odbc::Connection& source, odbc::Connection& target,
 
   RowChecksum written;
   ForEachRow(target, SelectColumns(table), [&](const Row& row) { written.Add(row); });
+  // What a read delivers may fall short of what is stored (a text cut at a NUL
+  // byte); the copy is only as good as what was read.
+  for (auto [side, connection, delivered] :
+       {std::tuple("源", &source, read.Bytes()), std::tuple("目标", &target, written.Bytes())})
+    if (const std::size_t stored = StoredTextBytes(*connection, table); stored != delivered)
+      throw std::runtime_error(std::string(side) + "的 " + table.name + " 存有 " +
+                               std::to_string(stored) + " 字节文本，读出的只有 " +
+                               std::to_string(delivered) +
+                               " 字节（值中有空字符 NUL？）；目标未做任何改动");
   return {table.name, read.Count(), read.Hex(), written.Count(), written.Hex()};
 }
 
@@ -100,13 +114,37 @@ std::string dsnArgument(const std::string& name) {
 ConnectionValues namedSource(const std::string& dsn, const std::string* user,
                              const char* passwordVariable) {
   const char* password = std::getenv(passwordVariable);
-  return {dsnArgument(dsn), user ? *user : "", password ? password : ""};
+  return {dsnArgument(dsn), user ? FromLocale(*user) : "", password ? password : ""};
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
   std::error_code error;
   return fs::equivalent(a, b, error);
 }
+
+// Held for the whole copy on a SQLite target's file, so that two copies never
+// write into one file and a copy removes a file it made only while nobody else
+// can have written into it. (SQLite's own locks are of another kind and stay
+// apart.)
+class TargetFileLock {
+ public:
+  explicit TargetFileLock(const fs::path& database) {
+    fd_ = ::open(database.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return;  // missing: the driver reports it
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd_);
+      throw std::runtime_error("另一个复制正在写入 " + database.string() + "，请等它结束");
+    }
+  }
+  ~TargetFileLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TargetFileLock(const TargetFileLock&) = delete;
+  TargetFileLock& operator=(const TargetFileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 void showProgress(const std::string& table, std::size_t done, std::size_t total) {
   if (total < 10000) return;  // over before anyone could read it
@@ -123,6 +161,8 @@ std::vector<CopiedTable> CopyTables(odbc::Connection& source, odbc::Connection& 
   const bool tablesMissing = !requireEmptyTarget(target).empty();
 
   std::vector<CopiedTable> copied;
+  // Every table as it stood at one moment: no result without its student.
+  ReadSnapshot snapshot(source);
   ConnectionTransaction transaction(target);
   // Only then: a server asks for the right to create even where the tables exist.
   if (tablesMissing) CreateSchema(target);
@@ -167,14 +207,21 @@ int Copy(const std::vector<std::string>& args) {
 
   // A backup to a new SQLite file: its data source names a database that is not
   // there yet. The copy makes it, and takes it away again when the copy fails.
-  std::optional<fs::path> newDatabase = SqliteDatabaseOf(target.fileDsn);
-  if (newDatabase && !CreateEmptyFile(*newDatabase)) newDatabase.reset();
+  const std::optional<fs::path> database = SqliteDatabaseOf(target.fileDsn);
+  std::optional<fs::path> newDatabase;
+  if (database && CreateEmptyFile(*database)) newDatabase = database;
+  // Refused while another copy holds the file, even one just made here: it is
+  // that copy's now.
+  std::optional<TargetFileLock> lock;
+  if (database) lock.emplace(*database);
 
   const auto started = std::chrono::steady_clock::now();
   std::vector<CopiedTable> copied;
   try {
-    auto sourceConnection = ConnectTo(source);
-    auto targetConnection = ConnectTo(target);
+    // Rows are handed over as they are fetched, the target's too when they are read
+    // back: its writes are plain CREATE TABLE and INSERT, which those keys leave alone.
+    auto sourceConnection = ConnectTo(source, ConnectionUse::Reading);
+    auto targetConnection = ConnectTo(target, ConnectionUse::Reading);
     copied = CopyTables(*sourceConnection, *targetConnection,
                         isatty(STDERR_FILENO) ? CopyProgress(showProgress) : CopyProgress());
   } catch (const std::exception& error) {

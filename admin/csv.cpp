@@ -1,5 +1,6 @@
 #include "csv.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace velmora::admin {
@@ -37,91 +38,197 @@ std::size_t utf8Sequence(std::string_view text, std::size_t at) {
   return length;
 }
 
+// The engines cut a text at a NUL byte or keep a tail that nobody sees.
+constexpr const char* kNul = "含有空字符（NUL）";
+
 bool needsQuotes(std::string_view value) {
-  return value.empty() || value.find_first_of(",\"\r\n") != std::string_view::npos;
+  // A plain loop: find_first_of searches its set once per character.
+  for (const char c : value)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  return value.empty();
 }
 
 }  // namespace
 
-std::string CsvLine(const data::Row& fields) {
-  std::string line;
+void AppendCsvLine(std::string& line, const data::Row& fields) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i) line += ',';
     if (!fields[i]) continue;
-    const std::string& value = *fields[i];
+    const std::string_view value = *fields[i];
     if (!needsQuotes(value)) {
       line += value;
       continue;
     }
     line += '"';
-    for (char c : value) line += c == '"' ? std::string("\"\"") : std::string(1, c);
+    for (std::size_t at = 0;;) {
+      const std::size_t quote = value.find('"', at);
+      line += value.substr(at, quote - at);
+      if (quote == std::string_view::npos) break;
+      line += "\"\"";
+      at = quote + 1;
+    }
     line += '"';
   }
-  return line + "\r\n";
+  line += "\r\n";
+}
+
+std::string CsvLine(const data::Row& fields) {
+  std::string line;
+  AppendCsvLine(line, fields);
+  return line;
+}
+
+namespace {
+
+// Thrown by the parser when the text at hand ends inside a record: the record is
+// read again once more text is in.
+struct MoreNeeded {};
+
+// The text a record is parsed from; reaching its end is the file's end only once
+// the source is exhausted.
+struct Unread {
+  std::string_view text;
+  bool final;
+
+  bool has(std::size_t at) const {
+    if (at < text.size()) return true;
+    if (!final) throw MoreNeeded{};
+    return false;
+  }
+  std::size_t sequence(std::size_t at) const {
+    const auto first = static_cast<std::uint8_t>(text[at]);
+    if (first >= 0x80 && first < 0xF8) has(at + (first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : 1));
+    return utf8Sequence(text, at);
+  }
+};
+
+constexpr std::size_t kBlock = 1 << 16;
+
+}  // namespace
+
+CsvReader::CsvReader(Source read) : read_(std::move(read)) {}
+
+bool CsvReader::fill() {
+  if (ended_) return false;
+  buffer_.erase(0, at_);
+  at_ = 0;
+  // A record longer than a block is parsed again with each read: reading as much
+  // again as is held keeps that linear.
+  const std::size_t had = buffer_.size();
+  const std::size_t want = std::max(kBlock, had);
+  buffer_.resize(had + want);
+  const std::size_t got = read_(buffer_.data() + had, want);
+  buffer_.resize(had + got);
+  if (got == 0) ended_ = true;
+  return true;
+}
+
+bool CsvReader::Next(CsvRecord& record) {
+  if (error_) return false;
+  for (;;) {
+    if (!started_) {
+      // The byte-order mark, once three bytes are in or the text is shorter.
+      while (buffer_.size() < 3 && fill()) {
+      }
+      if (std::string_view(buffer_).starts_with("\xEF\xBB\xBF")) at_ = 3;
+      started_ = true;
+    }
+    if (at_ == buffer_.size() && !fill()) return false;
+    const std::size_t line = line_;
+    try {
+      switch (parse(record)) {
+        case Step::Record:
+          return true;
+        case Step::End:
+          return false;
+        case Step::Blank:
+          continue;
+      }
+    } catch (const MoreNeeded&) {
+      line_ = line;
+      fill();
+    }
+  }
+}
+
+CsvReader::Step CsvReader::parse(CsvRecord& record) {
+  const Unread in{std::string_view(buffer_).substr(at_), ended_};
+  std::size_t at = 0;
+  std::size_t line = line_;
+  const auto fail = [&](const char* message, std::size_t atLine) {
+    error_ = CsvError{atLine, message};
+    return Step::End;
+  };
+  record.line = line;
+  std::size_t fields = 0;
+  bool quoted = false;
+  // One field per turn; a record ends at a line break outside quotes.
+  for (;;) {
+    if (record.fields.size() == fields) record.fields.emplace_back();
+    std::string& field = record.fields[fields];
+    field.clear();
+    if (in.has(at) && in.text[at] == '"') {
+      quoted = true;
+      ++at;
+      for (;;) {
+        if (!in.has(at)) return fail("引号没有结束", record.line);
+        if (in.text[at] == '"') {
+          if (in.has(at + 1) && in.text[at + 1] == '"') {
+            field += '"';
+            at += 2;
+            continue;
+          }
+          ++at;
+          break;
+        }
+        const std::size_t length = in.sequence(at);
+        if (length == 0) return fail("不是 UTF-8 文本", line);
+        if (in.text[at] == '\0') return fail(kNul, line);
+        if (in.text[at] == '\n') ++line;
+        field.append(in.text.substr(at, length));
+        at += length;
+      }
+      if (in.has(at) && in.text[at] != ',' && in.text[at] != '\r' && in.text[at] != '\n')
+        return fail("引号结束后还有字符", line);
+    } else {
+      const std::size_t begin = at;
+      while (in.has(at) && in.text[at] != ',' && in.text[at] != '\r' && in.text[at] != '\n') {
+        const std::size_t length = in.sequence(at);
+        if (length == 0) return fail("不是 UTF-8 文本", line);
+        if (in.text[at] == '\0') return fail(kNul, line);
+        at += length;
+      }
+      field.assign(in.text.substr(begin, at - begin));
+    }
+    ++fields;
+    if (in.has(at) && in.text[at] == ',') {
+      ++at;
+      continue;
+    }
+    break;
+  }
+  record.fields.resize(fields);
+  if (in.has(at) && in.text[at] == '\r') ++at;
+  if (in.has(at)) {
+    if (in.text[at] != '\n') return fail("回车后缺少换行", line);
+    ++at;
+  }
+  at_ += at;
+  line_ = line + 1;
+  if (record.fields.size() == 1 && record.fields[0].empty() && !quoted) return Step::Blank;
+  return Step::Record;
 }
 
 CsvFile ParseCsv(std::string_view text) {
   CsvFile file;
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-
-  std::size_t line = 1;
-  std::size_t at = 0;
-  const auto fail = [&](const char* message, std::size_t atLine) {
-    file.error = CsvError{atLine, message};
-    return file;
-  };
-  while (at < text.size()) {
-    CsvRecord record{line, {}};
-    bool quoted = false;
-    // One field per turn; a record ends at a line break outside quotes.
-    for (;;) {
-      std::string field;
-      if (at < text.size() && text[at] == '"') {
-        quoted = true;
-        ++at;
-        for (;;) {
-          if (at == text.size()) return fail("引号没有结束", record.line);
-          if (text[at] == '"') {
-            if (at + 1 < text.size() && text[at + 1] == '"') {
-              field += '"';
-              at += 2;
-              continue;
-            }
-            ++at;
-            break;
-          }
-          const std::size_t length = utf8Sequence(text, at);
-          if (length == 0) return fail("不是 UTF-8 文本", line);
-          if (text[at] == '\n') ++line;
-          field.append(text.substr(at, length));
-          at += length;
-        }
-        if (at < text.size() && text[at] != ',' && text[at] != '\r' && text[at] != '\n')
-          return fail("引号结束后还有字符", line);
-      } else {
-        while (at < text.size() && text[at] != ',' && text[at] != '\r' && text[at] != '\n') {
-          const std::size_t length = utf8Sequence(text, at);
-          if (length == 0) return fail("不是 UTF-8 文本", line);
-          field.append(text.substr(at, length));
-          at += length;
-        }
-      }
-      record.fields.push_back(std::move(field));
-      if (at < text.size() && text[at] == ',') {
-        ++at;
-        continue;
-      }
-      break;
-    }
-    if (at < text.size() && text[at] == '\r') ++at;
-    if (at < text.size()) {
-      if (text[at] != '\n') return fail("回车后缺少换行", line);
-      ++at;
-    }
-    ++line;
-    if (record.fields.size() == 1 && record.fields[0].empty() && !quoted) continue;
-    file.records.push_back(std::move(record));
-  }
+  CsvReader reader([&](char* into, std::size_t size) {
+    const std::size_t got = std::min(size, text.size());
+    text.copy(into, got);
+    text.remove_prefix(got);
+    return got;
+  });
+  for (CsvRecord record; reader.Next(record);) file.records.push_back(record);
+  file.error = reader.error();
   return file;
 }
 

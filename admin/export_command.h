@@ -14,12 +14,14 @@ struct ExportedTable {
   std::size_t rows = 0;
 };
 
-// Writes every table to `folder` (created when missing) as "<table>.csv": the
-// column names, then the rows as the engine delivers them (see CsvLine). Each
-// file is written under a temporary name and renamed over the old one only once
-// complete, readable by its owner alone since it may hold personal data and
-// password hashes. Throws DbError or std::runtime_error; a file not yet renamed
-// is then removed.
+// Writes every table to `folder` as "<table>.csv": the column names, then the
+// rows as the engine delivers them (see CsvLine), all read from one snapshot. The
+// whole set is written into a new folder beside `folder`, readable by its owner
+// alone since it may hold personal data and password hashes, and swapped into
+// its place only once complete: `folder` holds the old set or the new one, never
+// a mix. A `folder` that holds anything but the export's own files is refused.
+// Throws DbError or std::runtime_error; the new set is then removed. Sets left
+// beside `folder` by an export that was killed are removed first.
 std::vector<ExportedTable> ExportTables(data::odbc::Connection& connection,
                                         const std::filesystem::path& folder);
 

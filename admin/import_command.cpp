@@ -1,12 +1,19 @@
 #include "import_command.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <map>
-#include <set>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "arguments.h"
 #include "csv.h"
@@ -14,6 +21,7 @@
 #include "data/connection_setting.h"
 #include "data/connection_transaction.h"
 #include "data/data_source.h"
+#include "data/key_lock.h"
 #include "data/record_rules.h"
 #include "data/schema.h"
 #include "data/table_rows.h"
@@ -40,68 +48,197 @@ const TableDefinition& definitionOf(std::string_view table) {
   throw std::logic_error("no such table");
 }
 
-// The files of `folder` by their lower-cased names; two names that differ only
+// The entries of `folder` by their lower-cased names; two names that differ only
 // in letter case are both kept, for the caller to refuse.
 std::multimap<std::string, fs::path> csvFiles(const fs::path& folder) {
   std::error_code error;
   if (!fs::is_directory(folder, error)) throw std::runtime_error("找不到文件夹 " + folder.string());
   std::multimap<std::string, fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.is_regular_file())
-      files.emplace(lowerCased(entry.path().filename().string()), entry.path());
+    files.emplace(lowerCased(entry.path().filename().string()), entry.path());
   return files;
 }
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (!in && !in.eof()) throw std::runtime_error("无法读取 " + path.string());
-  return text;
+// Why the import does not read `path`, or empty when it may: only a regular file
+// inside the folder, so that a link cannot make it read (and quote) a file from
+// elsewhere.
+std::string refusalToRead(const fs::path& folder, const fs::path& path) {
+  std::error_code error;
+  const fs::path inside = fs::canonical(folder, error);
+  const fs::path target = fs::canonical(path, error);
+  if (error) return "无法读取：它是指向不存在之处的链接";
+  if (target.parent_path() != inside) return "不导入：它是指向文件夹之外的链接";
+  if (!fs::is_regular_file(target, error)) return "不导入：它不是普通文件";
+  return {};
+}
+
+// An open CSV file, read a block at a time.
+class InputFile {
+ public:
+  // Opened without waiting (a FIFO swapped in meanwhile) and read only when it is
+  // still a regular file.
+  explicit InputFile(const fs::path& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0)
+      throw std::runtime_error("无法读取 " + path.string() + "：" + std::strerror(errno));
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+      ::close(fd_);
+      throw std::runtime_error("不导入 " + path.string() + "：它不是普通文件");
+    }
+  }
+  ~InputFile() { ::close(fd_); }
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  std::size_t Read(char* into, std::size_t size) {
+    for (;;) {
+      const ssize_t got = ::read(fd_, into, size);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR)
+        throw std::runtime_error("无法读取 " + path_.string() + "：" + std::strerror(errno));
+    }
+  }
+
+ private:
+  fs::path path_;
+  int fd_ = -1;
+};
+
+// The keys an import compares, packed: each key's parts with their lengths, one
+// after another in one string, found through a table of their offsets. A million
+// keys take a few tens of megabytes where a set of vectors of strings takes a
+// hundred and more.
+class KeySet {
+ public:
+  bool contains(const Key& key) const {
+    if (slots_.empty()) return false;
+    encode(key, probe_);
+    return *find(probe_) != 0;
+  }
+
+  void insert(const Key& key) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    encode(key, probe_);
+    std::uint64_t* slot = find(probe_);
+    if (*slot != 0) return;
+    *slot = packed_.size() + 1;
+    packed_ += probe_;
+    ++count_;
+  }
+
+ private:
+  static void appendLength(std::string& out, std::size_t length) {
+    const auto value = static_cast<std::uint32_t>(length);
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+  }
+
+  // The key's encoding, its own length first.
+  static void encode(const Key& key, std::string& out) {
+    out.assign(sizeof(std::uint32_t), '\0');
+    for (const auto& part : key) {
+      appendLength(out, part.size());
+      out += part;
+    }
+    const auto total = static_cast<std::uint32_t>(out.size());
+    std::memcpy(out.data(), &total, sizeof total);
+  }
+
+  std::string_view stored(std::uint64_t slot) const {
+    std::uint32_t total;
+    std::memcpy(&total, packed_.data() + slot - 1, sizeof total);
+    return std::string_view(packed_).substr(slot - 1, total);
+  }
+
+  std::uint64_t* find(std::string_view encoded) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = std::hash<std::string_view>{}(encoded)&mask;; at = (at + 1) & mask)
+      if (slots_[at] == 0 || stored(slots_[at]) == encoded)
+        return const_cast<std::uint64_t*>(&slots_[at]);
+  }
+
+  void grow() {
+    std::vector<std::uint64_t> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(old.size() * 2, 1024), 0);
+    for (std::uint64_t slot : old)
+      if (slot != 0) *find(stored(slot)) = slot;
+  }
+
+  std::string packed_;
+  std::vector<std::uint64_t> slots_;
+  std::size_t count_ = 0;
+  mutable std::string probe_;
+};
+
+// At most `characters` characters of UTF-8 `text`, marked when cut.
+std::string cutForMessage(std::string_view text, std::size_t characters) {
+  std::size_t at = 0;
+  for (std::size_t count = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+    if (count++ == characters) return std::string(text.substr(0, at)) + "…";
+  }
+  return std::string(text);
 }
 
 // The keys stored in a table, compared as its form compares them.
-std::set<Key> storedKeys(odbc::Connection& connection, const RecordRules& rules) {
+KeySet storedKeys(odbc::Connection& connection, const RecordRules& rules) {
   const TableDefinition& table = definitionOf(rules.table);
   std::string select = "SELECT ";
   for (std::size_t i = 0; i < rules.key.size(); ++i)
     select += std::string(i ? ", " : "") + table.columns[rules.key[i]];
-  std::set<Key> keys;
+  KeySet keys;
+  Key key;
   ForEachRow(connection, select + " FROM " + table.name, [&](const Row& row) {
-    Key key;
+    key.clear();
     for (const auto& value : row) {
       if (!value) return;  // NULL equals no key a form lets through
       key.emplace_back(rules.keyMatch == KeyMatch::Trimmed ? TrimBlanks(*value) : *value);
     }
-    keys.insert(std::move(key));
+    keys.insert(key);
   });
   return keys;
 }
 
-// One CSV file checked against its table's rules: the rows that pass, in the
-// table's column order, ready to store.
+// One CSV file checked against its table's rules, row by row as it is read; the
+// rows that pass go to `insert` in the table's column order while nothing of the
+// import has been refused (it is rolled back then, and only the checking goes on).
 class FileCheck {
  public:
   FileCheck(const RecordRules& rules, std::string file, ImportReport& report)
       : rules_(rules), table_(definitionOf(rules.table)), file_(std::move(file)), report_(report) {}
 
-  void Run(std::string_view text, std::set<Key>& keys) {
-    const CsvFile csv = ParseCsv(text);
-    ImportedFile& counts = report_.files.emplace_back(ImportedFile{rules_.table, file_});
-    if (csv.records.empty() && !csv.error) return refuse(1, "文件是空的，缺少列名");
-    if (!csv.records.empty() && mapHeader(csv.records.front())) {
-      for (std::size_t i = 1; i < csv.records.size(); ++i) {
+  void Run(InputFile& input, KeySet& keys, BulkInsert* insert) {
+    CsvReader csv([&](char* into, std::size_t size) { return input.Read(into, size); });
+    const std::size_t index = report_.files.size();
+    report_.files.push_back(ImportedFile{rules_.table, file_});
+    CsvRecord record;
+    const bool headed = csv.Next(record);
+    if (!headed && !csv.error()) return refuse(1, "文件是空的，缺少列名");
+    if (headed && mapHeader(record)) {
+      while (csv.Next(record)) {
         // A spreadsheet's trailing rows of empty cells are no records.
-        const auto& fields = csv.records[i].fields;
+        const auto& fields = record.fields;
         if (std::all_of(fields.begin(), fields.end(), [](const auto& f) { return f.empty(); }))
           continue;
+        ImportedFile& counts = report_.files[index];
         ++counts.rows;
-        if (checkRow(csv.records[i], keys)) ++counts.accepted;
+        if (!checkRow(record, keys)) continue;
+        ++counts.accepted;
+        if (insert && report_.refused.empty()) store(*insert, record.line);
+      }
+    } else {
+      while (csv.Next(record)) {
       }
     }
-    if (csv.error) refuse(csv.error->line, csv.error->message);
+    if (csv.error()) refuse(csv.error()->line, csv.error()->message);
+    if (insert && report_.refused.empty()) {
+      try {
+        insert->Finish();
+      } catch (const DbError& error) {
+        refuse(0, error.what());
+      }
+    }
   }
-
-  std::vector<Row>& accepted() { return accepted_; }
 
  private:
   void refuse(std::size_t line, std::string message) {
@@ -122,8 +259,8 @@ class FileCheck {
         refuse(header.line, "第 " + std::to_string(field + 1) + " 列没有列名");
         usable = false;
       } else if (column == table_.columns.size()) {
-        refuse(header.line,
-               "未知的列“" + name + "”（" + table_.name + " 的列为 " + columnList() + "）");
+        refuse(header.line, "未知的列“" + cutForMessage(name, kNameShown) + "”（" + table_.name +
+                                " 的列为 " + columnList() + "）");
         usable = false;
       } else if (fieldOf_[column] != kMissing) {
         refuse(header.line, "列 " + std::string(table_.columns[column]) + " 出现了两次");
@@ -142,15 +279,26 @@ class FileCheck {
     return usable;
   }
 
-  bool checkRow(const CsvRecord& record, std::set<Key>& keys) {
+  bool checkRow(const CsvRecord& record, KeySet& keys) {
     if (record.fields.size() != fields_) {
       refuse(record.line, "有 " + std::to_string(record.fields.size()) + " 个字段，列名有 " +
                               std::to_string(fields_) + " 个");
       return false;
     }
-    std::vector<std::string> values(table_.columns.size());
+    std::vector<std::string>& values = values_;
+    values.resize(table_.columns.size());
     for (std::size_t column = 0; column < values.size(); ++column)
-      if (fieldOf_[column] != kMissing) values[column] = record.fields[fieldOf_[column]];
+      if (fieldOf_[column] != kMissing)
+        values[column] = record.fields[fieldOf_[column]];
+      else
+        values[column].clear();
+    // A form's field takes no more; nor does the import.
+    for (std::size_t column = 0; column < values.size(); ++column)
+      if (Utf16Length(values[column]) > kFieldMaxLength) {
+        refuse(record.line, "列 " + std::string(table_.columns[column]) + " 的值超过 " +
+                                std::to_string(kFieldMaxLength) + " 个字符");
+        return false;
+      }
     const auto failed =
         CheckRecord(rules_, values, [&](const Key& key) { return keys.contains(key); });
     if (failed) {
@@ -159,8 +307,19 @@ class FileCheck {
     }
     // Later rows of the file meet this one as if it were stored.
     keys.insert(RecordKey(rules_, values));
-    accepted_.emplace_back(values.begin(), values.end());
     return true;
+  }
+
+  // The database may still refuse a row the rules let through; the refusal names
+  // the file's line.
+  void store(BulkInsert& insert, std::size_t line) {
+    row_.resize(values_.size());
+    for (std::size_t column = 0; column < values_.size(); ++column) row_[column] = values_[column];
+    try {
+      insert.Add(row_, line);
+    } catch (const DbError& error) {
+      refuse(0, error.what());
+    }
   }
 
   std::string columnList() const {
@@ -171,6 +330,9 @@ class FileCheck {
   }
 
   static constexpr std::size_t kMissing = static_cast<std::size_t>(-1);
+  // A column name quoted in a refusal is cut here: a file that is no CSV at all
+  // has its whole first line as one name.
+  static constexpr std::size_t kNameShown = 40;
 
   const RecordRules& rules_;
   const TableDefinition& table_;
@@ -178,7 +340,8 @@ class FileCheck {
   ImportReport& report_;
   std::vector<std::size_t> fieldOf_;
   std::size_t fields_ = 0;
-  std::vector<Row> accepted_;
+  std::vector<std::string> values_;
+  Row row_;
 };
 
 }  // namespace
@@ -196,9 +359,10 @@ ImportReport ImportTables(odbc::Connection& connection, const fs::path& folder, 
 
   if (auto problems = CheckSchema(connection); !problems.empty())
     throw std::runtime_error("数据库的表不对：" + problems.front());
-  // The stored keys are read inside the transaction that stores the rows.
+  // The stored keys are read inside the transaction that stores the rows, each
+  // table's once its keys are locked: another import or a form that adds a key in
+  // between waits, and this one sees what it stored.
   ConnectionTransaction transaction(connection);
-  std::vector<std::pair<const RecordRules*, std::vector<Row>>> batches;
   for (const auto& rules : AddFormRules()) {
     auto [first, last] = files.equal_range(lowerCased(std::string(rules.table) + ".csv"));
     if (first == last) continue;
@@ -207,22 +371,23 @@ ImportReport ImportTables(odbc::Connection& connection, const fs::path& folder, 
                                 std::string("与另一个文件只差字母大小写，都对应 ") + rules.table});
       continue;
     }
-    std::set<Key> keys = storedKeys(connection, rules);
-    FileCheck check(rules, first->second.filename().string(), report);
-    check.Run(readFile(first->second), keys);
-    batches.emplace_back(&rules, std::move(check.accepted()));
+    const std::string file = first->second.filename().string();
+    if (std::string refusal = refusalToRead(folder, first->second); !refusal.empty()) {
+      report.refused.push_back({file, 0, std::move(refusal)});
+      continue;
+    }
+    InputFile input(first->second);
+    if (!dryRun) LockTable(connection, rules.table);
+    KeySet keys = storedKeys(connection, rules);
+    std::optional<BulkInsert> insert;
+    if (!dryRun) insert.emplace(connection, definitionOf(rules.table));
+    FileCheck(rules, file, report).Run(input, keys, insert ? &*insert : nullptr);
   }
   if (report.files.empty() && report.refused.empty())
     throw std::runtime_error(folder.string() +
                              " 中没有可导入的文件（student_Info.csv、class_Info.csv、"
                              "course_Info.csv、result_Info.csv）");
   if (dryRun || !report.refused.empty()) return report;
-
-  for (auto& [rules, rows] : batches) {
-    BulkInsert insert(connection, definitionOf(rules->table));
-    for (const Row& row : rows) insert.Add(row);
-    insert.Finish();
-  }
   transaction.Commit();
   report.written = true;
   return report;

@@ -37,8 +37,10 @@ struct ImportReport {
 // form fills (students, classes, courses, results) and checks every row with that
 // form's rules (data/record_rules.h), against the stored rows and the rows before
 // it in the file. Unless `dryRun`, and only when no row is refused, stores all
-// rows in one transaction. Throws std::runtime_error when the folder holds none
-// of the files, DbError when the database fails; nothing is then stored.
+// rows in one transaction, each file as it is read. A row the database refuses
+// is reported like the others, its message naming its line. Throws
+// std::runtime_error when the folder holds none of the files, DbError when the
+// database fails otherwise; nothing is then stored.
 ImportReport ImportTables(data::odbc::Connection& connection, const std::filesystem::path& folder,
                           bool dryRun);
 

@@ -6,6 +6,8 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "locale_text.h"
+
 namespace velmora::admin {
 
 namespace {
@@ -50,7 +52,7 @@ std::string ReadLine(const std::string& prompt, bool secret) {
   }
   if (!ok) throw std::runtime_error("输入已结束");
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+  return FromLocale(line);
 }
 
 }  // namespace velmora::admin

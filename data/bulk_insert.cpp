@@ -5,30 +5,79 @@
 
 namespace velmora::data {
 
+namespace {
+
+bool autoCommitOn(const odbc::Connection& connection) {
+  SQLULEN value = SQL_AUTOCOMMIT_ON;
+  odbc::check(SQLGetConnectAttr(connection.handle(), SQL_ATTR_AUTOCOMMIT, &value, 0, nullptr),
+              SQL_HANDLE_DBC, connection.handle(), "SQLGetConnectAttr");
+  return value == SQL_AUTOCOMMIT_ON;
+}
+
+DbError refusal(const DbError& error, std::size_t number) {
+  return DbError(error.category(), error.sqlState(), error.nativeCode(),
+                 "第 " + std::to_string(number) + " 行未能写入：" + error.what());
+}
+
+}  // namespace
+
 BulkInsert::BulkInsert(odbc::Connection& connection, const TableDefinition& table,
                        std::size_t batchRows)
-    : statement_(connection), batchRows_(std::max<std::size_t>(batchRows, 1)) {
-  std::string sql = std::string("INSERT INTO ") + table.name + " (";
-  std::string marks;
-  for (std::size_t i = 0; i < table.columns.size(); ++i) {
-    sql += std::string(i ? ", " : "") + table.columns[i];
+    : connection_(connection),
+      table_(table),
+      batchRows_(std::clamp<std::size_t>(
+          batchRows, 1, std::max<std::size_t>(kParametersPerStatement / table.columns.size(), 1))) {
+  savepoints_ = connection.dbmsName() == "PostgreSQL" && !autoCommitOn(connection);
+  columns_.resize(table.columns.size());
+  numbers_.resize(batchRows_);
+  for (Column& c : columns_) {
+    c.width = 64;
+    c.bytes.resize(c.width * batchRows_);
+    c.lengths.resize(batchRows_);
+  }
+}
+
+std::string BulkInsert::insertSql(std::size_t rows) const {
+  std::string sql = std::string("INSERT INTO ") + table_.name + " (";
+  std::string marks = "(";
+  for (std::size_t i = 0; i < table_.columns.size(); ++i) {
+    sql += std::string(i ? ", " : "") + table_.columns[i];
     marks += i ? ", ?" : "?";
   }
-  sql += ") VALUES (" + marks + ")";
-  const SQLHSTMT handle = statement_.handle();
-  odbc::check(SQLSetStmtAttr(handle, SQL_ATTR_PARAM_BIND_TYPE,
-                             reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0),
-              SQL_HANDLE_STMT, handle, "SQLSetStmtAttr");
+  marks += ")";
+  sql += ") VALUES ";
+  sql.reserve(sql.size() + rows * (marks.size() + 2));
+  for (std::size_t row = 0; row < rows; ++row) {
+    if (row) sql += ", ";
+    sql += marks;
+  }
+  return sql;
+}
+
+void BulkInsert::prepare(Batch& batch, std::size_t rows) {
+  batch.statement.reset();
+  batch.rows = 0;
+  std::string sql = insertSql(rows);
+  batch.statement.emplace(connection_);
+  const SQLHSTMT handle = batch.statement->handle();
   odbc::check(SQLPrepare(handle, reinterpret_cast<SQLCHAR*>(sql.data()),
                          static_cast<SQLINTEGER>(sql.size())),
               SQL_HANDLE_STMT, handle, "SQLPrepare");
-  rowStatus_.resize(batchRows_);
-  odbc::check(SQLSetStmtAttr(handle, SQL_ATTR_PARAM_STATUS_PTR, rowStatus_.data(), 0),
-              SQL_HANDLE_STMT, handle, "SQLSetStmtAttr");
-  odbc::check(SQLSetStmtAttr(handle, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed_, 0),
-              SQL_HANDLE_STMT, handle, "SQLSetStmtAttr");
-  columns_.resize(table.columns.size());
-  for (std::size_t i = 0; i < columns_.size(); ++i) widen(i, 64);
+  batch.rows = rows;
+  // The last parameter first: drivers grow their table of parameters to the
+  // highest number bound, psqlODBC one entry at a time.
+  for (std::size_t column = columns_.size(); column-- > 0;) bind(batch, column);
+}
+
+void BulkInsert::bind(Batch& batch, std::size_t column) {
+  Column& c = columns_[column];
+  const SQLHSTMT handle = batch.statement->handle();
+  for (std::size_t row = batch.rows; row-- > 0;)
+    odbc::check(
+        SQLBindParameter(handle, static_cast<SQLUSMALLINT>(row * columns_.size() + column + 1),
+                         SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, c.width, 0,
+                         &c.bytes[row * c.width], static_cast<SQLLEN>(c.width), &c.lengths[row]),
+        SQL_HANDLE_STMT, handle, "SQLBindParameter");
 }
 
 void BulkInsert::widen(std::size_t column, std::size_t width) {
@@ -40,22 +89,19 @@ void BulkInsert::widen(std::size_t column, std::size_t width) {
                   static_cast<std::size_t>(c.lengths[row]));
   c.bytes = std::move(bytes);
   c.width = width;
-  c.lengths.resize(batchRows_);
-  bind(column);
+  for (Batch* batch : {&full_, &partial_})
+    if (batch->statement) bind(*batch, column);
 }
 
-void BulkInsert::bind(std::size_t column) {
-  Column& c = columns_[column];
-  const SQLHSTMT handle = statement_.handle();
-  odbc::check(SQLBindParameter(handle, static_cast<SQLUSMALLINT>(column + 1), SQL_PARAM_INPUT,
-                               SQL_C_CHAR, SQL_VARCHAR, c.width, 0, c.bytes.data(),
-                               static_cast<SQLLEN>(c.width), c.lengths.data()),
-              SQL_HANDLE_STMT, handle, "SQLBindParameter");
-}
-
-void BulkInsert::Add(const Row& row) {
+void BulkInsert::Add(const Row& row, std::size_t number) {
   if (failed_) throw DbError::usage("批量插入已经失败");
   if (row.size() != columns_.size()) throw DbError::usage("行的列数与表不符");
+  if (number == 0) number = sent_ + queued_ + 1;
+  if (std::any_of(row.begin(), row.end(),
+                  [](const auto& value) { return value && value->size() > kWidestBatched; })) {
+    if (queued_ > 0) send();
+    return sendAlone(row, number);
+  }
   for (std::size_t i = 0; i < row.size(); ++i) {
     Column& c = columns_[i];
     if (!row[i]) {
@@ -71,6 +117,7 @@ void BulkInsert::Add(const Row& row) {
     std::memcpy(&c.bytes[queued_ * c.width], value.data(), value.size());
     c.lengths[queued_] = static_cast<SQLLEN>(value.size());
   }
+  numbers_[queued_] = number;
   if (++queued_ == batchRows_) send();
 }
 
@@ -79,41 +126,57 @@ void BulkInsert::Finish() {
   if (queued_ > 0) send();
 }
 
+void BulkInsert::savepoint(const char* command) {
+  connection_.execute(std::string(command) + " velmora_bulk");
+}
+
 void BulkInsert::send() {
-  const SQLHSTMT handle = statement_.handle();
   failed_ = true;
-  if (paramsetSize_ != queued_) {
-    odbc::check(SQLSetStmtAttr(handle, SQL_ATTR_PARAMSET_SIZE,
-                               reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(queued_)), 0),
-                SQL_HANDLE_STMT, handle, "SQLSetStmtAttr");
-    paramsetSize_ = queued_;
+  Batch& batch = queued_ == batchRows_ ? full_ : partial_;
+  if (batch.rows != queued_) prepare(batch, queued_);
+  if (savepoints_) savepoint("SAVEPOINT");
+  const SQLHSTMT handle = batch.statement->handle();
+  try {
+    odbc::check(SQLExecute(handle), SQL_HANDLE_STMT, handle, "SQLExecute");
+    sent_ += queued_;
+  } catch (const DbError&) {
+    SQLFreeStmt(handle, SQL_CLOSE);
+    if (savepoints_) savepoint("ROLLBACK TO SAVEPOINT");
+    sendQueuedRowByRow();
   }
-  processed_ = 0;
-  std::fill(rowStatus_.begin(), rowStatus_.end(), SQLUSMALLINT{SQL_PARAM_UNUSED});
-  const SQLRETURN rc = SQLExecute(handle);
-  odbc::check(rc, SQL_HANDLE_STMT, handle, "SQLExecute");
-  if (rc == SQL_SUCCESS_WITH_INFO) refuseFailedRows();
-  // A driver that runs each row of the array on its own may have a result per row.
-  for (SQLRETURN rc; (rc = SQLMoreResults(handle)) != SQL_NO_DATA;)
-    odbc::check(rc, SQL_HANDLE_STMT, handle, "SQLMoreResults");
+  if (savepoints_) savepoint("RELEASE SAVEPOINT");
   failed_ = false;
-  sent_ += queued_;
   queued_ = 0;
 }
 
-void BulkInsert::refuseFailedRows() {
-  // The SQLite driver counts the rows it processed but leaves their statuses alone.
-  std::size_t firstFailed = processed_ < queued_ ? processed_ : queued_;
-  for (std::size_t row = 0; row < firstFailed; ++row)
-    if (rowStatus_[row] == SQL_PARAM_ERROR) firstFailed = row;
-  if (firstFailed == queued_) return;
-  // The execution as a whole succeeded, so its diagnostics say why this row did not.
-  try {
-    odbc::check(SQL_ERROR, SQL_HANDLE_STMT, statement_.handle(), "SQLExecute");
-  } catch (const DbError& error) {
-    throw DbError(error.category(), error.sqlState(), error.nativeCode(),
-                  "第 " + std::to_string(sent_ + firstFailed + 1) + " 行未能写入：" + error.what());
+// Only after a refused batch: finds the row refused, keeping the rows before it.
+void BulkInsert::sendQueuedRowByRow() {
+  Row row(columns_.size());
+  for (std::size_t at = 0; at < queued_; ++at) {
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      const Column& c = columns_[i];
+      if (c.lengths[at] == SQL_NULL_DATA)
+        row[i].reset();
+      else
+        row[i].emplace(&c.bytes[at * c.width], static_cast<std::size_t>(c.lengths[at]));
+    }
+    sendAlone(row, numbers_[at]);
   }
+}
+
+void BulkInsert::sendAlone(const Row& row, std::size_t number) {
+  failed_ = true;
+  if (savepoints_) savepoint("SAVEPOINT");
+  try {
+    odbc::Statement statement(connection_);
+    statement.execute(insertSql(1), row);
+  } catch (const DbError& error) {
+    if (savepoints_) savepoint("ROLLBACK TO SAVEPOINT");
+    throw refusal(error, number);
+  }
+  if (savepoints_) savepoint("RELEASE SAVEPOINT");
+  failed_ = false;
+  ++sent_;
 }
 
 }  // namespace velmora::data

@@ -37,6 +37,14 @@ bool openUserFile(const fs::path& file, const char* what, std::ifstream& in) {
   return true;
 }
 
+// A file holding a password must be the user's alone, as ssh and libpq require.
+void refuseReadableByOthers(const fs::path& file, const char* what) {
+  struct stat status {};
+  if (::stat(file.c_str(), &status) == 0 && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+    throw settingError(std::string(what) + " " + file.string() +
+                       " 含有密码，却可被他人读取：请执行 chmod 600");
+}
+
 bool isCommentOrBlank(std::string_view text) {
   return text.empty() || text.front() == '#' || text.front() == ';';
 }
@@ -73,12 +81,7 @@ void readConfigFile(ConnectionValues& values) {
     }
   }
   if (in.bad()) throw settingError("无法读取配置文件 " + file.string());
-  if (hasPassword) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) == 0 && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-      throw settingError("配置文件 " + file.string() +
-                         " 含有密码，却可被他人读取：请执行 chmod 600");
-  }
+  if (hasPassword) refuseReadableByOthers(file, "配置文件");
 }
 
 using Settings = std::vector<std::pair<std::string, std::string>>;
@@ -158,11 +161,15 @@ std::string checkDataSource(const fs::path& dsn, std::size_t connectionTextSize,
   std::size_t merged = connectionTextSize;
   std::string driver;
   std::optional<std::string> database;
+  bool hasPassword = false;
   for (const auto& [key, value] : readDataSource(dsn)) {
     merged += key.size() + value.size() + 2;
     if (EqualsIgnoringAsciiCase(key, "DRIVER")) driver = value;
     if (EqualsIgnoringAsciiCase(key, "DATABASE")) database = value;
+    if (EqualsIgnoringAsciiCase(key, "PWD") || EqualsIgnoringAsciiCase(key, "Password"))
+      hasPassword = hasPassword || !value.empty();
   }
+  if (hasPassword) refuseReadableByOthers(dsn, "数据源文件");
   if (database && isSqliteDriver(driver)) checkSqliteDatabase(*database, dsn);
   std::string keys = use == ConnectionUse::Reading ? streamingKeys(driver) : std::string();
   merged += keys.size();

@@ -1,6 +1,7 @@
 #include "fault_injection.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "db_error.h"
@@ -10,7 +11,9 @@ namespace velmora::data::fault {
 namespace {
 
 std::mutex hookMutex;
-Hook installedHook;
+// Called outside the lock, so that a hook may hold one thread at a step while
+// others run theirs.
+std::shared_ptr<const Hook> installedHook;
 // Read without the lock on every step, so that the program pays nothing for the seam.
 std::atomic<bool> hookInstalled{false};
 
@@ -35,18 +38,21 @@ const char* StepName(Step step) {
 }
 
 void SetHook(Hook hook) {
+  const bool installing = static_cast<bool>(hook);
   std::lock_guard lock(hookMutex);
-  installedHook = std::move(hook);
-  hookInstalled = static_cast<bool>(installedHook);
+  installedHook = installing ? std::make_shared<const Hook>(std::move(hook)) : nullptr;
+  hookInstalled = installing;
 }
 
 void Before(Step step, std::string_view text) {
   if (!hookInstalled) return;
-  std::optional<std::string> state;
+  std::shared_ptr<const Hook> hook;
   {
     std::lock_guard lock(hookMutex);
-    if (installedHook) state = installedHook(step, text);
+    hook = installedHook;
   }
+  if (!hook) return;
+  const std::optional<std::string> state = (*hook)(step, text);
   if (!state) return;
   std::string message = std::string("[test fault] ") + StepName(step) + " failed";
   if (step == Step::Connect) message += ": " + std::string(text);

@@ -21,7 +21,9 @@ const char* StepName(Step step);
 // std::nullopt to let it run.
 using Hook = std::function<std::optional<std::string>(Step step, std::string_view sql)>;
 
-// Installs the process-wide hook; an empty one removes it.
+// Installs the process-wide hook; an empty one removes it. The hook runs on the
+// thread of the step, unlocked, and may wait there: a test holds one connection
+// between two steps while another runs.
 void SetHook(Hook hook);
 
 // Throws the DbError that the hook chooses for this step, as the driver would

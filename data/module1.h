@@ -2,6 +2,7 @@
 
 // The one gateway between the forms and the database.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 
 #include "connection_setting.h"
 #include "record_set.h"
+#include "table_rows.h"
 #include "text.h"
 
 namespace velmora::data {
@@ -47,6 +49,14 @@ void Execute(const std::string& statement, const std::vector<std::string>& param
 std::unique_ptr<RecordSet> RunSql(const std::string& statement,
                                   const std::vector<std::string>& params, std::string& message,
                                   Access access = Access::Updatable);
+
+// Runs one statement as RunSql does, but hands a query's rows to `each` as they are
+// fetched (UTF-8 text, std::nullopt for NULL; the row is reused between calls)
+// instead of holding them. Returns RunSql's message; the count of a query's rows
+// is known only after its last row, and a "查询错误: " message may follow rows
+// already handed over. Never throws, except what `each` throws.
+std::string RunSqlRows(const std::string& statement, const std::vector<std::string>& params,
+                       const std::function<void(const Row&)>& each);
 
 // Whether a statement with this first word runs as a command: the word,
 // upper-cased, occurs in "INSERT,DELETE,UPDATE" (so DEL, ATE, T,D and the empty

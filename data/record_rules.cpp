@@ -104,6 +104,15 @@ bool passes(const RecordRules& rules, const RecordRule& rule, std::vector<std::s
 
 }  // namespace
 
+std::size_t Utf16Length(std::string_view text) {
+  std::size_t units = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80) ++units;  // each sequence's first byte
+    if (c >= 0xF0) ++units;           // a character outside the BMP takes two
+  }
+  return units;
+}
+
 const std::vector<RecordRules>& AddFormRules() {
   static const std::vector<RecordRules> rules = makeRules();
   return rules;

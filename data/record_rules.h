@@ -14,6 +14,13 @@
 
 namespace velmora::data {
 
+// The most characters (UTF-16 units, as the forms' fields count them) that a
+// value of a one-line field may hold; the import refuses a longer one.
+inline constexpr std::size_t kFieldMaxLength = 32767;
+
+// The length of UTF-8 `text` in UTF-16 units.
+std::size_t Utf16Length(std::string_view text);
+
 enum class RuleTest {
   Filled,   // IsFilled: something besides blanks
   Numeric,  // IsNumeric of the value trimmed of blanks

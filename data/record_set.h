@@ -232,10 +232,16 @@ class Transaction {
   // one ends. Transactions that take the same key so run one after the other, and
   // the statements after the lock see what the one before committed (PostgreSQL
   // under its default READ COMMITTED; a stricter isolation refuses instead, with
-  // category Transaction). PostgreSQL locks the key alone; SQLite, which lets one
+  // category Transaction). PostgreSQL locks the key alone (and waits for a writer
+  // holding the whole table, see data/key_lock.h); SQLite, which lets one
   // connection write at a time, takes the database's write lock. Throws DbError
   // when the wait outlasts the data source's lock timeout.
   void LockKey(const std::string& key);
+
+  // Reads `sql` with `params` bound on the record set's connection, as part of this
+  // transaction: after LockKey it sees what the lock's holder before committed, as
+  // a check of that key must. The rows are read-only. Throws DbError.
+  std::unique_ptr<RecordSet> Query(const std::string& sql, const std::vector<std::string>& params);
 
  private:
   RecordSet* records_;

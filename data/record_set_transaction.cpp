@@ -2,9 +2,9 @@
 // statements run inside it.
 
 #include "connection_transaction.h"
+#include "key_lock.h"
 #include "odbc.h"
 #include "record_set.h"
-#include "text.h"
 
 namespace velmora::data {
 
@@ -73,19 +73,14 @@ void Transaction::Execute(const std::string& sql, const std::vector<std::string>
 
 void Transaction::LockKey(const std::string& key) {
   if (!records_->transaction_) throw DbError(DbError::Fact::TransactionEnded);
-  const std::string& table = records_->table_;
-  if (table.empty()) throw DbError(DbError::Fact::NotOneTable);
-  const std::string& dbms = records_->connection_->dbmsName();
-  odbc::Statement statement(*records_->connection_);
-  if (dbms == "PostgreSQL") {
-    // Released by the server when the transaction ends, however it ends.
-    statement.execute("SELECT pg_advisory_xact_lock(hashtext(?), hashtext(?))", {table, key});
-  } else if (dbms == "SQLite") {
-    // A write that touches no row still takes the write lock for the transaction.
-    statement.execute("DELETE FROM " + QuotedIdentifier(table) + " WHERE 0 = 1", {});
-  } else {
-    throw DbError(DbError::Fact::LockUnsupported, dbms);
-  }
+  if (records_->table_.empty()) throw DbError(DbError::Fact::NotOneTable);
+  data::LockKey(*records_->connection_, records_->table_, key);
+}
+
+std::unique_ptr<RecordSet> Transaction::Query(const std::string& sql,
+                                              const std::vector<std::string>& params) {
+  if (!records_->transaction_) throw DbError(DbError::Fact::TransactionEnded);
+  return RecordSet::Open(records_->connection_, sql, params, Access::ReadOnly);
 }
 
 }  // namespace velmora::data

@@ -28,6 +28,7 @@ void RowChecksum::Add(const Row& row) {
     const std::uint64_t length = value ? value->size() : 0;
     for (int i = 0; i < 8; ++i) head[1 + i] = static_cast<unsigned char>(length >> (8 * i));
     crypto_generichash_update(&state, head, sizeof head);
+    bytes_ += length;
     if (value)
       crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(value->data()),
                                 value->size());

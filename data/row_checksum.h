@@ -17,11 +17,14 @@ class RowChecksum {
  public:
   void Add(const Row& row);
   std::size_t Count() const { return hashes_.size(); }
+  // The bytes of the values added.
+  std::size_t Bytes() const { return bytes_; }
   // 32 hexadecimal digits; the same for the same rows in any order.
   std::string Hex() const;
 
  private:
   std::vector<std::array<unsigned char, 16>> hashes_;
+  std::size_t bytes_ = 0;
 };
 
 }  // namespace velmora::data

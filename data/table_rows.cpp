@@ -4,6 +4,13 @@
 
 namespace velmora::data {
 
+namespace {
+
+constexpr std::size_t kRowsPerBlock = 512;
+constexpr std::size_t kBoundWidth = 1024;
+
+}  // namespace
+
 std::string SelectColumns(const TableDefinition& table) {
   std::string sql = "SELECT ";
   for (std::size_t i = 0; i < table.columns.size(); ++i)
@@ -16,18 +23,39 @@ void ForEachRow(odbc::Connection& connection, const std::string& select,
   odbc::Statement statement(connection);
   statement.execute(select, {});
   const auto columns = static_cast<std::size_t>(statement.columnCount());
+  // Bound buffers a block of rows deep: a value is copied once, from the driver's
+  // buffer into the row, and a longer one than its buffer is read on its own.
+  statement.bindText(kRowsPerBlock, kBoundWidth);
   Row row(columns);
   std::vector<char> buffer;
-  while (statement.fetch()) {
-    for (std::size_t i = 0; i < columns; ++i) {
-      std::size_t used = 0;
-      if (statement.appendText(static_cast<SQLUSMALLINT>(i + 1), buffer, used))
-        row[i].emplace(buffer.data(), used);
-      else
-        row[i].reset();
+  while (const std::size_t rows = statement.fetchBlock()) {
+    for (std::size_t at = 0; at < rows; ++at) {
+      for (std::size_t i = 0; i < columns; ++i) {
+        std::size_t used = 0;
+        if (!statement.appendBound(at, static_cast<SQLUSMALLINT>(i + 1), buffer, used))
+          row[i].reset();
+        else if (row[i])
+          row[i]->assign(buffer.data(), used);
+        else
+          row[i].emplace(buffer.data(), used);
+      }
+      each(row);
     }
-    each(row);
   }
+}
+
+std::size_t StoredTextBytes(odbc::Connection& connection, const TableDefinition& table) {
+  const bool sqlite = connection.dbmsName() == "SQLite";
+  std::string sum;
+  for (const char* column : table.columns)
+    sum += std::string(sum.empty() ? "" : " + ") + "COALESCE(SUM(" +
+           (sqlite ? "LENGTH(CAST(" + std::string(column) + " AS BLOB))"
+                   : "OCTET_LENGTH(" + std::string(column) + ")") +
+           "), 0)";
+  std::size_t bytes = 0;
+  ForEachRow(connection, "SELECT " + sum + " FROM " + table.name,
+             [&](const Row& row) { bytes = row[0] ? std::stoull(*row[0]) : 0; });
+  return bytes;
 }
 
 std::size_t CountRows(odbc::Connection& connection, const std::string& table) {

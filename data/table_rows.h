@@ -28,6 +28,11 @@ std::string SelectColumns(const TableDefinition& table);
 void ForEachRow(odbc::Connection& connection, const std::string& select,
                 const std::function<void(const Row&)>& each);
 
+// The number of bytes that the text values of `table` hold as the engine stores
+// them, which may be more than a read delivers: the SQLite driver ends a text at
+// its first NUL byte. Throws DbError.
+std::size_t StoredTextBytes(odbc::Connection& connection, const TableDefinition& table);
+
 // The number of rows of `table`. Throws DbError.
 std::size_t CountRows(odbc::Connection& connection, const std::string& table);
 

@@ -5,7 +5,9 @@
 #include <stdexcept>
 
 #include "controls.h"
+#include "data/record_rules.h"
 #include "db_error_box.h"
+#include "locked_key.h"
 #include "lookups.h"
 #include "message_box.h"
 
@@ -52,6 +54,7 @@ void AddForm::onCancelClicked() { close(); }
 
 void AddForm::add() {
   const auto keyTaken = [this](const std::vector<std::string>& key) -> std::optional<bool> {
+    checkedKey_ = key;
     std::optional<KeyHolders> holders = lookUpKey(key);
     if (!holders) return std::nullopt;
     // The lookup is over before the next check runs, unless the row goes in through it.
@@ -64,7 +67,17 @@ void AddForm::add() {
   std::unique_ptr<data::RecordSet> records = recordsToAppendTo();
   if (!records) return;
   try {
+    // Looked up again under the key's lock, in the transaction that stores the row:
+    // another writer of the same key may have stored it since the checks.
+    data::Transaction transaction(*records);
+    if (KeyTakenUnderLock(transaction, spec_.keyLookup, checkedKey_,
+                          spec_.keyMatch == KeyMatch::TrimmedScan)) {
+      transaction.Rollback();
+      RunChecks(this, {keyTakenCheck()});
+      return;
+    }
     AppendRecord(*records, bindings_);
+    transaction.Commit();
   } catch (const data::DbError& error) {
     ShowDbError(this, error, kNotAdded);
     return;
@@ -95,6 +108,15 @@ std::optional<AddForm::KeyHolders> AddForm::lookUpKey(const std::vector<std::str
       bound ? !records->Eof() : HoldsTrimmed(*records, 0, QString::fromStdString(key.at(0)));
   if (!spec_.appendThrough.empty()) records->Close();
   return KeyHolders{std::move(records), taken};
+}
+
+Check AddForm::keyTakenCheck() const {
+  const data::RecordRules* rules = data::AddFormRulesFor(spec_.table);
+  for (const data::RecordRule& rule : rules->checks)
+    if (rule.test == data::RuleTest::Unique)
+      return {[] { return true; }, QString::fromUtf8(rule.message), checkOptions_.keyFocus,
+              checkOptions_.keyEmptied};
+  throw std::logic_error(std::string("no key rule for ") + spec_.table);
 }
 
 std::unique_ptr<data::RecordSet> AddForm::recordsToAppendTo() {

@@ -78,6 +78,8 @@ class AddForm : public QWidget {
   // The record set the new row goes in through: the lookup's, or one opened for it;
   // nullptr once it has shown why that could not be opened.
   std::unique_ptr<data::RecordSet> recordsToAppendTo();
+  // The key's check, failing: for a key stored by someone else since the checks.
+  Check keyTakenCheck() const;
 
   const AddFormSpec spec_;
   QPushButton* ok_;
@@ -86,6 +88,8 @@ class AddForm : public QWidget {
   AddFormCheckOptions checkOptions_;
   // The key lookup's record set, kept for the new row when it goes in through it.
   std::unique_ptr<data::RecordSet> lookedUp_;
+  // The key as the checks looked it up.
+  std::vector<std::string> checkedKey_;
 };
 
 }  // namespace velmora

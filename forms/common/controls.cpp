@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <algorithm>
@@ -27,7 +28,22 @@ class PasswordCharacterStyle : public QProxyStyle {
   }
 };
 
+const QString kNulRemoved = QStringLiteral("输入的内容含有空字符（NUL），已被去掉。");
+
+// A NUL (from a paste) would be stored cut or with a tail nobody sees.
+void refuseNul(QLineEdit* edit) {
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+    if (!text.contains(QChar::Null)) return;
+    const int cursor = edit->cursorPosition() -
+                       static_cast<int>(text.left(edit->cursorPosition()).count(QChar::Null));
+    edit->setText(QString(text).remove(QChar::Null));
+    edit->setCursorPosition(cursor);
+    WarningBox(edit->window(), kNulRemoved);
+  });
+}
+
 void limitLength(QLineEdit* edit) {
+  refuseNul(edit);
   edit->setMaxLength(kFieldMaxLength);
   QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit] {
     // The cut may fall between the two halves of a character outside the BMP.
@@ -53,6 +69,16 @@ QFont ButtonFont() {
   // Stated, not left unset: an unset weight is taken from the parent, whose field font is bold.
   font.setBold(false);
   return font;
+}
+
+void RefuseNul(QPlainTextEdit* box) {
+  QObject::connect(box, &QPlainTextEdit::textChanged, box, [box] {
+    const QString text = box->toPlainText();
+    if (!text.contains(QChar::Null)) return;
+    box->setPlainText(QString(text).remove(QChar::Null));
+    box->moveCursor(QTextCursor::End);
+    WarningBox(box->window(), kNulRemoved);
+  });
 }
 
 QLabel* NewLabel(const QString& objectName, const QString& caption, QWidget* parent) {

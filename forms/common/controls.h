@@ -10,11 +10,14 @@
 #include <QStringList>
 #include <initializer_list>
 
+#include "data/record_rules.h"
+
 class QComboBox;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
@@ -23,13 +26,17 @@ namespace velmora {
 // The most characters a one-line field takes. Stated, not left to Qt's default,
 // which cuts a longer paste off without a word: a paste or keystroke beyond the
 // limit is cut there, never inside a character, and the user is told so.
-inline constexpr int kFieldMaxLength = 32767;
+inline constexpr int kFieldMaxLength = static_cast<int>(data::kFieldMaxLength);
 
 // "宋体", 10.8 point, bold: labels, fields and frame captions.
 QFont FieldFont();
 
 // "MS Sans Serif", 12 point: the record browsers' push buttons.
 QFont ButtonFont();
+
+// Takes out a NUL character that a paste brings into the box, and says so; the
+// line edits made here do the same.
+void RefuseNul(QPlainTextEdit* box);
 
 QLabel* NewLabel(const QString& objectName, const QString& caption, QWidget* parent);
 QLineEdit* NewLineEdit(const QString& objectName, QWidget* parent);

@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <numeric>
 
+#include "data/number_text.h"
 #include "result_grid_model.h"
 
 namespace velmora {
@@ -39,6 +40,14 @@ void appendLine(QString& out, const std::vector<int>& columns, QChar separator, 
     appendField(out, cellText(columns[i]), separator);
   }
   out += lineEnd;
+}
+
+// A text cell that a spreadsheet would take for a formula is written with a
+// leading ' (which it shows as text); a number, a negative score too, stays one.
+QString spreadsheetCell(const QString& text) {
+  if (text.isEmpty() || !QStringView(u"=+-@").contains(text.front())) return text;
+  if (data::IsNumeric(text.toStdString())) return text;
+  return u'\'' + text;
 }
 
 std::vector<int> upTo(int count) {
@@ -95,13 +104,17 @@ CsvWrite WriteCsvFile(const QString& path, const ResultGridModel& model, const P
   QSaveFile file(path);
   const auto failed = [&file] { return CsvWrite{CsvWrite::Outcome::Failed, file.errorString()}; };
   if (!file.open(QIODevice::WriteOnly)) return failed();
+  // Names, telephone numbers and addresses: for the user's eyes alone.
+  if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return failed();
 
   const std::vector<int> columns = upTo(model.columnCount());
   QString chunk = QStringLiteral("\uFEFF");
-  appendLine(chunk, columns, kComma, kLineEnd, [&](int c) { return model.title(c); });
+  appendLine(chunk, columns, kComma, kLineEnd,
+             [&](int c) { return spreadsheetCell(model.title(c)); });
   const int rows = model.resultRows();
   for (int row = 0; row < rows; ++row) {
-    appendLine(chunk, columns, kComma, kLineEnd, [&](int c) { return model.cellText(row, c); });
+    appendLine(chunk, columns, kComma, kLineEnd,
+               [&](int c) { return spreadsheetCell(model.cellText(row, c)); });
     if ((row + 1) % kRowsPerStep != 0 && row + 1 < rows) continue;
     if (file.write(chunk.toUtf8()) < 0) return failed();
     chunk.clear();

@@ -49,7 +49,9 @@ struct CsvWrite {
 // Writes the titles, then every result row, as CSV (RFC 4180: fields separated by
 // commas, lines ended by CR LF, a field holding a comma, a double quote or a line
 // break put in double quotes with its quotes doubled), in UTF-8 behind a byte-order
-// mark. The cells are the texts the grid shows. The text goes to a temporary file
+// mark, readable by the user alone. The cells are the texts the grid shows; one
+// that starts with =, +, - or @ and is no number gets a leading ' so that a
+// spreadsheet shows it rather than runs it as a formula. The text goes to a temporary file
 // beside `path` that is renamed to it only once the whole text is written, so the
 // file under `path` is either the new text whole or what it was before; nothing is
 // left behind when the write fails or `progress` stops it.

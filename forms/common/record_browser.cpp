@@ -9,6 +9,7 @@
 #include "control_text.h"
 #include "controls.h"
 #include "db_error_box.h"
+#include "locked_key.h"
 #include "lookups.h"
 #include "message_box.h"
 #include "text.h"
@@ -190,7 +191,7 @@ void RecordBrowser::onUpdate() {
   }
   const std::optional<DuplicateKey> key = duplicateKey();
   if (!RunChecks(this, checks()) || (key && !keyIsFree(*key)) ||
-      !RunChecks(this, checksAfterDuplicate()) || !writeRecordOnShow())
+      !RunChecks(this, checksAfterDuplicate()) || !writeRecordOnShow(changedKey(key)))
     return;
   WarningBox(this, updateRule.successMessage, updateRule.successCaption);
   afterUpdateStored();
@@ -247,40 +248,71 @@ bool RecordBrowser::deleteRecordOnShow() {
 }
 
 bool RecordBrowser::keyIsFree(const DuplicateKey& key) {
-  const QString typed = TrimBlanks(ControlText(key.control));
   // The record on show may keep its own key.
-  if (typed == TrimBlanks(fieldText(key.column))) return true;
+  if (!changedKey(key)) return true;
+  const QString typed = TrimBlanks(ControlText(key.control));
   return KeyIsFree(this, key.lookup, {typed.toStdString()}, key.message, key.control);
 }
 
-bool RecordBrowser::writeRecordOnShow() {
+const RecordBrowser::DuplicateKey* RecordBrowser::changedKey(
+    const std::optional<DuplicateKey>& key) const {
+  if (!key || TrimBlanks(ControlText(key->control)) == TrimBlanks(fieldText(key->column)))
+    return nullptr;
+  return &*key;
+}
+
+bool RecordBrowser::keyTakenMeanwhile(data::Transaction& transaction, const DuplicateKey* key) {
+  if (!key) return false;
+  const QString typed = TrimBlanks(ControlText(key->control));
+  if (!KeyTakenUnderLock(transaction, key->lookup, {typed.toStdString()}, false)) return false;
+  transaction.Rollback();
+  return true;
+}
+
+// A changed key is looked up again under its lock, in the transaction that stores
+// it: another writer may have stored the same key since the check.
+bool RecordBrowser::writeRecordOnShow(const DuplicateKey* changed) {
+  bool written;
   try {
     const BusyCursor busy(this);
-    if (updateRule.strategy == WriteStrategy::Replace)
-      replaceRecordOnShow();
-    else
-      updateRecordOnShow();
+    written = updateRule.strategy == WriteStrategy::Replace ? replaceRecordOnShow(changed)
+                                                            : updateRecordOnShow(changed);
   } catch (const data::DbError& error) {
     reportWriteFailure(error);
     return false;
   }
-  return true;
+  if (!written) {
+    WarningBox(this, changed->message);
+    changed->control->setFocus(Qt::OtherFocusReason);
+  }
+  return written;
 }
 
-void RecordBrowser::replaceRecordOnShow() {
+bool RecordBrowser::replaceRecordOnShow(const DuplicateKey* changed) {
   const auto previous = CurrentValues(*records);
   data::Transaction transaction(*records);
+  if (keyTakenMeanwhile(transaction, changed)) return false;
   records->Delete();
   records->AddNew();
   SetBoundValues(*records, fieldBindings, previous);
   records->Update();
   transaction.Commit();
+  return true;
 }
 
-void RecordBrowser::updateRecordOnShow() {
-  SetBoundValues(*records, fieldBindings, CurrentValues(*records));
-  records->Update();
+bool RecordBrowser::updateRecordOnShow(const DuplicateKey* changed) {
+  {
+    std::optional<data::Transaction> transaction;
+    if (changed) {
+      transaction.emplace(*records);
+      if (keyTakenMeanwhile(*transaction, changed)) return false;
+    }
+    SetBoundValues(*records, fieldBindings, CurrentValues(*records));
+    records->Update();
+    if (transaction) transaction->Commit();
+  }
   records->Close();
+  return true;
 }
 
 }  // namespace velmora

@@ -160,9 +160,15 @@ class RecordBrowser : public QWidget {
   // False after telling the user that another record holds the key, or that the
   // lookup could not run.
   bool keyIsFree(const DuplicateKey& key);
-  bool writeRecordOnShow();
-  void replaceRecordOnShow();
-  void updateRecordOnShow();
+  // The key when the user typed another than the record's own; nullptr otherwise.
+  const DuplicateKey* changedKey(const std::optional<DuplicateKey>& key) const;
+  // Whether the changed key is taken now, under its lock; then rolls back.
+  bool keyTakenMeanwhile(data::Transaction& transaction, const DuplicateKey* key);
+  // False when the write was refused, after saying why.
+  bool writeRecordOnShow(const DuplicateKey* changed);
+  // False when the changed key was taken meanwhile; nothing is then written.
+  bool replaceRecordOnShow(const DuplicateKey* changed);
+  bool updateRecordOnShow(const DuplicateKey* changed);
 
   Texts texts;
   UpdateRule updateRule;

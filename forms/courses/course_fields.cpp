@@ -19,6 +19,7 @@ constexpr int kDescriptionLines = 5;
 QPlainTextEdit* newDescriptionBox(QWidget* parent) {
   auto* box = new QPlainTextEdit(parent);
   box->setObjectName(QStringLiteral("txtCoursedes"));
+  RefuseNul(box);
   box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // Tab leaves the box, as in every other field; Return starts a new line.
   box->setTabChangesFocus(true);

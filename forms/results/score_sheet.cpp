@@ -5,6 +5,7 @@
 
 #include "data/module1.h"
 #include "data/record_set.h"
+#include "forms/common/locked_key.h"
 
 namespace velmora {
 
@@ -81,6 +82,11 @@ SaveOutcome SaveScores(const SheetKey& key, const std::vector<SheetRow>& rows,
   HeldScores held = heldScores(*results);
   data::Transaction transaction(*results);
   transaction.LockKey(lockKey(key));
+  // Each new result's own key too, which the add form and the import lock: neither
+  // stores the same result meanwhile.
+  for (const ScoreWrite& write : writes)
+    if (rows[write.row].stored.count == 0)
+      transaction.LockKey(KeyLockText({key.exam, rows[write.row].studentId, key.course}));
   {
     // Read once the lock is held, on a connection of its own: what is committed now,
     // a save of this sheet that went first included.

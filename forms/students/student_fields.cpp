@@ -27,6 +27,7 @@ QLabel* newLabel(const char* objectName, const char* caption, QWidget* parent) {
 QPlainTextEdit* newMultiLine(const char* objectName, int lines, QWidget* parent) {
   auto* box = new QPlainTextEdit(parent);
   box->setObjectName(QString::fromLatin1(objectName));
+  RefuseNul(box);
   box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   box->setTabChangesFocus(true);
   const QFontMetrics metrics(box->font());

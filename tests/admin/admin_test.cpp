@@ -18,6 +18,7 @@
 #include "data/paths.h"
 #include "data/schema.h"
 #include "data/server_access.h"
+#include "tests/support/gb18030_locale.h"
 #include "tests/support/test_database.h"
 
 namespace velmora::test {
@@ -32,7 +33,8 @@ struct Outcome {
 };
 
 // Runs velmora-admin with `input` on stdin; with `fileSizeLimit` the files it
-// writes cannot grow past that many bytes, as on a full disk.
+// writes cannot grow past that many bytes (ulimit -f), which the tool must meet
+// as a full disk, not be killed by.
 Outcome runAdmin(const std::vector<std::string>& args, const std::string& input,
                  std::optional<rlim_t> fileSizeLimit = std::nullopt) {
   int in[2], out[2], err[2];
@@ -52,7 +54,6 @@ Outcome runAdmin(const std::vector<std::string>& args, const std::string& input,
     if (fileSizeLimit) {
       rlimit limit{*fileSizeLimit, *fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
-      signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails, as with ENOSPC
     }
     execv(argv[0], argv.data());
     _exit(127);
@@ -212,10 +213,15 @@ TEST_F(AdminTest, SqlPrintsEachRowOnOneLine) {
   Outcome out = runAdmin({"sql", "select * from class_Info order by class_No"}, "");
   ASSERT_EQ(out.exitCode, 0) << out.err;
   EXPECT_EQ(out.out,
-            "查询到3 条记录 \n"
             "1\t初中\\t一年级\t王\\n老师\ta\\\\b\n"
             "2\t\\t\\n\\\\\t\\\\\t二楼 201\n"
-            "3\t\t\t\n");
+            "3\t\t\t\n"
+            "查询到3 条记录 \n");
+
+  // Taken for a query, but it gives no result at all.
+  Outcome created = runAdmin({"sql", "create table sql_made (a integer)"}, "");
+  ASSERT_EQ(created.exitCode, 0) << created.err;
+  EXPECT_EQ(created.out, "查询到0 条记录 \n");
 }
 
 // "One line per problem", also for the drivers' texts that carry line breaks.
@@ -274,6 +280,93 @@ TEST_F(AdminTest, InitOnAFullDiskLeavesNoPartOfTheDataSource) {
   ASSERT_EQ(freed.exitCode, 0) << freed.out << freed.err;
   Outcome check = runAdmin({"check"}, "");
   EXPECT_EQ(check.exitCode, 0) << check.err;
+}
+
+// A Chinese desktop's terminal under zh_CN.GB18030 types and reads GB18030; the
+// database holds UTF-8 all the same.
+TEST_F(AdminTest, SpeaksTheTerminalsCharacterSetAndStoresUtf8) {
+  Outcome stored, shown, init;
+  {
+    Gb18030Locale locale;
+    stored = runAdmin({"sql", "insert into class_Info values (?, ?, ?, ?)", "9", "\xB3\xF5\xD2\xBB",
+                       "\xCD\xF5\xC0\xCF\xCA\xA6", "101"},
+                      "");
+    shown = runAdmin({"sql", "select Grade from class_Info where class_No = ?", "9"}, "");
+    init = runAdmin({"init"}, "\xCD\xF5\nsecret\n");
+  }
+  EXPECT_EQ(stored.exitCode, 0) << stored.err;
+  EXPECT_EQ(db.rows("select Grade, director from class_Info where class_No = '9'"),
+            (std::vector<Row>{{"初一", "王老师"}}));
+  EXPECT_EQ(shown.out,
+            "\xB3\xF5\xD2\xBB\n\xB2\xE9\xD1\xAF\xB5\xBD"
+            "1 \xCC\xF5\xBC\xC7\xC2\xBC \n");
+  EXPECT_EQ(init.exitCode, 0) << init.err;
+  EXPECT_EQ(db.rows("select user_ID from user_Info"), (std::vector<Row>{{"王"}}));
+}
+
+// Under ulimit -f each command fails with its message and leaves no part behind.
+TEST_F(AdminTest, AFileSizeLimitFailsEachCommandCleanly) {
+  db.executeEach("insert into user_Info values (?, ?)",
+                 {{"u1", std::string(40000, 'x')}, {"u2", std::string(40000, 'y')}});
+  const fs::path folder = db.folder() / "导出";
+  Outcome exported = runAdmin({"export", folder.string()}, "", 32768);
+  EXPECT_EQ(exported.exitCode, 1) << exported.out << exported.err;
+  EXPECT_NE(exported.err.find("File too large"), std::string::npos) << exported.err;
+  EXPECT_EQ(lineCount(exported.err), 1u) << exported.err;
+  EXPECT_FALSE(fs::exists(folder));
+  for (const auto& entry : fs::directory_iterator(db.folder()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+
+  const fs::path dsn = db.folder() / "backup.dsn";
+  const fs::path backup = db.folder() / "backup.db";
+  WriteDataSource(dsn, Engine::SQLite, {"DATABASE=" + backup.string()});
+  Outcome copied = runAdmin({"copy", "--to", dsn.string()}, "", 32768);
+  EXPECT_EQ(copied.exitCode, 1) << copied.out << copied.err;
+  EXPECT_EQ(lineCount(copied.err), 1u) << copied.err;
+  EXPECT_FALSE(fs::exists(backup));
+  EXPECT_FALSE(fs::exists(backup.string() + "-journal"));
+}
+
+// Mistakes in the command line: the tool's own Chinese sentence, exit 2 for a
+// usage error, and nothing reported as done.
+TEST_F(AdminTest, CommandLineMistakesAreRefused) {
+  std::ofstream(db.folder() / "afile") << "a file";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* message;
+  } cases[] = {
+      {"blank-statement", {"sql", "   "}, 1, "语句为空"},
+      {"empty-statement", {"sql", ""}, 1, "语句为空"},
+      {"extra-values",
+       {"sql", "select ?", "1", "2", "3"},
+       1,
+       "语句有 1 个参数（?），却给了 3 个值"},
+      {"missing-value", {"sql", "select ?, '?'"}, 1, "语句有 1 个参数（?），却给了 0 个值"},
+      {"zero-students", {"sample", "--students", "0"}, 2, "--students 需要一个正整数：0"},
+      {"export-to-a-file", {"export", (db.folder() / "afile").string()}, 1, "导出的目标不是文件夹"},
+      {"export-to-nothing", {"export", ""}, 1, "请给出导出的文件夹"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = runAdmin(c.args, "");
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+    EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+  }
+}
+
+TEST_F(AdminTest, InitRefusesADatabaseLinkToNowhereBeforeItReportsAnything) {
+  if (db.engine() != Engine::SQLite) GTEST_SKIP() << "init writes only the embedded data source";
+  useEmbeddedDefault();
+  fs::create_directories(data::DataFolder());
+  fs::create_symlink(db.folder() / "gone.db", embeddedDatabase());
+  const Outcome init = runAdmin({"init"}, "admin\nsecret\n");
+  EXPECT_EQ(init.exitCode, 1);
+  EXPECT_EQ(init.out, "");
+  EXPECT_NE(init.err.find("指向不存在之处的链接"), std::string::npos) << init.err;
+  EXPECT_FALSE(fs::exists(embeddedDataSource()));
 }
 
 // The driver would put an empty database in place of one moved or deleted, and the

@@ -1,17 +1,26 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "admin/copy_command.h"
+#include "data/fault_injection.h"
 #include "data/odbc.h"
 #include "data/schema.h"
 #include "run_tool.h"
 #include "sample_rows.h"
+#include "tests/support/held_write.h"
 #include "tests/support/scratch_database.h"
 #include "tests/support/test_database.h"
 
 namespace velmora::admin {
 namespace {
 
+namespace fs = std::filesystem;
 using test::ScratchDatabase;
 using test::TestDatabase;
 
@@ -117,6 +126,94 @@ TEST_F(CopyTest, RefusesATargetThatIsNotEmpty) {
       EXPECT_EQ(test::SortedRows(target.connectionString(), table), rows) << table;
     EXPECT_EQ(absentTables(target.connectionString()), std::vector<std::string>{"user_Info"});
   }
+}
+
+TEST_F(CopyTest, ReadsTheSourceFromOneSnapshot) {
+  test::InsertRows(db.connectionString(), test::SampleRows());
+  const std::size_t before = test::ResultsWithoutStudent(db.rows("select * from student_Info"),
+                                                         db.rows("select * from result_Info"));
+  ScratchDatabase target(other, ScratchDatabase::Tables::Absent);
+  {
+    test::RunWhileHeld pair(
+        "SELECT exam_No", [&] { test::InsertStudentWithResult(db.connectionString()); },
+        std::chrono::milliseconds(500));
+    copy(db.connectionString(), target.connectionString());
+  }
+  EXPECT_EQ(test::ResultsWithoutStudent(test::SortedRows(target.connectionString(), "student_Info"),
+                                        test::SortedRows(target.connectionString(), "result_Info")),
+            before);
+}
+
+// The SQLite driver delivers a text up to its first NUL byte; the copy must not
+// take the cut value for the stored one.
+TEST_F(CopyTest, RefusesATextThatReadsShorterThanItIsStored) {
+  if (db.engine() != test::Engine::SQLite) GTEST_SKIP() << "PostgreSQL text holds no NUL byte";
+  db.execute(
+      "insert into result_Info values ('2000期中' || char(0) || 'x', '1', '', '1', '语文', '1')");
+  ScratchDatabase target(other, ScratchDatabase::Tables::Absent);
+  try {
+    copy(db.connectionString(), target.connectionString());
+    ADD_FAILURE() << "the copy went ahead";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("NUL"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(absentTables(target.connectionString()).size(), data::Tables().size());
+}
+
+// Two backups into one new file: the one held back after creating it must not
+// remove what the other wrote into it.
+TEST_F(CopyTest, TwoCopiesIntoOneNewFileLeaveOneWholeBackup) {
+  test::InsertRows(db.connectionString(), {{"class_Info", {{"101", "初中一年级", "王", "A"}}}});
+  const fs::path dsn = db.folder() / "backup.dsn";
+  const fs::path database = db.folder() / "backup.db";
+  test::WriteDataSource(dsn, test::Engine::SQLite, {"DATABASE=" + database.string()});
+  std::atomic<std::thread::id> creator;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  data::fault::SetHook([&](data::fault::Step step, std::string_view) -> std::optional<std::string> {
+    if (step == data::fault::Step::Connect && std::this_thread::get_id() == creator.load())
+      released.wait();
+    return std::nullopt;
+  });
+  const std::vector<std::string> args = {"--to", dsn.string()};
+  int codes[2] = {-1, -1};
+  auto copying = [&](int which) {
+    try {
+      codes[which] = Copy(args);
+    } catch (const std::exception&) {
+      codes[which] = 1;
+    }
+  };
+  std::thread first([&] {
+    creator = std::this_thread::get_id();
+    copying(0);
+  });
+  for (int i = 0; i < 500 && !fs::exists(database); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  copying(1);
+  release.set_value();
+  first.join();
+  data::fault::SetHook({});
+  EXPECT_EQ(codes[0] + codes[1], 1);
+  ASSERT_TRUE(fs::exists(database));
+  EXPECT_EQ(test::SortedRows("FileDSN=" + dsn.string(), "class_Info"),
+            (std::vector<test::Row>{{"101", "初中一年级", "王", "A"}}));
+}
+
+// One long value is sent on its own: it costs a few times its size, never a batch
+// of rows as wide as it (256 × 8 MB for a 5 MB value).
+TEST_F(CopyTest, OneLongValueTakesMemoryOfItsOwnSize) {
+  const std::string longText(5 << 20, 'x');
+  db.execute("insert into course_Info values ('1', '语文', '必修', ?)", {longText});
+  const fs::path dsn = db.folder() / "backup.dsn";
+  test::WriteDataSource(dsn, test::Engine::SQLite, {"DATABASE=" + (db.folder() / "b.db").string()});
+  const test::Outcome copied = test::RunAdminTool({"copy", "--to", dsn.string()});
+  ASSERT_EQ(copied.code, 0) << copied.err;
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  EXPECT_LT(usage.ru_maxrss, 512 * 1024) << "kB at the peak of the tools run so far";
+  EXPECT_EQ(test::SortedRows("FileDSN=" + dsn.string(), "course_Info"),
+            (std::vector<test::Row>{{"1", "语文", "必修", longText}}));
 }
 
 TEST_F(CopyTest, ARowTheTargetRefusesHalfWayLeavesTheTargetAsItWas) {

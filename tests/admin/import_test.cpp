@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "admin/import_command.h"
 #include "data/odbc.h"
 #include "run_tool.h"
+#include "tests/support/held_write.h"
 #include "tests/support/test_database.h"
 
 namespace velmora::admin {
@@ -144,7 +146,13 @@ TEST_F(ImportTest, ARowTheDatabaseRefusesLeavesNothingBehind) {
                                 "2001,李雷,男,2009-3-4,101,139,2021-9-1,北京,\n"
                                 "2002,韩梅梅,女,2009-1-1,101,1,2021-9-1,x,\n");
   db.refuse("INSERT", "student_Info", "NEW.student_ID = '2002'", "row refused");
-  EXPECT_THROW(import(false), data::DbError);
+  // Sent in one batch with the row before it: the refusal still names its line.
+  const ImportReport report = import(false);
+  ASSERT_EQ(report.refused.size(), 1u);
+  EXPECT_EQ(report.refused[0].file, "student_Info.csv");
+  EXPECT_NE(report.refused[0].message.find("第 3 行未能写入"), std::string::npos)
+      << report.refused[0].message;
+  EXPECT_FALSE(report.written);
   EXPECT_TRUE(db.rows("select * from class_Info").empty());
   EXPECT_TRUE(db.rows("select * from student_Info").empty());
 }
@@ -175,6 +183,21 @@ TEST_F(ImportTest, AFileThatCannotBeReadAsATableIsRefusedWhole) {
       {"unclosed-quote",
        "class_No,Grade,director,classroom\n1,a,b,c\n2,\"a,b,c\n",
        {"class_Info.csv", 3, "引号没有结束"}},
+      {"nul-byte",
+       std::string("class_No,Grade,director,classroom\n1,a,b,c\n2,a\0b,b,c\n", 51),
+       {"class_Info.csv", 3, "含有空字符（NUL）"}},
+      {"nul-byte-quoted",
+       std::string("class_No,Grade,director,classroom\n1,\"a\0\",b,c\n", 45),
+       {"class_Info.csv", 2, "含有空字符（NUL）"}},
+      {"not-csv-at-all",
+       "class_No,Grade,director,classroom,root:x:0:0:root:/root:/bin/bash/and/on/and/on/for/a/"
+       "long/while\n",
+       {"class_Info.csv", 1,
+        "未知的列“root:x:0:0:root:/root:/bin/bash/and/on/a…”（class_Info 的列为 class_No, "
+        "Grade, director, classroom）"}},
+      {"value-over-the-field-limit",
+       "class_No,Grade,director,classroom\n1,a,b,c\n2,a," + std::string(32767, 'x') + "y,c\n",
+       {"class_Info.csv", 3, "列 director 的值超过 32767 个字符"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,6 +207,62 @@ TEST_F(ImportTest, AFileThatCannotBeReadAsATableIsRefusedWhole) {
     EXPECT_EQ(report.refused[0], c.refused);
     EXPECT_FALSE(report.written);
     EXPECT_TRUE(db.rows("select * from class_Info").empty());
+  }
+}
+
+TEST_F(ImportTest, ReadsOnlyRegularFilesInsideTheFolder) {
+  const fs::path outside = db.folder() / "elsewhere.csv";
+  std::ofstream(outside) << "secret line of another file\n";
+  write("notes.csv", "course_No,course_Name,course_Type,course_Des\n1,语文,必修,x\n");
+  fs::create_directories(folder / "result_Info.csv");
+  fs::create_symlink(outside, folder / "class_Info.csv");
+  fs::create_symlink(folder / "notes.csv", folder / "course_Info.csv");
+  fs::create_symlink(folder / "gone.csv", folder / "student_Info.csv");
+  const ImportReport report = import(false);
+  EXPECT_EQ(report.refused,
+            (std::vector<RefusedRow>{{"student_Info.csv", 0, "无法读取：它是指向不存在之处的链接"},
+                                     {"class_Info.csv", 0, "不导入：它是指向文件夹之外的链接"},
+                                     {"result_Info.csv", 0, "不导入：它不是普通文件"}}));
+  EXPECT_FALSE(report.written);
+}
+
+// Two imports of the same student number at once, each held between its check
+// and its write until the other gets there too or is kept waiting: the key is
+// stored once, and the second import refuses it as the form would.
+TEST_F(ImportTest, ConcurrentImportsOfOneKeyStoreItOnce) {
+  const fs::path other = db.folder() / "另一批";
+  write("student_Info.csv",
+        std::string(kStudentHeader) + "3001,李雷,男,2009-3-4,101,139,2021-9-1,北京,\n");
+  fs::create_directories(other);
+  std::ofstream(other / "student_Info.csv")
+      << kStudentHeader << "3001,韩梅梅,女,2009-1-1,101,1,2021-9-1,x,\n";
+  for (int run = 0; run < 5; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    db.execute("delete from student_Info");
+    ImportReport reports[2];
+    std::string errors[2];
+    {
+      test::HeldWrite held("INSERT INTO student_Info");
+      auto importing = [&](int which, const fs::path& from) {
+        try {
+          data::odbc::Connection connection(db.connectionString());
+          reports[which] = ImportTables(connection, from, false);
+        } catch (const std::exception& error) {
+          errors[which] = error.what();
+        }
+      };
+      std::thread first(importing, 0, folder);
+      std::thread second(importing, 1, other);
+      first.join();
+      second.join();
+    }
+    EXPECT_EQ(errors[0] + errors[1], "");
+    EXPECT_EQ(db.rows("select count(*) from student_Info where student_ID = '3001'"),
+              (std::vector<Row>{{"1"}}));
+    EXPECT_NE(reports[0].written, reports[1].written);
+    const ImportReport& loser = reports[0].written ? reports[1] : reports[0];
+    EXPECT_EQ(loser.refused,
+              (std::vector<RefusedRow>{{"student_Info.csv", 2, "学号重复，请重新输入！"}}));
   }
 }
 

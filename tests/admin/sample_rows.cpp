@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
+#include "data/connection_transaction.h"
 #include "data/odbc.h"
 #include "data/password_hash.h"
 #include "data/record_set.h"
@@ -69,6 +71,29 @@ std::vector<Row> SortedRows(const std::string& connectionString, const std::stri
   }
   std::sort(rows.begin(), rows.end());
   return rows;
+}
+
+void InsertStudentWithResult(const std::string& connectionString) {
+  try {
+    data::odbc::Connection connection(connectionString);
+    data::ConnectionTransaction transaction(connection);
+    connection.execute(
+        "insert into student_Info values ('s-new', '新生', '女', '2010-01-01', '101', '1', "
+        "'2022-09-01', 'x', '')");
+    connection.execute(
+        "insert into result_Info values ('2022期中', 's-new', '新生', '101', '语文', '90')");
+    transaction.Commit();
+  } catch (const data::DbError&) {
+    // kept out by a reader's lock until its timeout: stored neither
+  }
+}
+
+std::size_t ResultsWithoutStudent(const std::vector<Row>& students,
+                                  const std::vector<Row>& results) {
+  std::set<std::optional<std::string>> known;
+  for (const Row& student : students) known.insert(student.at(0));
+  return static_cast<std::size_t>(std::count_if(
+      results.begin(), results.end(), [&](const Row& r) { return !known.contains(r.at(1)); }));
 }
 
 }  // namespace velmora::test

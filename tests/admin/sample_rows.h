@@ -23,4 +23,14 @@ void InsertRows(const std::string& connectionString, const TableRows& tables);
 // Every row of `table`, in byte order so that two engines' rows compare.
 std::vector<Row> SortedRows(const std::string& connectionString, const std::string& table);
 
+// Stores a student and a result of theirs in one transaction, on a connection of
+// its own; a reader of one snapshot sees both or neither. A lock that holds it
+// off past its timeout leaves both out.
+void InsertStudentWithResult(const std::string& connectionString);
+
+// The results among `results` (result_Info's rows) whose student is not among
+// `students` (student_Info's rows).
+std::size_t ResultsWithoutStudent(const std::vector<Row>& students,
+                                  const std::vector<Row>& results);
+
 }  // namespace velmora::test

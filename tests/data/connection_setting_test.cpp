@@ -78,6 +78,31 @@ TEST_F(ConnectionSettingTest, PasswordInAFileOthersMayReadIsRefused) {
   EXPECT_EQ(LoadConnectionValues().uid, "office");
 }
 
+TEST_F(ConnectionSettingTest, ADataSourceWithAPasswordOthersMayReadIsRefused) {
+  const fs::path dsn = DataFolder() / "server.dsn";
+  for (const char* text :
+       {"[ODBC]\nDRIVER=PostgreSQL\nPWD=secret\n", "[ODBC]\npassword = secret\n"}) {
+    SCOPED_TRACE(text);
+    std::ofstream(dsn) << text;
+    fs::permissions(dsn,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                        fs::perms::others_read,
+                    fs::perm_options::replace);
+    try {
+      ConnectionSetting({dsn.string(), "", ""});
+      ADD_FAILURE() << "a readable data source with a password was accepted";
+    } catch (const DbError& error) {
+      EXPECT_NE(std::string(error.what()).find("chmod 600"), std::string::npos) << error.what();
+      EXPECT_EQ(std::string(error.what()).find("secret"), std::string::npos);
+    }
+    fs::permissions(dsn, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    EXPECT_NO_THROW(ConnectionSetting({dsn.string(), "", ""}));
+  }
+  std::ofstream(dsn) << "[ODBC]\nDRIVER=PostgreSQL\nPWD=\n";
+  fs::permissions(dsn, fs::perms::owner_read | fs::perms::others_read, fs::perm_options::replace);
+  EXPECT_NO_THROW(ConnectionSetting({dsn.string(), "", ""}));
+}
+
 TEST_F(ConnectionSettingTest, BuildsTheStringInOrderWithAnEncodedPassword) {
   fs::path dsn = touch(DataFolder() / "studentinfo.dsn");
   EXPECT_EQ(ConnectionSetting({"studentinfo.dsn", "office", "a;b{c}% +é"}),

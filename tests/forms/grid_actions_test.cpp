@@ -3,12 +3,15 @@
 // failures and cancellation, the printout as a PDF file read back with poppler, and
 // how a query form names its result for them.
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -168,6 +171,19 @@ class GridActionsTest : public FormTestCase {
                                             << ""
                                             << "100001\t 孙八 \t2001-09-01\t"
                                             << "100001, 孙八 ,2001-09-01,";
+    // A spreadsheet would run these as formulas; the file holds them as text.
+    QTest::newRow("formula-cells") << "=1+2"
+                                   << "@SUM(A1)"
+                                   << "100001\t=1+2\t2001-09-01\t@SUM(A1)"
+                                   << "100001,'=1+2,2001-09-01,'@SUM(A1)";
+    QTest::newRow("signed-text") << "+86 138"
+                                 << "-东路"
+                                 << "100001\t+86 138\t2001-09-01\t-东路"
+                                 << "100001,'+86 138,2001-09-01,'-东路";
+    QTest::newRow("signed-numbers") << "-5"
+                                    << "+1.5e3"
+                                    << "100001\t-5\t2001-09-01\t+1.5e3"
+                                    << "100001,-5,2001-09-01,+1.5e3";
   }
   void copiesAndExportsCellsAsSpreadsheetsReadThem() {
     QFETCH(QString, name);
@@ -189,6 +205,7 @@ class GridActionsTest : public FormTestCase {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("result.csv"));
     SaveFileAnswer answer(path);
+    ::umask(022);
     QTest::keySequence(grid.get(), QKeySequence::Save);
     QCOMPARE(answer.requests.size(), 1);
     QCOMPARE(fileBytes(path), kTitlesCsv + (csvLine + QStringLiteral("\r\n") +
@@ -196,6 +213,9 @@ class GridActionsTest : public FormTestCase {
                                                .toUtf8());
     QCOMPARE(boxes->texts(), QStringList());
     QCOMPARE(entries(folder.path()), QStringList{QStringLiteral("result.csv")});
+    // Under a umask that lets others read.
+    QCOMPARE(QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
   }
 
   void copiesTheRowsAndColumnsOfTheSelection_data() {

@@ -1,8 +1,9 @@
 // Killing a writer in the middle of its writes. The soak runs itself again as the
-// writer, which replaces a class record, replaces a grade's plan and adds results
-// in a loop until it is killed with SIGKILL at a random moment; after each kill
-// the stored data must be whole: the class record there once (old or new, never
-// both or neither), the plan one whole plan, each result whole, and on SQLite
+// writer, which replaces a class record, replaces a grade's plan, adds results and
+// adds or removes a class under its key's lock in a loop until it is killed with
+// SIGKILL at a random moment; after each kill the stored data must be whole: the
+// class record there once (old or new, never both or neither), the added class at
+// most once and whole, the plan one whole plan, each result whole, and on SQLite
 // PRAGMA integrity_check "ok".
 //
 //   crash_soak [kills] [seconds]    (defaults: 20 kills, at most 60 seconds)
@@ -56,6 +57,21 @@ constexpr int kPlanSize = 3;
     }
     data::Execute("insert into result_Info values (?, ?, ?, ?, ?, ?)",
                   {version, "1001", "张三", "101", "语文", version});
+    {
+      // A new number stored as the add forms store one: looked up under its lock, in
+      // the transaction that adds it (or, to add it again next time, removes it).
+      auto classes = data::Query("select * from class_Info where class_No = ?", {"105"});
+      data::Transaction transaction(*classes);
+      transaction.LockKey("105");
+      if (transaction.Query("select * from class_Info where class_No = ?", {"105"})->Eof()) {
+        classes->AddNew();
+        for (std::size_t i = 0; i < 4; ++i) classes->Fields(i).SetValue(i == 0 ? "105" : version);
+        classes->Update();
+      } else {
+        transaction.Execute("delete from class_Info where class_No = ?", {"105"});
+      }
+      transaction.Commit();
+    }
   }
 }
 
@@ -68,6 +84,10 @@ std::string fault(const test::TestDatabase& db) {
     if (classes[0][i].value_or("") !=
         (classVersion == "old" ? "old" : classVersion + "-" + std::to_string(i)))
       return "class 102 is half written";
+  const auto added = db.rows("select * from class_Info where class_No = '105'");
+  if (added.size() > 1) return std::to_string(added.size()) + " records of class 105";
+  if (!added.empty() && (added[0][1] != added[0][2] || added[0][1] != added[0][3]))
+    return "class 105 is half written";
   const auto plan = db.rows("select course_Name from gradecourse_Info where grade = '初中一年级'");
   if (plan.size() != kPlanSize) return std::to_string(plan.size()) + " courses in the plan";
   for (const auto& row : plan)

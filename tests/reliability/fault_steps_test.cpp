@@ -80,6 +80,10 @@ class FaultStepsTest : public FormTestCase {
         << "modifyclassinfo" << QStringList{"editCommand", "txtDirector=赵老师"} << update
         << classFields;
     QTest::newRow("modifyclassinfo-delete") << "modifyclassinfo" << none << remove << classFields;
+    // A new number is looked up again under its lock before the record is replaced.
+    QTest::newRow("modifyclassinfo-new-number-replace")
+        << "modifyclassinfo" << QStringList{"editCommand", "txtClassno=104"} << update
+        << classFields;
 
     QTest::newRow("addcourseinfo-add") << "addcourseinfo"
                                        << QStringList{"txtCourseno=3", "txtCoursename=化学",

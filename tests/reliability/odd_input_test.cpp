@@ -46,6 +46,7 @@ struct Target {
 };
 
 const QString kLimitMessage = QStringLiteral("输入的内容超过%1个字符，超出的部分未被接受。");
+const QString kNulMessage = QStringLiteral("输入的内容含有空字符（NUL），已被去掉。");
 
 QList<Target> targets() {
   const QStringList update = {"updateCommand"};
@@ -245,6 +246,7 @@ class OddInputTest : public FormTestCase {
     QTest::newRow("blanks and tabs") << QStringLiteral("  \t王 老师\t  ") << true;
     QTest::newRow("control characters") << QStringLiteral("王\u0001老\u007F师") << true;
     QTest::newRow("beyond the line limit") << overLimit << true;
+    QTest::newRow("NUL characters") << QStringLiteral("2000期中") + QChar::Null + "x" << true;
   }
 
   void everyFieldTakesOddInput() {
@@ -278,6 +280,11 @@ class OddInputTest : public FormTestCase {
           if (held.back().isHighSurrogate()) held.chop(1);
           QCOMPARE(boxes->texts(), QStringList{kLimitMessage.arg(kFieldMaxLength)});
           ++figures.limitShown;
+        } else if (value.contains(QChar::Null)) {
+          // Taken out, and the user told: stored, it would be cut or hide a tail.
+          held = QString(value).remove(QChar::Null);
+          QCOMPARE(boxes->texts(), QStringList{kNulMessage});
+          ++figures.refused;
         } else {
           QVERIFY2(boxes->boxes().isEmpty(), qPrintable(where + ": " + boxes->texts().join('/')));
         }

@@ -5,11 +5,16 @@
 // record is half written or lost without a word.
 
 #include <QtTest>
+#include <fstream>
 
+#include "admin/import_command.h"
+#include "data/odbc.h"
 #include "forms/common/session.h"
+#include "forms/results/score_sheet.h"
 #include "tests/forms/form_driver.h"
 #include "tests/reliability/form_steps.h"
 #include "tests/reliability/school_state.h"
+#include "tests/support/held_write.h"
 #include "tests/users/user_driver.h"
 
 using namespace velmora;
@@ -168,6 +173,137 @@ class TwoStaffTest : public FormTestCase {
         QVERIFY2(!text.contains(QStringLiteral("成功")), qPrintable(text));
     QStringList now = StoredRows(*db, check.toStdString());
     QCOMPARE(now, stored);
+    ++cases;
+  }
+
+  // A form's write of a new key, held between its check and its write while an
+  // import of the same key runs: the key is stored once, whoever comes second
+  // refuses it, and nobody is told of a failure.
+  void writeWhileImportRuns_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("write");  // how the form's write begins
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("csv");
+    QTest::addColumn<QString>("count");
+
+    const QString insert = QStringLiteral("INSERT INTO");
+    const QString classes = "class_Info.csv";
+    const QString newClass = "class_No,Grade,director,classroom\n104,初中一年级,钱,B\n";
+    const QString classCount = "select count(*) from class_Info where class_No = '104'";
+    const QString courses = "course_Info.csv";
+    const QString newCourse = "course_No,course_Name,course_Type,course_Des\n3,物理,必修,x\n";
+    const QString courseCount = "select count(*) from course_Info where course_No = '3'";
+    const QString students = "student_Info.csv";
+    const QString newStudent =
+        "student_ID,student_Name,student_Sex,born_Date,class_No,tele_Number,ru_Date,address,"
+        "comment\n1004,另一个,女,2002-01-01,103,1,2008-09-01,x,\n";
+    const QString studentCount = "select count(*) from student_Info where student_ID = '1004'";
+    QTest::newRow("add-class") << "addclassinfo"
+                               << QStringList{"txtClassno=104", "comboGrade>高中二年级",
+                                              "txtDirector=赵老师", "txtClassroom=404", "Command1"}
+                               << insert << classes << newClass << classCount;
+    QTest::newRow("add-course") << "addcourseinfo"
+                                << QStringList{"txtCourseno=3", "txtCoursename=化学",
+                                               "comboCoursetype>必修", "txtCoursedes=实验",
+                                               "Command1"}
+                                << insert << courses << newCourse << courseCount;
+    QTest::newRow("add-student") << "addsinfo" << QStringList{"txtSID=1004",
+                                                              "txtName=新生",
+                                                              "comboSex>男",
+                                                              "txtBorndate=2002-03-04",
+                                                              "comboClassNo>103",
+                                                              "txtTel=137",
+                                                              "txtRudate=2008-09-01",
+                                                              "txtAddress=南路3号",
+                                                              "Command1"}
+                                 << insert << students << newStudent << studentCount;
+    QTest::newRow("add-result")
+        << "addresult" << QStringList{"comboExamtype>2000期末", "comboClassno>101", "comboSID>1002",
+                                      "comboCourse>数学",       "txtResult=88",     "cmdOk"}
+        << insert << "result_Info.csv"
+        << "exam_No,student_ID,class_No,course_Name,result\n2000期末,1002,101,数学,77\n"
+        << "select count(*) from result_Info where exam_No = '2000期末' and student_ID = '1002' "
+           "and course_Name = '数学'";
+    QTest::newRow("class-number-changed")
+        << "modifyclassinfo" << QStringList{"editCommand", "txtClassno=104", "updateCommand"}
+        << insert << classes << newClass << classCount;
+    QTest::newRow("course-number-changed")
+        << "modifycourseinfo"
+        << QStringList{"editCommand", "txtCourseno=3", "txtCoursedes=实验", "updateCommand"}
+        << insert << courses << newCourse << courseCount;
+    QTest::newRow("student-number-changed")
+        << "modifysinfo" << QStringList{"editCommand", "txtSID=1004", "updateCommand"} << insert
+        << students << newStudent << studentCount;
+  }
+
+  void writeWhileImportRuns() {
+    QFETCH(QString, form);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, write);
+    QFETCH(QString, file);
+    QFETCH(QString, csv);
+    QFETCH(QString, count);
+    const std::filesystem::path folder = db->folder() / "import";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / file.toStdString()) << csv.toStdString();
+    // Often enough for the unlocked paths to have stored the key twice in every run.
+    for (int run = 0; run < 2; ++run) {
+      RestoreSchoolState(*db);
+      Held a(MakeForm(form));
+      boxes->clear();
+      std::string failure;
+      {
+        const auto importing = [&] {
+          try {
+            data::odbc::Connection connection(db->connectionString());
+            admin::ImportTables(connection, folder, false);
+          } catch (const std::exception& error) {
+            failure = error.what();
+          }
+        };
+        RunWhileHeld held(write.toStdString(), importing, std::chrono::milliseconds(700));
+        Attempt(a.get(), steps);
+      }
+      QCOMPARE(failure, std::string());
+      for (const QString& text : boxes->texts())
+        QVERIFY2(text.contains(QStringLiteral("成功")), qPrintable(text));
+      QCOMPARE(StoredRows(*db, count.toStdString()), QStringList{"1"});
+    }
+    ++cases;
+  }
+
+  // A result added on its form, held between check and write while a score sheet
+  // of the same exam, class and course saves that student's score: one is stored.
+  void addResultWhileSheetSaves() {
+    const SheetKey sheet{"2000期末", "101", "数学"};
+    for (int run = 0; run < 2; ++run) {
+      RestoreSchoolState(*db);
+      const std::vector<SheetRow> rows = ReadSheet(sheet);
+      std::size_t row = 0;
+      while (row < rows.size() && rows[row].studentId != "1002") ++row;
+      QVERIFY(row < rows.size());
+      Held a(MakeForm(QStringLiteral("addresult")));
+      std::string failure;
+      {
+        const auto saving = [&] {
+          try {
+            SaveScores(sheet, rows, {{row, "77"}});
+          } catch (const std::exception& error) {
+            failure = error.what();
+          }
+        };
+        RunWhileHeld held("INSERT INTO", saving, std::chrono::milliseconds(700));
+        Attempt(a.get(), {"comboExamtype>2000期末", "comboClassno>101", "comboSID>1002",
+                          "comboCourse>数学", "txtResult=88", "cmdOk"});
+      }
+      QCOMPARE(failure, std::string());
+      QCOMPARE(StoredRows(*db,
+                          "select count(*) from result_Info where exam_No = '2000期末' and "
+                          "student_ID = '1002' and course_Name = '数学'"),
+               QStringList{"1"});
+    }
     ++cases;
   }
 

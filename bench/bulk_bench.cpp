@@ -1,0 +1,268 @@
+// The admin tool's bulk paths at a million students against each engine's own
+// loader on the same rows: import (and its dry run) against `sqlite3 .import` and
+// `psql \copy from`, export against `sqlite3 -csv` and `psql \copy to`, copy from
+// SQLite to PostgreSQL against `sqlite3 -csv | psql \copy`, and the copy of a
+// sample school with 100,008 results. Every figure is one fresh process: its
+// wall time and peak resident memory, the quickest of three.
+//
+// Usage: velmora-bulk-bench --admin PATH --students CSV
+// CSV is a student_Info file as a spreadsheet saves it (tools/run-bench --large
+// writes one). PostgreSQL comes from the VELMORA_TEST_PG_* variables.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+  double seconds = 0;
+  double peakMiB = 0;
+};
+
+std::string variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || !*value) throw std::runtime_error(std::string("missing ") + name);
+  return value;
+}
+
+// Runs `command` through the shell with `input` on its stdin, output dropped;
+// throws when it fails.
+Run shell(const std::string& command, const std::string& input = "") {
+  const fs::path in = fs::temp_directory_path() / ("velmora-bulk-in." + std::to_string(getpid()));
+  std::ofstream(in) << input;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    execl("/bin/sh", "sh", "-c", ("{ " + command + "; } <" + in.string() + " >/dev/null").c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  Run run{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+          static_cast<double>(usage.ru_maxrss) / 1024.0};
+  fs::remove(in);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("failed: " + command);
+  return run;
+}
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+struct Bench {
+  std::string admin;
+  fs::path students;
+  fs::path folder;
+  std::string psql;
+
+  std::string withSource(const fs::path& dsn, const std::string& user = "",
+                         const std::string& password = "") const {
+    return "VELMORA_FILEDSN=" + quoted(dsn.string()) + " VELMORA_UID=" + quoted(user) +
+           " VELMORA_PWD=" + quoted(password) + " " + quoted(admin);
+  }
+
+  // An empty SQLite database with the tables, and its data source.
+  fs::path sqlite(const std::string& name) const {
+    const fs::path db = folder / (name + ".db");
+    fs::remove(db);
+    std::ofstream(db).flush();
+    const fs::path dsn = folder / (name + ".dsn");
+    std::ofstream(dsn) << "[ODBC]\nDRIVER=SQLite3\nNoCreat=1\nDATABASE=" << db.string()
+                       << "\nTimeout=5000\n";
+    shell(withSource(dsn) + " init", "bench\nbench-password\nbench-password\n");
+    return dsn;
+  }
+
+  // A new empty schema on the test server, with the tables unless `bare`, and a
+  // data source that works in it.
+  fs::path postgresql(const std::string& schema, bool bare = false) const {
+    shell(psql + " -c " +
+          quoted("drop schema if exists " + schema + " cascade; create schema " + schema));
+    const fs::path dsn = folder / (schema + ".dsn");
+    std::ofstream(dsn) << "[ODBC]\nDRIVER=PostgreSQL Unicode\nCommLog=0\nDebug=0\nServername="
+                       << variable("VELMORA_TEST_PG_HOST")
+                       << "\nPort=" << variable("VELMORA_TEST_PG_PORT")
+                       << "\nDatabase=" << variable("VELMORA_TEST_PG_DATABASE")
+                       << "\nConnSettings=SET search_path %3D " << schema << "\n";
+    if (!bare) shell(pgSource(dsn) + " init", "bench\nbench-password\nbench-password\n");
+    return dsn;
+  }
+
+  // The password comes from the environment, never a command line.
+  std::string pgSource(const fs::path& dsn) const {
+    return "VELMORA_FILEDSN=" + quoted(dsn.string()) +
+           " VELMORA_UID=" + quoted(variable("VELMORA_TEST_PG_USER")) +
+           " VELMORA_PWD=\"$PGPASSWORD\" " + quoted(admin);
+  }
+};
+
+// The quickest of three runs, each after its own `setup` (not timed); the peak
+// memory the highest of them.
+constexpr int kRuns = 3;
+
+Run best(const std::function<void()>& setup, const std::function<Run()>& once) {
+  Run figure{1e300, 0};
+  for (int run = 0; run < kRuns; ++run) {
+    setup();
+    const Run next = once();
+    figure.seconds = std::min(figure.seconds, next.seconds);
+    figure.peakMiB = std::max(figure.peakMiB, next.peakMiB);
+  }
+  return figure;
+}
+
+void report(const char* engine, const char* what, const Run& ours, const char* tool,
+            const Run& theirs, double target) {
+  std::printf(
+      "%-10s %-28s %7.2f s (peak %6.1f MiB) against %-22s %6.2f s: %.2fx (target <= %.1fx)\n",
+      engine, what, ours.seconds, ours.peakMiB, tool, theirs.seconds, ours.seconds / theirs.seconds,
+      target);
+}
+
+void reportAlone(const char* engine, const char* what, const Run& ours, const char* target) {
+  std::printf("%-10s %-28s %7.2f s (peak %6.1f MiB; %s)\n", engine, what, ours.seconds,
+              ours.peakMiB, target);
+}
+
+void sqliteFigures(const Bench& bench) {
+  const fs::path imports = bench.folder / "import";
+  fs::create_directories(imports);
+  fs::copy_file(bench.students, imports / "student_Info.csv", fs::copy_options::overwrite_existing);
+  const fs::path dsn = bench.folder / "bulk.dsn";
+  const std::string source = bench.withSource(dsn);
+  const auto fresh = [&] { bench.sqlite("bulk"); };
+  const Run dry =
+      best(fresh, [&] { return shell(source + " import --dry-run " + quoted(imports.string())); });
+  const Run import =
+      best(fresh, [&] { return shell(source + " import " + quoted(imports.string())); });
+  const std::string db = (bench.folder / "plain.db").string();
+  const Run loader = best(
+      [&] { bench.sqlite("plain"); },
+      [&] {
+        return shell("sqlite3 " + quoted(db) + " " +
+                     quoted(".import --csv --skip 1 " + bench.students.string() + " student_Info"));
+      });
+  report("sqlite", "import 1M", import, "sqlite3 .import", loader, 2.0);
+  reportAlone("sqlite", "import --dry-run 1M", dry, "target <= 100 MiB");
+
+  const fs::path exports = bench.folder / "export";
+  const Run exported = best([&] { fs::remove_all(exports); },
+                            [&] { return shell(source + " export " + quoted(exports.string())); });
+  const std::string dumpDb = (bench.folder / "bulk.db").string();
+  const Run dump = best(
+      [] {},
+      [&] { return shell("sqlite3 -csv " + quoted(dumpDb) + " 'select * from student_Info'"); });
+  report("sqlite", "export 1M", exported, "sqlite3 -csv", dump, 1.5);
+
+  const fs::path target = bench.folder / "velmora_bulk_copy.dsn";
+  const std::string user = quoted(variable("VELMORA_TEST_PG_USER"));
+  const Run copied =
+      best([&] { bench.postgresql("velmora_bulk_copy", true); },
+           [&] {
+             return shell(source + " copy --to " + quoted(target.string()) + " --to-user " + user);
+           });
+  const Run pipeline =
+      best([&] { bench.postgresql("velmora_bulk_pipe"); },
+           [&] {
+             return shell("sqlite3 -csv " + quoted(dumpDb) + " 'select * from student_Info' | " +
+                          bench.psql + " -c " +
+                          quoted("\\copy velmora_bulk_pipe.student_Info from stdin csv"));
+           });
+  report("sqlite", "copy 1M to postgresql", copied, "sqlite3 -csv | psql", pipeline, 3.0);
+
+  // The README's figure: a school of 8,334 students has 100,008 results.
+  const fs::path school = bench.sqlite("school");
+  shell(bench.withSource(school) + " sample --students 8334");
+  const fs::path schoolTarget = bench.folder / "velmora_bulk_school.dsn";
+  const Run schoolCopy = best([&] { bench.postgresql("velmora_bulk_school", true); },
+                              [&] {
+                                return shell(bench.withSource(school) + " copy --to " +
+                                             quoted(schoolTarget.string()) + " --to-user " + user);
+                              });
+  reportAlone("sqlite", "copy school (100,008 results)", schoolCopy,
+              "the README says one to two seconds");
+}
+
+void postgresqlFigures(const Bench& bench) {
+  const fs::path imports = bench.folder / "import";
+  const fs::path dsn = bench.folder / "velmora_bulk.dsn";
+  const std::string source = bench.pgSource(dsn);
+  const auto fresh = [&] { bench.postgresql("velmora_bulk"); };
+  const Run dry =
+      best(fresh, [&] { return shell(source + " import --dry-run " + quoted(imports.string())); });
+  const Run import =
+      best(fresh, [&] { return shell(source + " import " + quoted(imports.string())); });
+  const Run loader = best([&] { bench.postgresql("velmora_bulk_plain"); },
+                          [&] {
+                            return shell(bench.psql + " -c " +
+                                         quoted("\\copy velmora_bulk_plain.student_Info from '" +
+                                                bench.students.string() + "' csv header"));
+                          });
+  report("postgresql", "import 1M", import, "psql \\copy from", loader, 3.0);
+  reportAlone("postgresql", "import --dry-run 1M", dry, "target <= 100 MiB");
+
+  const fs::path exports = bench.folder / "export";
+  const Run exported = best([&] { fs::remove_all(exports); },
+                            [&] { return shell(source + " export " + quoted(exports.string())); });
+  const Run dump = best([] {},
+                        [&] {
+                          return shell(bench.psql + " -c " +
+                                       quoted("\\copy velmora_bulk.student_Info to stdout csv"));
+                        });
+  report("postgresql", "export 1M", exported, "psql \\copy to", dump, 2.5);
+  shell(bench.psql + " -c " +
+        quoted("drop schema velmora_bulk, velmora_bulk_plain, velmora_bulk_copy, "
+               "velmora_bulk_pipe, velmora_bulk_school cascade"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Bench bench;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string word = argv[i];
+    if (word == "--admin") bench.admin = fs::absolute(argv[i + 1]).string();
+    if (word == "--students") bench.students = fs::absolute(argv[i + 1]);
+  }
+  if (bench.admin.empty() || bench.students.empty()) {
+    std::fprintf(stderr, "usage: velmora-bulk-bench --admin PATH --students CSV\n");
+    return 2;
+  }
+  try {
+    std::string pattern = (fs::temp_directory_path() / "velmora-bulk-bench.XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
+    bench.folder = pattern;
+    setenv("PGPASSWORD", variable("VELMORA_TEST_PG_PASSWORD").c_str(), 1);
+    setenv("PGOPTIONS", "-c client_min_messages=warning", 1);
+    setenv("VELMORA_TO_PWD", variable("VELMORA_TEST_PG_PASSWORD").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (bench.folder / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (bench.folder / "data").c_str(), 1);
+    bench.psql = "psql -q -v ON_ERROR_STOP=1 -h " + quoted(variable("VELMORA_TEST_PG_HOST")) +
+                 " -p " + quoted(variable("VELMORA_TEST_PG_PORT")) + " -U " +
+                 quoted(variable("VELMORA_TEST_PG_USER")) + " " +
+                 quoted(variable("VELMORA_TEST_PG_DATABASE"));
+    sqliteFigures(bench);
+    postgresqlFigures(bench);
+    fs::remove_all(bench.folder);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "velmora-bulk-bench: %s\n", error.what());
+    if (!bench.folder.empty()) fs::remove_all(bench.folder);
+    return 1;
+  }
+  return 0;
+}

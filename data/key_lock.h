@@ -1,0 +1,32 @@
+#pragma once
+
+// Locks that make "check that a key is free, then store it" safe between
+// connections: the tables rely on the writers' own checks for their keys (there is
+// no unique index), so every writer that checks a key first takes its lock, in
+// the transaction that then stores it. Both end with that transaction.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora::data {
+
+namespace odbc {
+class Connection;
+}
+
+// Waits until no other transaction holds `key` of `table` (or the whole table),
+// then holds it until this transaction ends, so that statements after it see
+// what the holder before committed (PostgreSQL under its default READ
+// COMMITTED). PostgreSQL locks the key alone; SQLite, which lets one connection
+// write at a time, takes the database's write lock. Throws DbError when the wait
+// outlasts the data source's lock timeout. Autocommit must be off.
+void LockKey(odbc::Connection& connection, std::string_view table, std::string_view key);
+
+// The same for every key of `table` at once, for a writer of many rows.
+void LockTable(odbc::Connection& connection, std::string_view table);
+
+// One text for a key of several columns, the same for the same values.
+std::string KeyText(const std::vector<std::string>& columns);
+
+}  // namespace velmora::data
