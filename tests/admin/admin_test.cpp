@@ -218,8 +218,9 @@ TEST_F(AdminTest, SqlPrintsEachRowOnOneLine) {
             "3\t\t\t\n"
             "查询到3 条记录 \n");
 
-  // Taken for a query, but it gives no result at all.
-  Outcome created = runAdmin({"sql", "create table sql_made (a integer)"}, "");
+  // Taken for a query, but it gives no result at all (a temporary table: the office
+  // role may make those, and no other).
+  Outcome created = runAdmin({"sql", "create temporary table sql_made (a integer)"}, "");
   ASSERT_EQ(created.exitCode, 0) << created.err;
   EXPECT_EQ(created.out, "查询到0 条记录 \n");
 }
@@ -292,6 +293,7 @@ TEST_F(AdminTest, SpeaksTheTerminalsCharacterSetAndStoresUtf8) {
                        "\xCD\xF5\xC0\xCF\xCA\xA6", "101"},
                       "");
     shown = runAdmin({"sql", "select Grade from class_Info where class_No = ?", "9"}, "");
+    db.connectAsOwner();  // init creates tables: the owner's
     init = runAdmin({"init"}, "\xCD\xF5\nsecret\n");
   }
   EXPECT_EQ(stored.exitCode, 0) << stored.err;

@@ -137,11 +137,12 @@ TEST_F(CopyTest, ReadsTheSourceFromOneSnapshot) {
     test::RunWhileHeld pair(
         "SELECT exam_No", [&] { test::InsertStudentWithResult(db.connectionString()); },
         std::chrono::milliseconds(500));
-    copy(db.connectionString(), target.connectionString());
+    copy(db.connectionString(), target.ownerConnectionString());
   }
-  EXPECT_EQ(test::ResultsWithoutStudent(test::SortedRows(target.connectionString(), "student_Info"),
-                                        test::SortedRows(target.connectionString(), "result_Info")),
-            before);
+  EXPECT_EQ(
+      test::ResultsWithoutStudent(test::SortedRows(target.ownerConnectionString(), "student_Info"),
+                                  test::SortedRows(target.ownerConnectionString(), "result_Info")),
+      before);
 }
 
 // The SQLite driver delivers a text up to its first NUL byte; the copy must not
@@ -152,12 +153,12 @@ TEST_F(CopyTest, RefusesATextThatReadsShorterThanItIsStored) {
       "insert into result_Info values ('2000期中' || char(0) || 'x', '1', '', '1', '语文', '1')");
   ScratchDatabase target(other, ScratchDatabase::Tables::Absent);
   try {
-    copy(db.connectionString(), target.connectionString());
+    copy(db.connectionString(), target.ownerConnectionString());
     ADD_FAILURE() << "the copy went ahead";
   } catch (const std::runtime_error& error) {
     EXPECT_NE(std::string(error.what()).find("NUL"), std::string::npos) << error.what();
   }
-  EXPECT_EQ(absentTables(target.connectionString()).size(), data::Tables().size());
+  EXPECT_EQ(absentTables(target.ownerConnectionString()).size(), data::Tables().size());
 }
 
 // Two backups into one new file: the one held back after creating it must not
