@@ -82,8 +82,9 @@ void AddForm::add() {
     ShowDbError(this, error, kNotAdded);
     return;
   }
+  if (spec_.successBeforeClose) WarningBox(this, spec_.success, spec_.successCaption);
   records->Close();
-  WarningBox(this, spec_.success, spec_.successCaption);
+  if (!spec_.successBeforeClose) WarningBox(this, spec_.success, spec_.successCaption);
   switch (spec_.after) {
     case AfterAdd::StaysOpen:
       break;

@@ -44,6 +44,9 @@ struct AddFormSpec {
   QString success = {};
   QString successCaption = QStringLiteral("警告");
   AfterAdd after = AfterAdd::Unloads;
+  // Whether the success box comes before the record set lets go of its connection
+  // (else after).
+  bool successBeforeClose = false;
   const char* okName = "Command1";
   QString okCaption = QStringLiteral("确认添加");
   const char* cancelName = "Command2";

@@ -19,6 +19,7 @@ frmAddsinfo::frmAddsinfo(QWidget* parent)
                        .appendThrough = "select * from student_Info",
                        .success = QStringLiteral("添加学籍信息成功！"),
                        .after = AfterAdd::Hides,
+                       .successBeforeClose = true,
                        .okCaption = QStringLiteral("确定添加")}) {
   auto* fields = new StudentFields(this);
   setFields(fields, fields->bindings(), {.keyFocus = fields->txtSID});
