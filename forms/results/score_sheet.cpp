@@ -67,6 +67,8 @@ std::vector<SheetRow> ReadSheet(const SheetKey& key) {
   }
   std::stable_sort(rows.begin(), rows.end(),
                    [](const SheetRow& a, const SheetRow& b) { return a.studentId < b.studentId; });
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    rows[i].repeated = rows[i].studentId == rows[i - 1].studentId;
   const auto results = data::Query(kSheetResults, resultParams(key), data::Access::ReadOnly);
   const HeldScores held = heldScores(*results);
   for (SheetRow& row : rows) row.stored = storedFor(held, row.studentId);

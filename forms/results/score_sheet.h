@@ -29,6 +29,9 @@ struct SheetRow {
   std::string studentId;
   std::string name;  // as student_Info holds it
   StoredScore stored;
+  // The number stands on the row before too (student_Info holds it twice): one
+  // result is all the number may have, and the first row takes it.
+  bool repeated = false;
 };
 
 // The students whose class_No is the key's class, by student number compared as

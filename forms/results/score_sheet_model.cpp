@@ -126,6 +126,7 @@ QVariant ScoreSheetModel::data(const QModelIndex& index, int role) const {
       if (cell.changed) return QStringLiteral("已修改");
       if (cell.conflict) return QStringLiteral("已被其他用户修改");
       if (row.stored.count > 1) return QStringLiteral("有重复成绩");
+      if (row.repeated) return QStringLiteral("学号重复");
       return {};
     case Qt::BackgroundRole:
       if (index.column() != Score) return {};

@@ -38,7 +38,7 @@ class ScoreSheetModel : public QAbstractTableModel {
   bool changed(int row) const { return cells_[row].changed; }
   bool conflicted(int row) const { return cells_[row].conflict; }
   bool hasChanges() const;
-  bool editable(int row) const { return rows_[row].stored.count < 2; }
+  bool editable(int row) const { return !rows_[row].repeated && rows_[row].stored.count < 2; }
 
   // Students holding a score for the sheet's triple, and those holding more than one.
   int studentsScored() const;

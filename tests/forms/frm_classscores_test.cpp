@@ -373,6 +373,20 @@ class ClassScoresTest : public FormTestCase {
              QStringList({"2000期中|1001|张三|101|语文|90", "2000期中|1002|李四|101|语文|75"}));
   }
 
+  // A number that student_Info holds twice gets one result: its second row takes no
+  // entry, by typing or by pasting.
+  void aRepeatedStudentNumberTakesOneScore() {
+    StoreRows(*db, "insert into student_Info (student_ID, student_Name, class_No) values (?, ?, ?)",
+              {{"1001", "张三二", "101"}});
+    auto form = openLoaded();
+    QCOMPARE(SheetRows(form.get()).mid(0, 2), QStringList({"1001|张三二|", "1001|张三||学号重复"}));
+    PasteScores(form.get(), 0, QStringLiteral("90\n91\n92\n"));
+    Click(form.get(), QStringLiteral("cmdSave"));
+    QCOMPARE(boxes->texts(), QStringList{"已保存 2 个成绩。"});
+    QCOMPARE(StoredRows(*db, kResults),
+             QStringList({"2000期中|1001|张三二|101|语文|90", "2000期中|1002|李四|101|语文|92"}));
+  }
+
   void unsavedEntriesGoOnlyAfterAConfirmation_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("ok");
