@@ -218,7 +218,9 @@ TEST_F(AdminTest, SqlPrintsEachRowOnOneLine) {
             "3\t\t\t\n"
             "查询到3 条记录 \n");
 
-  // Taken for a query, but it gives no result at all.
+  // Taken for a query, but it gives no result at all. The owner's: the office role
+  // creates no tables.
+  db.connectAsOwner();
   Outcome created = runAdmin({"sql", "create table sql_made (a integer)"}, "");
   ASSERT_EQ(created.exitCode, 0) << created.err;
   EXPECT_EQ(created.out, "查询到0 条记录 \n");
@@ -285,6 +287,7 @@ TEST_F(AdminTest, InitOnAFullDiskLeavesNoPartOfTheDataSource) {
 // A Chinese desktop's terminal under zh_CN.GB18030 types and reads GB18030; the
 // database holds UTF-8 all the same.
 TEST_F(AdminTest, SpeaksTheTerminalsCharacterSetAndStoresUtf8) {
+  db.connectAsOwner();  // init creates what is missing
   Outcome stored, shown, init;
   {
     Gb18030Locale locale;

@@ -116,7 +116,7 @@ TEST_F(CopyTest, RefusesATargetThatIsNotEmpty) {
       return rows;
     }();
     try {
-      copy(db.connectionString(), target.connectionString());
+      copy(db.connectionString(), target.ownerConnectionString());
       ADD_FAILURE() << "the copy went ahead";
     } catch (const std::runtime_error& error) {
       EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
@@ -137,11 +137,12 @@ TEST_F(CopyTest, ReadsTheSourceFromOneSnapshot) {
     test::RunWhileHeld pair(
         "SELECT exam_No", [&] { test::InsertStudentWithResult(db.connectionString()); },
         std::chrono::milliseconds(500));
-    copy(db.connectionString(), target.connectionString());
+    copy(db.connectionString(), target.ownerConnectionString());
   }
-  EXPECT_EQ(test::ResultsWithoutStudent(test::SortedRows(target.connectionString(), "student_Info"),
-                                        test::SortedRows(target.connectionString(), "result_Info")),
-            before);
+  EXPECT_EQ(
+      test::ResultsWithoutStudent(test::SortedRows(target.ownerConnectionString(), "student_Info"),
+                                  test::SortedRows(target.ownerConnectionString(), "result_Info")),
+      before);
 }
 
 // The SQLite driver delivers a text up to its first NUL byte; the copy must not
@@ -152,7 +153,7 @@ TEST_F(CopyTest, RefusesATextThatReadsShorterThanItIsStored) {
       "insert into result_Info values ('2000期中' || char(0) || 'x', '1', '', '1', '语文', '1')");
   ScratchDatabase target(other, ScratchDatabase::Tables::Absent);
   try {
-    copy(db.connectionString(), target.connectionString());
+    copy(db.connectionString(), target.ownerConnectionString());
     ADD_FAILURE() << "the copy went ahead";
   } catch (const std::runtime_error& error) {
     EXPECT_NE(std::string(error.what()).find("NUL"), std::string::npos) << error.what();
