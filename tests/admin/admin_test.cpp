@@ -286,6 +286,7 @@ TEST_F(AdminTest, InitOnAFullDiskLeavesNoPartOfTheDataSource) {
 // A Chinese desktop's terminal under zh_CN.GB18030 types and reads GB18030; the
 // database holds UTF-8 all the same.
 TEST_F(AdminTest, SpeaksTheTerminalsCharacterSetAndStoresUtf8) {
+  db.connectAsOwner();  // init creates what is missing
   Outcome stored, shown, init;
   {
     Gb18030Locale locale;
@@ -293,7 +294,6 @@ TEST_F(AdminTest, SpeaksTheTerminalsCharacterSetAndStoresUtf8) {
                        "\xCD\xF5\xC0\xCF\xCA\xA6", "101"},
                       "");
     shown = runAdmin({"sql", "select Grade from class_Info where class_No = ?", "9"}, "");
-    db.connectAsOwner();  // init creates tables: the owner's
     init = runAdmin({"init"}, "\xCD\xF5\nsecret\n");
   }
   EXPECT_EQ(stored.exitCode, 0) << stored.err;

@@ -116,7 +116,7 @@ TEST_F(CopyTest, RefusesATargetThatIsNotEmpty) {
       return rows;
     }();
     try {
-      copy(db.connectionString(), target.connectionString());
+      copy(db.connectionString(), target.ownerConnectionString());
       ADD_FAILURE() << "the copy went ahead";
     } catch (const std::runtime_error& error) {
       EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
