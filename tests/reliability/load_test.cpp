@@ -1,0 +1,382 @@
+// Many staff writing at once. The load test runs itself again as N clients, each
+// taking the forms' own write paths in a random mix until its time is up: adding
+// classes, courses, students and results (the add forms' look at the key under its
+// lock, then the new row, in one transaction), editing them, replacing a grade's
+// plan, changing a password and saving score sheets. The keys are few, so clients
+// meet on them on purpose. Each client writes a line for every write the database
+// acknowledged; at the end the parent checks that each of them is stored, that no
+// key is stored twice and that every plan is whole.
+//
+//   load_test [clients] [seconds]    (defaults: 20 clients, 60 seconds)
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QString>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/db_error.h"
+#include "data/module1.h"
+#include "forms/common/locked_key.h"
+#include "forms/results/score_sheet.h"
+#include "forms/users/stored_password.h"
+#include "tests/support/test_database.h"
+
+using namespace velmora;
+
+namespace {
+
+constexpr int kPlanSize = 3;
+const std::vector<std::string> kClasses = {"L1", "L2", "L3", "L4"};
+const std::vector<std::string> kCourses = {"语文", "数学"};
+const std::vector<std::string> kExams = {"E1", "E2"};
+const std::vector<std::string> kGrades = {"初中一年级", "初中二年级"};
+const std::vector<std::string> kUsers = {"u1", "u2", "u3"};
+constexpr int kStudents = 12;
+
+// What a client did with one attempted write.
+enum class Outcome { Acknowledged, Duplicate, Conflict, LockTimeout, Failed, Absent };
+
+class Client {
+ public:
+  Client(int id, std::ofstream& log) : id_(id), log_(log), random_(std::random_device{}()) {}
+
+  Outcome attempt() {
+    token_ = "c" + std::to_string(id_) + "-" + std::to_string(++writes_);
+    try {
+      switch (pick(10)) {
+        case 0:
+          return addKeyed("class", "select * from class_Info ", pickOf(kClasses));
+        case 1:
+          return addKeyed("course", "select * from course_Info ", course());
+        case 2:
+          return addStudent();
+        case 3:
+          return addResult();
+        case 4:
+          return edit("class_Info", "class_No", pickOf(kClasses), 2);
+        case 5:
+          return edit("student_Info", "student_ID", student(), 7);
+        case 6:
+          return replacePlan();
+        case 7:
+          return changePassword();
+        case 8:
+          return saveSheet();
+        default:
+          return edit("course_Info", "course_No", course(), 3);
+      }
+    } catch (const data::DbError& error) {
+      if (error.category() == data::DbError::Category::Conflict) return Outcome::Conflict;
+      if (error.category() == data::DbError::Category::Transaction) return Outcome::LockTimeout;
+      std::fprintf(stderr, "client %d: %s\n", id_, error.what());
+      return Outcome::Failed;
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "client %d: %s\n", id_, error.what());
+      return Outcome::Failed;
+    }
+  }
+
+ private:
+  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+  const std::string& pickOf(const std::vector<std::string>& list) {
+    return list[static_cast<std::size_t>(pick(static_cast<int>(list.size())))];
+  }
+  std::string course() { return "K" + std::to_string(pick(4)); }
+  std::string student() { return "S" + std::to_string(pick(kStudents)); }
+  std::string score() { return std::to_string(pick(101)); }
+
+  // One line per acknowledged write: what, its key, the value it stored.
+  Outcome acknowledge(const std::string& what, const std::string& key, const std::string& value) {
+    log_ << what << '\t' << key << '\t' << value << '\n' << std::flush;
+    return Outcome::Acknowledged;
+  }
+
+  // Column 0 the key, every other column the write's token; as the add forms of
+  // classes and courses store a row, through the lookup's record set, which reads
+  // every row and compares their keys trimmed.
+  Outcome addKeyed(const std::string& what, const std::string& lookup, const std::string& key) {
+    auto records = data::Query(lookup, {});
+    data::Transaction transaction(*records);
+    if (KeyTakenUnderLock(transaction, lookup, {key}, true)) return Outcome::Duplicate;
+    records->AddNew();
+    records->Fields(0).SetValue(key);
+    for (std::size_t i = 1; i < records->FieldCount(); ++i) records->Fields(i).SetValue(token_);
+    records->Update();
+    transaction.Commit();
+    return acknowledge("add " + what, key, token_);
+  }
+
+  Outcome addStudent() {
+    const std::string id = student();
+    auto records = data::Query("select * from student_Info", {});
+    data::Transaction transaction(*records);
+    if (KeyTakenUnderLock(transaction, "select * from student_Info where student_ID = ?", {id},
+                          false))
+      return Outcome::Duplicate;
+    records->AddNew();
+    const std::vector<std::string> values = {
+        id, token_, "男", "2010-01-01", pickOf(kClasses), "1", "2022-09-01", token_, token_};
+    for (std::size_t i = 0; i < values.size(); ++i) records->Fields(i).SetValue(values[i]);
+    records->Update();
+    transaction.Commit();
+    return acknowledge("add student", id, token_);
+  }
+
+  Outcome addResult() {
+    const std::vector<std::string> key = {pickOf(kExams), student(), pickOf(kCourses)};
+    const std::string lookup =
+        "select * from result_Info where exam_No = ? and student_ID = ? and course_Name = ?";
+    auto records = data::Query(lookup, key);
+    data::Transaction transaction(*records);
+    if (KeyTakenUnderLock(transaction, lookup, key, false)) return Outcome::Duplicate;
+    records->AddNew();
+    const std::string result = score();
+    const std::vector<std::string> values = {key[0],           key[1], token_,
+                                             pickOf(kClasses), key[2], result};
+    for (std::size_t i = 0; i < values.size(); ++i) records->Fields(i).SetValue(values[i]);
+    records->Update();
+    transaction.Commit();
+    return acknowledge("result", KeyLockText(key), result);
+  }
+
+  // A browser's edit of one column of a record, guarded against changes since it was read.
+  Outcome edit(const std::string& table, const std::string& keyColumn, const std::string& key,
+               std::size_t column) {
+    auto records = data::Query("select * from " + table + " where " + keyColumn + " = ?", {key});
+    if (records->Eof()) return Outcome::Absent;
+    records->Fields(column).SetValue(token_);
+    records->Update();
+    return acknowledge("edit " + table, key, token_);
+  }
+
+  Outcome replacePlan() {
+    const std::string& grade = pickOf(kGrades);
+    auto plan = data::Query("select * from gradecourse_Info where grade = ?", {grade});
+    data::Transaction transaction(*plan);
+    transaction.LockKey(grade);
+    transaction.Execute("delete from gradecourse_Info where grade = ?", {grade});
+    for (int i = 0; i < kPlanSize; ++i) {
+      plan->AddNew();
+      plan->Fields(0).SetValue(grade);
+      plan->Fields(1).SetValue(token_);
+      plan->Update();
+    }
+    transaction.Commit();
+    return acknowledge("plan", grade, token_);
+  }
+
+  Outcome changePassword() {
+    const std::string& user = pickOf(kUsers);
+    auto users = data::Query("select * from user_Info where user_ID = ?", {user});
+    if (users->Eof()) return Outcome::Absent;
+    const std::string stored = StoredPassword(QString::fromStdString(token_));
+    users->Fields(1).SetValue(stored);
+    users->Update();
+    return acknowledge("password", user, stored);
+  }
+
+  Outcome saveSheet() {
+    const SheetKey key{pickOf(kExams), pickOf(kClasses), pickOf(kCourses)};
+    const std::vector<SheetRow> rows = ReadSheet(key);
+    std::vector<ScoreWrite> writes;
+    for (std::size_t row = 0; row < rows.size(); ++row)
+      if (!rows[row].repeated && rows[row].stored.count <= 1) writes.push_back({row, score()});
+    if (writes.empty()) return Outcome::Absent;
+    if (SaveScores(key, rows, writes).conflict) return Outcome::Conflict;
+    for (const ScoreWrite& write : writes)
+      acknowledge("result", KeyLockText({key.exam, rows[write.row].studentId, key.course}),
+                  write.score);
+    return Outcome::Acknowledged;
+  }
+
+  const int id_;
+  std::ofstream& log_;
+  std::mt19937 random_;
+  long writes_ = 0;
+  std::string token_;
+};
+
+int runClient(int id, const std::string& logPath, int seconds) {
+  std::ofstream log(logPath);
+  Client client(id, log);
+  std::map<Outcome, long> counts;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) ++counts[client.attempt()];
+  log << "=\t" << counts[Outcome::Acknowledged] << '\t' << counts[Outcome::Duplicate] << '\t'
+      << counts[Outcome::Conflict] << '\t' << counts[Outcome::LockTimeout] << '\t'
+      << counts[Outcome::Failed] << '\n';
+  return log.flush() ? 0 : 1;
+}
+
+// What the acknowledged writes left to find in the database.
+struct Acknowledged {
+  long counts[5] = {};                                  // as runClient's last line
+  std::map<std::string, std::set<std::string>> values;  // what and key -> every value stored
+  bool complete = true;                                 // every client wrote its counts
+};
+
+Acknowledged readLogs(const std::filesystem::path& folder, int clients) {
+  Acknowledged acknowledged;
+  for (int id = 0; id < clients; ++id) {
+    std::ifstream in(folder / std::to_string(id));
+    bool ended = false;
+    for (std::string line; std::getline(in, line);) {
+      std::vector<std::string> parts;
+      std::stringstream split(line);
+      for (std::string part; std::getline(split, part, '\t');) parts.push_back(part);
+      if (parts.size() == 6 && parts[0] == "=") {
+        for (std::size_t i = 0; i < 5; ++i)
+          acknowledged.counts[i] += std::atol(parts[i + 1].c_str());
+        ended = true;
+      } else if (parts.size() == 3) {
+        acknowledged.values[parts[0] + '\t' + parts[1]].insert(parts[2]);
+      }
+    }
+    acknowledged.complete = acknowledged.complete && ended;
+  }
+  return acknowledged;
+}
+
+// A stored record as the checks see it: its key, the value the writes of `what`
+// set, and the value its add stored when that is an acknowledged value too.
+struct Stored {
+  std::string key;
+  std::string value;
+  std::string added;
+};
+
+// Every fault of the stored data against the acknowledged writes.
+std::vector<std::string> faults(const test::TestDatabase& db, const Acknowledged& acknowledged) {
+  std::vector<std::string> found;
+  const auto twice = [&](const std::string& table, const std::string& key) {
+    for (const auto& row : db.rows("select " + key + ", count(*) from " + table + " group by " +
+                                   key + " having count(*) > 1"))
+      found.push_back(table + ": key stored " + row.back().value_or("") +
+                      " times: " + row[0].value_or(""));
+  };
+  twice("class_Info", "class_No");
+  twice("course_Info", "course_No");
+  twice("student_Info", "student_ID");
+  twice("result_Info", "exam_No, student_ID, course_Name");
+
+  // Every acknowledged write of `what` is stored: its key is there, holding one of the
+  // values acknowledged for it (a later write overwrites an earlier one), and nothing
+  // holds a value no write stored.
+  const auto check = [&](const std::string& what, const std::vector<Stored>& stored,
+                         const std::set<std::string>& before) {
+    std::set<std::string> keys;
+    for (const Stored& record : stored) {
+      keys.insert(record.key);
+      const auto it = acknowledged.values.find(what + '\t' + record.key);
+      const bool acked = it != acknowledged.values.end() && it->second.contains(record.value);
+      if (!acked && !before.contains(record.value) && record.value != record.added)
+        found.push_back(what + " " + record.key + ": holds " + record.value +
+                        ", which no acknowledged write stored");
+    }
+    const std::string prefix = what + '\t';
+    for (auto it = acknowledged.values.lower_bound(prefix);
+         it != acknowledged.values.end() && it->first.starts_with(prefix); ++it)
+      if (!keys.contains(it->first.substr(prefix.size())))
+        found.push_back(what + " " + it->first.substr(prefix.size()) +
+                        ": acknowledged, not stored");
+  };
+  const auto read = [&](const std::string& sql, std::size_t keyColumns) {
+    std::vector<Stored> stored;
+    for (const auto& row : db.rows(sql)) {
+      std::vector<std::string> key;
+      for (std::size_t i = 0; i < keyColumns; ++i) key.push_back(row[i].value_or(""));
+      stored.push_back({KeyLockText(key), row[keyColumns].value_or(""),
+                        row.size() > keyColumns + 1 ? row[keyColumns + 1].value_or("") : ""});
+    }
+    return stored;
+  };
+  check("add class", read("select class_No, Grade from class_Info", 1), {});
+  check("add course", read("select course_No, course_Name from course_Info", 1), {});
+  check("add student", read("select student_ID, student_Name from student_Info", 1), {});
+  check("edit class_Info", read("select class_No, director, Grade from class_Info", 1), {});
+  check("edit course_Info", read("select course_No, course_Des, course_Name from course_Info", 1),
+        {});
+  check("edit student_Info", read("select student_ID, address, student_Name from student_Info", 1),
+        {});
+  check("result", read("select exam_No, student_ID, course_Name, result from result_Info", 3), {});
+  check("password", read("select user_ID, user_PWD from user_Info", 1),
+        {StoredPassword(QStringLiteral("start"))});
+
+  std::vector<Stored> plans;
+  for (const std::string& grade : kGrades) {
+    const auto plan = db.rows("select course_Name from gradecourse_Info where grade = ?", {grade});
+    std::set<std::string> tokens;
+    for (const auto& row : plan) tokens.insert(row[0].value_or(""));
+    if (plan.empty()) continue;
+    if (plan.size() != kPlanSize || tokens.size() != 1)
+      found.push_back("plan " + grade + ": " + std::to_string(plan.size()) + " courses from " +
+                      std::to_string(tokens.size()) + " plans");
+    plans.push_back({grade, *tokens.begin(), ""});
+  }
+  check("plan", plans, {});
+  return found;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--client")
+    return runClient(std::atoi(argv[2]), argv[3], std::atoi(argv[4]));
+  const int clients = argc > 1 ? std::atoi(argv[1]) : 20;
+  const int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
+  if (argc > 3 || clients < 1 || clients > 200 || seconds < 1 || seconds > 3600) {
+    std::fprintf(stderr, "usage: velmora-load-test [clients 1..200] [seconds 1..3600]\n");
+    return 2;
+  }
+
+  test::TestDatabase db;
+  for (const std::string& user : kUsers)
+    db.execute("insert into user_Info values (?, ?)",
+               {user, StoredPassword(QStringLiteral("start"))});
+  const std::filesystem::path logs = db.folder() / "load-test";
+  std::filesystem::create_directory(logs);
+
+  std::vector<pid_t> running;
+  for (int id = 0; id < clients; ++id) {
+    const pid_t client = fork();
+    if (client < 0) return 2;
+    if (client == 0) {
+      const std::string number = std::to_string(id);
+      const std::string log = (logs / number).string();
+      const std::string time = std::to_string(seconds);
+      execl("/proc/self/exe", argv[0], "--client", number.c_str(), log.c_str(), time.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    running.push_back(client);
+  }
+  int unwell = 0;
+  for (const pid_t client : running) {
+    int status = 0;
+    if (waitpid(client, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ++unwell;
+  }
+
+  const Acknowledged acknowledged = readLogs(logs, clients);
+  std::vector<std::string> found = faults(db, acknowledged);
+  if (unwell || !acknowledged.complete)
+    found.push_back(std::to_string(unwell) + " clients did not end well");
+  const long* n = acknowledged.counts;
+  std::printf(
+      "load test (%s, %d clients, %d s): %ld writes acknowledged, %ld refused (%ld duplicate "
+      "keys, %ld conflicts, %ld lock timeouts), %ld failed; %zu faults in the stored data\n",
+      test::EngineName(db.engine()), clients, seconds, n[0], n[1] + n[2] + n[3], n[1], n[2], n[3],
+      n[4], found.size());
+  for (const std::string& fault : found) std::fprintf(stderr, "%s\n", fault.c_str());
+  return found.empty() && n[4] == 0 ? 0 : 1;
+}
