@@ -2,8 +2,8 @@
 // taking the forms' own write paths in a random mix until its time is up: adding
 // classes, courses, students and results (the add forms' look at the key under its
 // lock, then the new row, in one transaction), editing them, replacing a grade's
-// plan, changing a password and saving score sheets. The keys are few, so clients
-// meet on them on purpose. Each client writes a line for every write the database
+// plan, changing a password and saving score sheets. There are only a few keys at a
+// time, so clients meet on them on purpose. Each client writes a line for every write the database
 // acknowledged; at the end the parent checks that each of them is stored, that no
 // key is stored twice and that every plan is whole.
 //
@@ -37,12 +37,15 @@ using namespace velmora;
 namespace {
 
 constexpr int kPlanSize = 3;
-const std::vector<std::string> kClasses = {"L1", "L2", "L3", "L4"};
 const std::vector<std::string> kCourses = {"语文", "数学"};
 const std::vector<std::string> kExams = {"E1", "E2"};
 const std::vector<std::string> kGrades = {"初中一年级", "初中二年级"};
 const std::vector<std::string> kUsers = {"u1", "u2", "u3"};
-constexpr int kStudents = 12;
+// Keys are new every half second, the same for every client (taken from the wall
+// clock), two of each kind at a time: once a key is stored every later add of it is
+// refused, so without new keys the clients would stop meeting after the first ones.
+constexpr long kKeyMilliseconds = 500;
+constexpr int kKeysAtOnce = 2;
 
 // What a client did with one attempted write.
 enum class Outcome { Acknowledged, Duplicate, Conflict, LockTimeout, Failed, Absent };
@@ -56,17 +59,17 @@ class Client {
     try {
       switch (pick(10)) {
         case 0:
-          return addKeyed("class", "select * from class_Info ", pickOf(kClasses));
+          return addKeyed("class", "select * from class_Info ", key("L"));
         case 1:
-          return addKeyed("course", "select * from course_Info ", course());
+          return addKeyed("course", "select * from course_Info ", key("K"));
         case 2:
           return addStudent();
         case 3:
           return addResult();
         case 4:
-          return edit("class_Info", "class_No", pickOf(kClasses), 2);
+          return edit("class_Info", "class_No", key("L", 4), 2);
         case 5:
-          return edit("student_Info", "student_ID", student(), 7);
+          return edit("student_Info", "student_ID", key("S", 4), 7);
         case 6:
           return replacePlan();
         case 7:
@@ -74,7 +77,7 @@ class Client {
         case 8:
           return saveSheet();
         default:
-          return edit("course_Info", "course_No", course(), 3);
+          return edit("course_Info", "course_No", key("K", 4), 3);
       }
     } catch (const data::DbError& error) {
       if (error.category() == data::DbError::Category::Conflict) return Outcome::Conflict;
@@ -92,8 +95,15 @@ class Client {
   const std::string& pickOf(const std::vector<std::string>& list) {
     return list[static_cast<std::size_t>(pick(static_cast<int>(list.size())))];
   }
-  std::string course() { return "K" + std::to_string(pick(4)); }
-  std::string student() { return "S" + std::to_string(pick(kStudents)); }
+  // One of the keys of now, or of the last few seconds for the writes that find a
+  // stored record.
+  std::string key(const char* kind, int age = 0) {
+    const long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count() /
+                     kKeyMilliseconds;
+    return kind + std::to_string(now - pick(age + 1)) + "-" + std::to_string(pick(kKeysAtOnce));
+  }
   std::string score() { return std::to_string(pick(101)); }
 
   // One line per acknowledged write: what, its key, the value it stored.
@@ -118,15 +128,15 @@ class Client {
   }
 
   Outcome addStudent() {
-    const std::string id = student();
+    const std::string id = key("S");
     auto records = data::Query("select * from student_Info", {});
     data::Transaction transaction(*records);
     if (KeyTakenUnderLock(transaction, "select * from student_Info where student_ID = ?", {id},
                           false))
       return Outcome::Duplicate;
     records->AddNew();
-    const std::vector<std::string> values = {
-        id, token_, "男", "2010-01-01", pickOf(kClasses), "1", "2022-09-01", token_, token_};
+    const std::vector<std::string> values = {id,  token_,       "男",   "2010-01-01", key("L"),
+                                             "1", "2022-09-01", token_, token_};
     for (std::size_t i = 0; i < values.size(); ++i) records->Fields(i).SetValue(values[i]);
     records->Update();
     transaction.Commit();
@@ -134,20 +144,20 @@ class Client {
   }
 
   Outcome addResult() {
-    const std::vector<std::string> key = {pickOf(kExams), student(), pickOf(kCourses)};
+    const std::vector<std::string> triple = {pickOf(kExams), key("S", 4), pickOf(kCourses)};
     const std::string lookup =
         "select * from result_Info where exam_No = ? and student_ID = ? and course_Name = ?";
-    auto records = data::Query(lookup, key);
+    auto records = data::Query(lookup, triple);
     data::Transaction transaction(*records);
-    if (KeyTakenUnderLock(transaction, lookup, key, false)) return Outcome::Duplicate;
+    if (KeyTakenUnderLock(transaction, lookup, triple, false)) return Outcome::Duplicate;
     records->AddNew();
     const std::string result = score();
-    const std::vector<std::string> values = {key[0],           key[1], token_,
-                                             pickOf(kClasses), key[2], result};
+    const std::vector<std::string> values = {triple[0], triple[1], token_,
+                                             key("L"),  triple[2], result};
     for (std::size_t i = 0; i < values.size(); ++i) records->Fields(i).SetValue(values[i]);
     records->Update();
     transaction.Commit();
-    return acknowledge("result", KeyLockText(key), result);
+    return acknowledge("result", KeyLockText(triple), result);
   }
 
   // A browser's edit of one column of a record, guarded against changes since it was read.
@@ -187,15 +197,15 @@ class Client {
   }
 
   Outcome saveSheet() {
-    const SheetKey key{pickOf(kExams), pickOf(kClasses), pickOf(kCourses)};
-    const std::vector<SheetRow> rows = ReadSheet(key);
+    const SheetKey sheet{pickOf(kExams), key("L", 4), pickOf(kCourses)};
+    const std::vector<SheetRow> rows = ReadSheet(sheet);
     std::vector<ScoreWrite> writes;
     for (std::size_t row = 0; row < rows.size(); ++row)
       if (!rows[row].repeated && rows[row].stored.count <= 1) writes.push_back({row, score()});
     if (writes.empty()) return Outcome::Absent;
-    if (SaveScores(key, rows, writes).conflict) return Outcome::Conflict;
+    if (SaveScores(sheet, rows, writes).conflict) return Outcome::Conflict;
     for (const ScoreWrite& write : writes)
-      acknowledge("result", KeyLockText({key.exam, rows[write.row].studentId, key.course}),
+      acknowledge("result", KeyLockText({sheet.exam, rows[write.row].studentId, sheet.course}),
                   write.score);
     return Outcome::Acknowledged;
   }
