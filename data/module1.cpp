@@ -5,6 +5,7 @@
 
 #include "data_source.h"
 #include "odbc.h"
+#include "table_rows.h"
 #include "text.h"
 
 namespace velmora::data {
@@ -12,9 +13,6 @@ namespace velmora::data {
 namespace {
 
 constexpr std::string_view kCommandWords = "INSERT,DELETE,UPDATE";
-// RunSqlRows reads through bound buffers this many rows deep and this wide.
-constexpr std::size_t kRowsPerFetch = 512;
-constexpr std::size_t kBoundWidth = 1024;
 
 std::string upperCased(std::string_view word) {
   std::string out(word);
@@ -139,25 +137,7 @@ std::string RunSqlRows(const std::string& statement, const std::vector<std::stri
     const auto columns = static_cast<SQLUSMALLINT>(query.columnCount());
     // A statement taken for a query that gives no result (CREATE TABLE …) has no rows.
     if (columns == 0) return "查询到0 条记录 ";
-    query.bindText(kRowsPerFetch, kBoundWidth);
-    Row row(columns);
-    std::vector<char> buffer;
-    std::size_t count = 0;
-    while (const std::size_t rows = query.fetchBlock()) {
-      for (std::size_t at = 0; at < rows; ++at) {
-        for (SQLUSMALLINT i = 0; i < columns; ++i) {
-          std::size_t used = 0;
-          if (!query.appendBound(at, i + 1, buffer, used))
-            row[i].reset();
-          else if (row[i])
-            row[i]->assign(buffer.data(), used);
-          else
-            row[i].emplace(buffer.data(), used);
-        }
-        each(row);
-      }
-      count += rows;
-    }
+    const std::size_t count = ForEachRow(query, each);
     return "查询到" + std::to_string(count) + " 条记录 ";
   } catch (const DbError& error) {
     return "查询错误: " + WithoutSecret(error.what(), password);

@@ -22,13 +22,19 @@ void ForEachRow(odbc::Connection& connection, const std::string& select,
                 const std::function<void(const Row&)>& each) {
   odbc::Statement statement(connection);
   statement.execute(select, {});
+  ForEachRow(statement, each);
+}
+
+std::size_t ForEachRow(odbc::Statement& statement, const std::function<void(const Row&)>& each) {
   const auto columns = static_cast<std::size_t>(statement.columnCount());
   // Bound buffers a block of rows deep: a value is copied once, from the driver's
   // buffer into the row, and a longer one than its buffer is read on its own.
   statement.bindText(kRowsPerBlock, kBoundWidth);
   Row row(columns);
   std::vector<char> buffer;
+  std::size_t count = 0;
   while (const std::size_t rows = statement.fetchBlock()) {
+    count += rows;
     for (std::size_t at = 0; at < rows; ++at) {
       for (std::size_t i = 0; i < columns; ++i) {
         std::size_t used = 0;
@@ -42,6 +48,7 @@ void ForEachRow(odbc::Connection& connection, const std::string& select,
       each(row);
     }
   }
+  return count;
 }
 
 std::size_t StoredTextBytes(odbc::Connection& connection, const TableDefinition& table) {

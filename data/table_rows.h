@@ -14,7 +14,8 @@ namespace velmora::data {
 
 namespace odbc {
 class Connection;
-}
+class Statement;
+}  // namespace odbc
 
 // One row's values as UTF-8 text, std::nullopt for NULL.
 using Row = std::vector<std::optional<std::string>>;
@@ -27,6 +28,10 @@ std::string SelectColumns(const TableDefinition& table);
 // whatever `each` throws.
 void ForEachRow(odbc::Connection& connection, const std::string& select,
                 const std::function<void(const Row&)>& each);
+
+// The same for a statement already executed, which must give a result; returns the
+// number of rows handed over.
+std::size_t ForEachRow(odbc::Statement& statement, const std::function<void(const Row&)>& each);
 
 // The number of bytes that the text values of `table` hold as the engine stores
 // them, which may be more than a read delivers: the SQLite driver ends a text at

@@ -110,19 +110,6 @@ void setLines(QWidget* form, int pass, int good) {
   Control<QSpinBox>(form, "spinGood")->setValue(good);
 }
 
-// The standard output of a poppler tool, or a failure of the test.
-QString poppler(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
-      process.exitCode() != 0) {
-    qWarning("%s failed (poppler-utils is in tools/install-deps): %s", qPrintable(program),
-             qPrintable(process.errorString() + process.readAllStandardError()));
-    return QStringLiteral("<failed>");
-  }
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 // Presses "打印成绩单" and prints the preview that opens to a PDF file at `path`; the
 // number of pages the preview showed, -1 when none opened.
 int printCards(QWidget* form, const QString& path) {
@@ -303,12 +290,12 @@ class ScoreStatsTest : public FormTestCase {
     QCOMPARE(boxes->texts(), QStringList());
     QCOMPARE(gridRows(form.get()).size(), students + 6);
 
-    const QString info = poppler("pdfinfo", {path});
+    const QString info = ProgramOutput("pdfinfo", {path});
     const QRegularExpression pageCount("Pages:\\s+(\\d+)");
     const int pages = pageCount.match(info).captured(1).toInt();
     QCOMPARE(pages, previewPages);
     if (fillers) QVERIFY2(pages > 1, qPrintable(info));
-    QVERIFY2(poppler("pdffonts", {path})
+    QVERIFY2(ProgramOutput("pdffonts", {path})
                  .contains(QRegularExpression("^\\S*(WenQuanYi|CJK|Hei)\\S*\\s.* yes ",
                                               QRegularExpression::MultilineOption)),
              "the Chinese font is embedded");
@@ -332,8 +319,8 @@ class ScoreStatsTest : public FormTestCase {
     };
     QStringList printed;
     for (int page = 1; page <= pages; ++page) {
-      const QString text = poppler("pdftotext", {"-layout", "-f", QString::number(page), "-l",
-                                                 QString::number(page), path, "-"});
+      const QString text = ProgramOutput("pdftotext", {"-layout", "-f", QString::number(page), "-l",
+                                                       QString::number(page), path, "-"});
       const QStringList cards = text.split(QRegularExpression("2000期中\\s+成绩单"));
       QVERIFY2(!cards.front().contains("学号"), qPrintable(text));
       for (qsizetype c = 1; c < cards.size(); ++c) {

@@ -109,19 +109,6 @@ QByteArray fileBytes(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-// The standard output of a poppler tool, or a failure of the test.
-QString poppler(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
-      process.exitCode() != 0) {
-    qWarning("%s failed (poppler-utils is in tools/install-deps): %s", qPrintable(program),
-             qPrintable(process.errorString() + process.readAllStandardError()));
-    return QStringLiteral("<failed>");
-  }
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 QPrinter* pdfPrinter(const QString& path) {
   auto* printer = new QPrinter(QPrinter::HighResolution);
   printer->setOutputFormat(QPrinter::PdfFormat);
@@ -479,14 +466,14 @@ class GridActionsTest : public FormTestCase {
                                                           grid->font(), QDate(2026, 12, 24));
     QVERIFY(pages);
 
-    const QString info = poppler(QStringLiteral("pdfinfo"), {path});
+    const QString info = ProgramOutput(QStringLiteral("pdfinfo"), {path});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(*pages))),
              qPrintable(info));
     QVERIFY2(
         info.contains(QRegularExpression(QStringLiteral("Page size:\\s+%1 pts").arg(pageSize))),
         qPrintable(info));
     // The Chinese texts are drawn in a CJK font, which is embedded.
-    const QString fonts = poppler(QStringLiteral("pdffonts"), {path});
+    const QString fonts = ProgramOutput(QStringLiteral("pdffonts"), {path});
     QVERIFY2(
         fonts.contains(QRegularExpression(QStringLiteral("^\\S*(WenQuanYi|CJK|Hei)\\S*\\s.* yes "),
                                           QRegularExpression::MultilineOption)),
@@ -500,9 +487,9 @@ class GridActionsTest : public FormTestCase {
     const QRegularExpression id(QStringLiteral("\\b2\\d{5}\\b"));
     for (int page = 1; page <= *pages; ++page) {
       const QString text =
-          poppler(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                   QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")});
+          ProgramOutput(QStringLiteral("pdftotext"),
+                        {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                         QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")});
       QVERIFY2(
           text.contains(QRegularExpression(QStringLiteral("学号\\s+姓名\\s+出生日期\\s+家庭住址"))),
           qPrintable(text));
@@ -537,9 +524,9 @@ class GridActionsTest : public FormTestCase {
     const std::optional<int> pages =
         velmora::PrintResult(*printer, grid->resultModel(), {}, grid->font(), QDate(2026, 12, 24));
     QVERIFY(pages && *pages > 3);
-    QVERIFY(
-        poppler(QStringLiteral("pdfinfo"), {path}).contains(QRegularExpression("Pages:\\s+2\\n")));
-    const QString text = poppler(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    QVERIFY(ProgramOutput(QStringLiteral("pdfinfo"), {path})
+                .contains(QRegularExpression("Pages:\\s+2\\n")));
+    const QString text = ProgramOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
     QVERIFY2(text.contains(QStringLiteral("第 2 页，共 %1 页").arg(*pages)) &&
                  text.contains(QStringLiteral("第 3 页，共 %1 页").arg(*pages)) &&
                  !text.contains(QStringLiteral("第 1 页")) && !text.contains(fillerId(1)),

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTest>
 #include <QTextEdit>
 #include <QWidget>
@@ -108,6 +109,18 @@ QString FontFault(const QWidget* widget, qreal points, bool bold) {
       faults.append(
           QStringLiteral("no glyph for %1 in %2").arg(QString::fromUcs4(&c, 1), info.family()));
   return faults.join(QStringLiteral("; "));
+}
+
+QString ProgramOutput(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+      process.exitCode() != 0) {
+    qWarning("%s failed (tools/install-deps installs it): %s", qPrintable(program),
+             qPrintable(process.errorString() + process.readAllStandardError()));
+    return QStringLiteral("<failed>");
+  }
+  return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 }  // namespace velmora::test

@@ -63,6 +63,11 @@ void ReplaceText(QWidget* widget, const QString& text);
 // elsewhere: tabs, line breaks and control characters come in as they are.
 void PasteText(QWidget* widget, const QString& text);
 
+// The standard output of `program` run with `arguments` to its end; "<failed>", with
+// a warning naming the program, when it could not run or failed (the tools the tests
+// read files back with, such as pdftotext, come from tools/install-deps).
+QString ProgramOutput(const QString& program, const QStringList& arguments);
+
 // What is wrong with the font `widget` draws its text in, as the font system
 // resolved it (QFontInfo, QFontMetrics) rather than as asked: a family that is not
 // installed gives way to another. Empty when the size is `points` to within a
