@@ -96,24 +96,39 @@ void Execute(const std::string& statement, const std::vector<std::string>& param
   }
 }
 
+namespace {
+
+// What RunSql and RunSqlRows share: a connection for the statement's use; a command
+// run as one; else `query` given the connection, to read the rows and count them.
+// Gives the message RunSql words; what fails throws, the password read into
+// `password` for the caller to scrub.
+template <class Query>
+std::string runStatement(const std::string& statement, const std::vector<std::string>& params,
+                         std::string& password, Query query) {
+  std::vector<std::string_view> words = SplitAtBlanks(statement);
+  auto connection = connect(password, useFor(statement));
+  // An empty statement fails only once the connection is open.
+  if (words.empty()) throw DbError::usage("语句为空");
+  std::string firstWord(words.front());
+  if (IsCommandWord(firstWord)) {
+    executeCommand(*connection, statement, params);
+    return firstWord + " query successful";
+  }
+  return "查询到" + std::to_string(query(connection)) + " 条记录 ";
+}
+
+}  // namespace
+
 std::unique_ptr<RecordSet> RunSql(const std::string& statement,
                                   const std::vector<std::string>& params, std::string& message,
                                   Access access) {
   std::unique_ptr<RecordSet> result;
   std::string password;
   try {
-    std::vector<std::string_view> words = SplitAtBlanks(statement);
-    auto connection = connect(password, useFor(statement));
-    // An empty statement fails only once the connection is open.
-    if (words.empty()) throw DbError::usage("语句为空");
-    std::string firstWord(words.front());
-    if (IsCommandWord(firstWord)) {
-      executeCommand(*connection, statement, params);
-      message = firstWord + " query successful";
-    } else {
+    message = runStatement(statement, params, password, [&](auto& connection) {
       result = openQuery(connection, statement, params, access);
-      message = "查询到" + std::to_string(result->RecordCount()) + " 条记录 ";
-    }
+      return result->RecordCount();
+    });
   } catch (const std::exception& error) {
     message = "查询错误: " + WithoutSecret(error.what(), password);
   }
@@ -124,21 +139,13 @@ std::string RunSqlRows(const std::string& statement, const std::vector<std::stri
                        const std::function<void(const Row&)>& each) {
   std::string password;
   try {
-    std::vector<std::string_view> words = SplitAtBlanks(statement);
-    auto connection = connect(password, useFor(statement));
-    if (words.empty()) throw DbError::usage("语句为空");
-    std::string firstWord(words.front());
-    if (IsCommandWord(firstWord)) {
-      executeCommand(*connection, statement, params);
-      return firstWord + " query successful";
-    }
-    odbc::Statement query(*connection);
-    query.execute(std::string(TrimBlanks(statement)), Row(params.begin(), params.end()));
-    const auto columns = static_cast<SQLUSMALLINT>(query.columnCount());
-    // A statement taken for a query that gives no result (CREATE TABLE …) has no rows.
-    if (columns == 0) return "查询到0 条记录 ";
-    const std::size_t count = ForEachRow(query, each);
-    return "查询到" + std::to_string(count) + " 条记录 ";
+    return runStatement(statement, params, password, [&](auto& connection) -> std::size_t {
+      odbc::Statement query(*connection);
+      query.execute(std::string(TrimBlanks(statement)), Row(params.begin(), params.end()));
+      // A statement taken for a query that gives no result (CREATE TABLE …) has no rows.
+      if (query.columnCount() == 0) return 0;
+      return ForEachRow(query, each);
+    });
   } catch (const DbError& error) {
     return "查询错误: " + WithoutSecret(error.what(), password);
   }
