@@ -78,6 +78,16 @@ QList<TestForm*> loadedForms(const char* name) {
 
 QMdiArea* workspace(frmMain& window) { return qobject_cast<QMdiArea*>(window.centralWidget()); }
 
+// Shows `window` and opens `form` with its menu `item`; nullptr when the window did
+// not show or the form did not load.
+TestForm* openThroughMenu(frmMain& window, const QString& item, const QString& form) {
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return nullptr;
+  choose(window, qPrintable(item));
+  const QList<TestForm*> loaded = loadedForms(qPrintable(form));
+  return loaded.isEmpty() ? nullptr : loaded.at(0);
+}
+
 QString statusText(frmMain& window) {
   return window.findChild<QLabel*>(QStringLiteral("sbStatusBar_1"))->text();
 }
@@ -250,10 +260,8 @@ void MainWindowTest::escapeClosesOwnWindows() {
   QFETCH(QString, form);
   QFETCH(Placement, placement);
   frmMain window(testForms(), noEnd);
-  window.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&window));
-  choose(window, qPrintable(item));
-  TestForm* shown = loadedForms(qPrintable(form)).at(0);
+  TestForm* shown = openThroughMenu(window, item, form);
+  QVERIFY(shown);
   shown->window()->activateWindow();
   QTRY_COMPARE(QApplication::activeWindow(), shown->window());
   shown->text->setFocus();
@@ -430,10 +438,8 @@ void MainWindowTest::formHiddenThenClosed() {
   QFETCH(QString, form);
   QFETCH(Placement, placement);
   frmMain window(testForms(), noEnd);
-  window.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&window));
-  choose(window, qPrintable(item));
-  TestForm* shown = loadedForms(qPrintable(form)).at(0);
+  TestForm* shown = openThroughMenu(window, item, form);
+  QVERIFY(shown);
   shown->text->setText(QStringLiteral("kept"));
 
   shown->hide();
