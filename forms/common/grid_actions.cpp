@@ -83,7 +83,8 @@ struct ExportKind {
   QString caption;
   QString filter;
   QString suffix;
-  CsvWrite (*write)(const QString& path, const ResultGridModel& model, const Progress& progress);
+  GridFileWrite (*write)(const QString& path, const ResultGridModel& model,
+                         const Progress& progress);
 };
 
 void exportResult(ResultGrid* grid, const ExportKind& kind) {
@@ -91,18 +92,18 @@ void exportResult(ResultGrid* grid, const ExportKind& kind) {
       grid, {kind.caption, suggestedExportPath(*grid, kind.suffix), kind.filter, kind.suffix});
   if (path.isEmpty()) return;
   const ResultGridModel& model = grid->resultModel();
-  const CsvWrite written = [&] {
+  const GridFileWrite written = [&] {
     WorkProgress progress(grid, kind.caption, QStringLiteral("正在导出查询结果…"),
                           model.resultRows());
     return kind.write(path, model, progress.progress());
   }();
   switch (written.outcome) {
-    case CsvWrite::Outcome::Written:
+    case GridFileWrite::Outcome::Written:
       lastExportFolder() = QFileInfo(path).absolutePath();
       break;
-    case CsvWrite::Outcome::Cancelled:
+    case GridFileWrite::Outcome::Cancelled:
       break;
-    case CsvWrite::Outcome::Failed:
+    case GridFileWrite::Outcome::Failed:
       WarningBox(grid, QStringLiteral("未能导出到 %1，没有写入文件：%2")
                            .arg(QDir::toNativeSeparators(path), written.reason));
       break;

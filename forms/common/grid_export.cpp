@@ -98,11 +98,14 @@ std::optional<QString> TabSeparatedText(const ResultGridModel& model, const Grid
   return text;
 }
 
-CsvWrite WriteCsvFile(const QString& path, const ResultGridModel& model, const Progress& progress) {
+GridFileWrite WriteCsvFile(const QString& path, const ResultGridModel& model,
+                           const Progress& progress) {
   constexpr QChar kComma = u',';
   constexpr QStringView kLineEnd = u"\r\n";
   QSaveFile file(path);
-  const auto failed = [&file] { return CsvWrite{CsvWrite::Outcome::Failed, file.errorString()}; };
+  const auto failed = [&file] {
+    return GridFileWrite{GridFileWrite::Outcome::Failed, file.errorString()};
+  };
   if (!file.open(QIODevice::WriteOnly)) return failed();
   // Names, telephone numbers and addresses: for the user's eyes alone.
   if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return failed();
@@ -119,11 +122,11 @@ CsvWrite WriteCsvFile(const QString& path, const ResultGridModel& model, const P
     if (file.write(chunk.toUtf8()) < 0) return failed();
     chunk.clear();
     // QSaveFile removes its temporary file when it goes out of scope uncommitted.
-    if (progress && !progress(row + 1)) return {CsvWrite::Outcome::Cancelled, {}};
+    if (progress && !progress(row + 1)) return {GridFileWrite::Outcome::Cancelled, {}};
   }
   if (!chunk.isEmpty() && file.write(chunk.toUtf8()) < 0) return failed();
   if (!file.commit()) return failed();
-  return {CsvWrite::Outcome::Written, {}};
+  return {GridFileWrite::Outcome::Written, {}};
 }
 
 }  // namespace velmora

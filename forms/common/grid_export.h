@@ -40,7 +40,8 @@ using Progress = std::function<bool(int rowsDone)>;
 std::optional<QString> TabSeparatedText(const ResultGridModel& model, const GridCells& cells,
                                         const Progress& progress = {});
 
-struct CsvWrite {
+// How writing a grid's result to a file ended, whatever the file's format.
+struct GridFileWrite {
   enum class Outcome { Written, Cancelled, Failed };
   Outcome outcome;
   QString reason;  // why it failed, as the system put it
@@ -55,7 +56,7 @@ struct CsvWrite {
 // beside `path` that is renamed to it only once the whole text is written, so the
 // file under `path` is either the new text whole or what it was before; nothing is
 // left behind when the write fails or `progress` stops it.
-CsvWrite WriteCsvFile(const QString& path, const ResultGridModel& model,
-                      const Progress& progress = {});
+GridFileWrite WriteCsvFile(const QString& path, const ResultGridModel& model,
+                           const Progress& progress = {});
 
 }  // namespace velmora

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "data/number_text.h"
-#include "data/text.h"
 #include "result_grid_model.h"
+#include "text.h"
 
 namespace velmora {
 
@@ -33,7 +33,7 @@ constexpr int kRowsPerStep = 2048;
 // the forms allow them, read alike under every locale; none for a text that is no
 // number or one a spreadsheet cannot hold (1e999).
 std::optional<double> spreadsheetNumber(std::string_view cell) {
-  std::string_view number = data::TrimBlanks(cell);
+  std::string_view number = TrimBlanks(cell);
   if (!data::IsNumeric(number)) return std::nullopt;
   if (number.front() == '+') number.remove_prefix(1);
   double value = 0;
@@ -63,10 +63,10 @@ QString reasonOf(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)
 
 }  // namespace
 
-CsvWrite WriteXlsxFile(const QString& path, const ResultGridModel& model,
-                       const Progress& progress) {
+GridFileWrite WriteXlsxFile(const QString& path, const ResultGridModel& model,
+                            const Progress& progress) {
   const auto failed = [](const QString& reason) {
-    return CsvWrite{CsvWrite::Outcome::Failed, reason};
+    return GridFileWrite{GridFileWrite::Outcome::Failed, reason};
   };
   const int rows = model.resultRows();
   const int columns = model.columnCount();
@@ -130,7 +130,7 @@ CsvWrite WriteXlsxFile(const QString& path, const ResultGridModel& model,
       if (error) return failed(reasonOf(error));
     }
     if (progress && (r + 1) % kRowsPerStep == 0 && !progress(r + 1))
-      return {CsvWrite::Outcome::Cancelled, {}};
+      return {GridFileWrite::Outcome::Cancelled, {}};
   }
   // Closing writes the file, and frees the workbook whatever it returns.
   if (lxw_error error = workbook_close(workbook.release())) return failed(reasonOf(error));
@@ -139,7 +139,7 @@ CsvWrite WriteXlsxFile(const QString& path, const ResultGridModel& model,
   std::filesystem::rename(temporaryName.constData(), QFile::encodeName(path).constData(), renamed);
   if (renamed) return failed(QString::fromLocal8Bit(renamed.message().c_str()));
   temporary.setAutoRemove(false);
-  return {CsvWrite::Outcome::Written, {}};
+  return {GridFileWrite::Outcome::Written, {}};
 }
 
 }  // namespace velmora

@@ -24,7 +24,7 @@ inline constexpr int kXlsxMaxRows = 1048575;
 // bounds. The workbook goes to a temporary file beside `path`, readable by its owner
 // only, that replaces `path` only once it is whole; a failure or a stop by `progress`
 // leaves `path` as it was and nothing behind.
-CsvWrite WriteXlsxFile(const QString& path, const ResultGridModel& model,
-                       const Progress& progress = {});
+GridFileWrite WriteXlsxFile(const QString& path, const ResultGridModel& model,
+                            const Progress& progress = {});
 
 }  // namespace velmora

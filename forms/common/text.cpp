@@ -2,7 +2,6 @@
 
 #include "data/date_text.h"
 #include "data/number_text.h"
-#include "data/text.h"
 
 namespace velmora {
 

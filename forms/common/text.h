@@ -2,17 +2,21 @@
 
 // The form-side text rules: a blank is U+0020 only (QString::trimmed would also
 // strip tabs and line breaks), the numeric test of class, course and student
-// numbers and scores, and the date test. The tests themselves are plain C++ in
-// data/, so that every tool applies the same rules; these are their QString faces.
+// numbers and scores, and the date test. The rules themselves are plain C++ in
+// data/, so that every tool applies the same ones; these are their QString faces,
+// beside the rules themselves for the forms' std::string values.
 
 #include <QString>
 #include <optional>
 
+#include "data/text.h"
+
 namespace velmora {
 
+// One family for both kinds of text: the rule of data/text.h, and its QString face.
+using data::IsFilled;
+using data::TrimBlanks;
 QString TrimBlanks(const QString& text);
-
-// True when the text holds something besides blanks.
 bool IsFilled(const QString& text);
 
 // Digits with an optional sign, decimal point and exponent: "12", "-3", "+0.5",

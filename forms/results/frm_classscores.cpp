@@ -47,7 +47,8 @@ bool outOfRange(const std::string& score) {
 
 frmClassScores::frmClassScores(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("frmClassScores"));
-  setWindowTitle(kCaption);
+  // The title marks unsaved entries: Qt shows "[*]" as "*" while the window is modified.
+  setWindowTitle(kCaption + QStringLiteral("[*]"));
   setAttribute(Qt::WA_DeleteOnClose);
   setFont(FieldFont());
 
@@ -78,6 +79,9 @@ frmClassScores::frmClassScores(QWidget* parent) : QWidget(parent) {
   column->addWidget(lblSummary);
   column->addLayout(CentredButtonRow({cmdSave, cmdExit}));
 
+  const auto markUnsaved = [this] { setWindowModified(model->hasChanges()); };
+  connect(model, &QAbstractItemModel::dataChanged, this, markUnsaved);
+  connect(model, &QAbstractItemModel::modelReset, this, markUnsaved);
   connect(comboClassNo, &QComboBox::activated, this, &frmClassScores::onComboClassNoActivated);
   connect(cmdLoad, &QPushButton::clicked, this, &frmClassScores::onCmdLoadClicked);
   connect(cmdSave, &QPushButton::clicked, this, &frmClassScores::onCmdSaveClicked);

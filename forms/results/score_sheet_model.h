@@ -36,7 +36,6 @@ class ScoreSheetModel : public QAbstractTableModel {
   const std::vector<SheetRow>& sheetRows() const { return rows_; }
   QString entry(int row) const { return cells_[row].entry; }
   bool changed(int row) const { return cells_[row].changed; }
-  bool conflicted(int row) const { return cells_[row].conflict; }
   bool hasChanges() const;
   bool editable(int row) const { return !rows_[row].repeated && rows_[row].stored.count < 2; }
 

@@ -182,7 +182,8 @@ class MenuTableTest : public test::FormTestCase {
     QPointer<QWidget> form = first.front();
     choose(window, row.item);
     QCOMPARE(shownForms(row.form), first);
-    QCOMPARE(form->windowTitle(), QString::fromUtf8(row.formCaption));
+    // As shown with nothing unsaved: a form that marks unsaved changes has the "[*]" placeholder.
+    QCOMPARE(form->windowTitle().remove(QStringLiteral("[*]")), QString::fromUtf8(row.formCaption));
 
     const QList<QMdiSubWindow*> children = workspaceOf(window)->subWindowList();
     if (inside(row)) {

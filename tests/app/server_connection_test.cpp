@@ -20,6 +20,15 @@ namespace {
 
 enum class Role { Office, Owner };
 
+}  // namespace
+}  // namespace velmora
+
+// Declared before its first use in a test's data table.
+Q_DECLARE_METATYPE(velmora::Role)
+
+namespace velmora {
+namespace {
+
 std::string variable(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
@@ -139,8 +148,6 @@ void ServerConnectionTest::cases() {
 }
 
 }  // namespace velmora
-
-Q_DECLARE_METATYPE(velmora::Role)
 
 QTEST_MAIN(velmora::ServerConnectionTest)
 #include "server_connection_test.moc"

@@ -150,8 +150,7 @@ TEST_F(RunSqlTest, QueryAllReadsEachStatementOnOneConnectionReadOnly) {
   EXPECT_THROW(results[0]->Delete(), DbError);
   EXPECT_EQ(db.rows("select user_ID from user_Info").size(), 3u);
 
-  EXPECT_THROW(QueryAll({{"select * from user_Info", {}}, {"select * from nosuch", {}}}),
-               DbError);
+  EXPECT_THROW(QueryAll({{"select * from user_Info", {}}, {"select * from nosuch", {}}}), DbError);
   EXPECT_TRUE(QueryAll({}).empty());
 }
 

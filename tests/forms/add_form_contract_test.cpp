@@ -12,6 +12,7 @@
 #include "tests/forms/form_kinds.h"
 #include "tests/support/gui.h"
 
+using velmora::AfterAdd;
 using velmora::MessageBoxRequest;
 using velmora::data::AddFormRules;
 using velmora::data::AddFormRulesFor;

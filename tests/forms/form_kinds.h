@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <string>
 
+#include "forms/common/add_form.h"
 #include "tests/forms/form_driver.h"
 #include "tests/support/test_database.h"
 
@@ -70,8 +71,6 @@ QString ShownRecord(const QWidget* form, const BrowserKind& kind);
 // stand on `form`.
 QStringList BrowserModeStates(const BrowserKind& kind, bool editing);
 QStringList BrowserStates(const QWidget* form, const BrowserKind& kind);
-
-enum class AfterAdd { StaysOpen, Hides, Unloads };
 
 // An add form, run by the rules of its table (data/record_rules.h).
 struct AddFormKind {

@@ -56,7 +56,7 @@ class ClassScoresTest : public FormTestCase {
                {"2002期中", "1002", "李四", "101", "语文", "82"},
                {"2000期中", "1002", "李四", "101", "数学", "83"}});
     auto form = open();
-    QCOMPARE(form->windowTitle(), kCaption);
+    QCOMPARE(form->windowTitle(), kCaption + "[*]");
     QCOMPARE(Items(form.get(), QStringLiteral("comboExamNo")),
              (velmora::ExamNumbers() + QStringList{"1999期末", "2002期中"}));
     QCOMPARE(Items(form.get(), QStringLiteral("comboClassNo")), kClassNumbers);
@@ -138,7 +138,9 @@ class ClassScoresTest : public FormTestCase {
     auto form = openLoaded({{"2000期中", "1001", "张三", "101", "语文", "80"}});
     QCOMPARE(summary(form.get()), QStringLiteral("共 2 名学生，已有 1 个成绩。"));
     QCOMPARE(CurrentSheetRow(form.get()), 0);
+    QVERIFY(!form->isWindowModified());
     TypeScores(form.get(), 0, {"90", " 75 "});
+    QVERIFY(form->isWindowModified());
     QCOMPARE(SheetRows(form.get()),
              (QStringList{"1001|张三|90|" + kChanged, "1002|李四| 75 |" + kChanged}));
     // Down, like Enter, ends the entry and goes on; the last student stays current.
@@ -156,6 +158,7 @@ class ClassScoresTest : public FormTestCase {
              (QStringList{"2000期中|1001|张三|101|语文|90", "2000期中|1002|李四|101|语文|75"}));
     QCOMPARE(SheetRows(form.get()), (QStringList{"1001|张三|90", "1002|李四|75"}));
     QCOMPARE(summary(form.get()), QStringLiteral("共 2 名学生，已有 2 个成绩。"));
+    QVERIFY(!form->isWindowModified());
 
     // A row the sheet wrote is changed in place by the next save.
     boxes->clear();
@@ -337,6 +340,7 @@ class ClassScoresTest : public FormTestCase {
     }
     QCOMPARE(StoredRows(*db, kResults), QStringList{"2000期中|1001|张三|101|语文|80"});
     QCOMPARE(SheetRows(form.get()), entered);
+    QVERIFY(form->isWindowModified());
     boxes->clear();
     Click(form.get(), QStringLiteral("cmdSave"));
     QCOMPARE(boxes->texts(), QStringList{"已保存 2 个成绩。"});

@@ -408,11 +408,11 @@ class GridActionsTest : public FormTestCase {
 
     // Told every row in the end, in rising steps.
     QList<int> told;
-    const velmora::CsvWrite whole = velmora::WriteCsvFile(path, model, [&](int done) {
+    const velmora::GridFileWrite whole = velmora::WriteCsvFile(path, model, [&](int done) {
       told.append(done);
       return true;
     });
-    QCOMPARE(whole.outcome, velmora::CsvWrite::Outcome::Written);
+    QCOMPARE(whole.outcome, velmora::GridFileWrite::Outcome::Written);
     QVERIFY(told.size() > 2);
     QCOMPARE(told.last(), kRows);
     QVERIFY(std::is_sorted(told.begin(), told.end()));
@@ -430,9 +430,9 @@ class GridActionsTest : public FormTestCase {
 
     // Stopped after the first step: the folder holds what it held before.
     int steps = 0;
-    const velmora::CsvWrite stopped =
+    const velmora::GridFileWrite stopped =
         velmora::WriteCsvFile(path, model, [&](int) { return ++steps < 2; });
-    QCOMPARE(stopped.outcome, velmora::CsvWrite::Outcome::Cancelled);
+    QCOMPARE(stopped.outcome, velmora::GridFileWrite::Outcome::Cancelled);
     QCOMPARE(entries(folder.path()), before);
     if (fileExisted) QCOMPARE(fileBytes(path), QByteArray("old"));
 

@@ -287,9 +287,9 @@ class GridXlsxTest : public FormTestCase {
 
     if (stopped) {
       int steps = 0;
-      const velmora::CsvWrite written =
+      const velmora::GridFileWrite written =
           velmora::WriteXlsxFile(path, grid->resultModel(), [&](int) { return ++steps < 2; });
-      QCOMPARE(written.outcome, velmora::CsvWrite::Outcome::Cancelled);
+      QCOMPARE(written.outcome, velmora::GridFileWrite::Outcome::Cancelled);
     } else {
       SaveAnswer answer(path);
       Control<QAction>(grid.get(), QStringLiteral("gridExcelAction"))->trigger();

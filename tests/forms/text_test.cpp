@@ -88,11 +88,14 @@ class TextRulesTest : public QObject {
   }
   void nullDateShowsEmpty() { QCOMPARE(AsDate(std::nullopt), QString()); }
 
+  // The QString face keeps every character, beyond the BMP too, and trims as the rule does.
   void blanksAreSpacesOnly() {
-    QCOMPARE(TrimBlanks(QStringLiteral("  班 号  ")), QStringLiteral("班 号"));
+    QCOMPARE(TrimBlanks(QStringLiteral("  班 号\U0001F600  ")), QStringLiteral("班 号\U0001F600"));
     QCOMPARE(TrimBlanks(QStringLiteral("\t1\n")), QStringLiteral("\t1\n"));
+    QCOMPARE(TrimBlanks(std::string("  班 号  ")), std::string_view("班 号"));
     QVERIFY(!IsFilled(QStringLiteral("   ")));
     QVERIFY(IsFilled(QStringLiteral("\t")));
+    QVERIFY(!IsFilled(std::string("   ")));
   }
 };
 

@@ -1,4 +1,4 @@
-# cmake -DSOURCE_DIR=<project root> -P check_includes.cmake
+# cmake -DSOURCE_DIR=<project root> -DSUBSYSTEMS=<name,name,…> -P check_includes.cmake
 #
 # The include rules of the layers, over every product source: data/ and admin/ include no Qt
 # header and nothing of the forms or the application; the shared forms include no subsystem's
@@ -6,8 +6,22 @@
 # of these; this also catches a header reached by a relative path. Prints every offending line
 # and fails when there is one.
 
-set(subsystems users students classes courses results)
+cmake_policy(VERSION 3.25)
+
+if(NOT SUBSYSTEMS)
+  message(FATAL_ERROR "SUBSYSTEMS names no subsystem: pass the build's list")
+endif()
+string(REPLACE "," ";" subsystems "${SUBSYSTEMS}")
 set(offences "")
+
+# A folder under forms/ that the build does not know as a subsystem would escape the rules below.
+file(GLOB folders LIST_DIRECTORIES true RELATIVE "${SOURCE_DIR}/forms" "${SOURCE_DIR}/forms/*")
+foreach(folder IN LISTS folders)
+  if(IS_DIRECTORY "${SOURCE_DIR}/forms/${folder}" AND NOT folder STREQUAL "common"
+     AND NOT folder IN_LIST subsystems)
+    list(APPEND offences "forms/${folder}: not a subsystem of the build (forms/CMakeLists.txt)")
+  endif()
+endforeach()
 
 # Appends to `offences` each include line of the files under `folder` that matches `pattern`.
 function(refuse folder pattern why)
@@ -33,8 +47,8 @@ endforeach()
 foreach(area data admin forms app)
   refuse(${area} "${upward}" "areas are reached from the root, never by a relative path")
 endforeach()
-refuse(forms/common "include[ \t]*\"(forms/(users|students|classes|courses|results)|app)/"
-       "the shared forms know no subsystem")
+list(JOIN subsystems "|" every)
+refuse(forms/common "include[ \t]*\"(forms/(${every})|app)/" "the shared forms know no subsystem")
 foreach(subsystem IN LISTS subsystems)
   set(others ${subsystems})
   list(REMOVE_ITEM others ${subsystem})
@@ -45,7 +59,7 @@ endforeach()
 
 if(offences)
   list(JOIN offences "\n" report)
-  message(FATAL_ERROR "Includes that cross the layers:\n${report}")
+  message(FATAL_ERROR "What crosses the layers:\n${report}")
 endif()
 list(LENGTH subsystems count)
 message(STATUS "includes keep to the layers (data, admin, forms/common and ${count} subsystems)")

@@ -21,30 +21,25 @@ bool IsSuccess(const QString& text) {
   return text.contains(QStringLiteral("成功")) || text.startsWith(QStringLiteral("已保存 "));
 }
 
-struct Figures {
-  int actions = 0;
-  int tried = 0;
-  int reported = 0;
-  int rowsLost = 0;
-};
-
 }  // namespace
 
-class FaultStepsTest : public FormTestCase {
+class FaultStepsTest : public SchoolStateTestCase {
   Q_OBJECT
 
-  Figures figures;
+  enum { Actions, Tried, Reported, RowsLost };
+
+ public:
+  FaultStepsTest()
+      : SchoolStateTestCase("faults injected", {"actions", "steps failed one at a time",
+                                                "failures reported", "rows lost"}) {}
+
+ protected:
+  void checkCounts() override {
+    QCOMPARE(count(RowsLost), 0);
+    QCOMPARE(count(Reported), count(Tried));
+  }
 
  private slots:
-  void initTestCase() { PrepareSchoolState(); }
-  void cleanupTestCase() {
-    qInfo(
-        "faults injected: %d actions, %d steps failed one at a time, %d failures reported, "
-        "%d rows lost",
-        figures.actions, figures.tried, figures.reported, figures.rowsLost);
-    QCOMPARE(figures.rowsLost, 0);
-    QCOMPARE(figures.reported, figures.tried);
-  }
 
   void everyStepFails_data() {
     QTest::addColumn<QString>("form");
@@ -188,11 +183,11 @@ class FaultStepsTest : public FormTestCase {
       if (const QString server = qEnvironmentVariable(name); !server.isEmpty())
         secrets.append(server);
     Held clean;
-    auto count = run(clean, 0);
-    const int stepCount = count->steps();
-    const int lastWrite = count->lastWrite();
-    const QStringList stepLog = count->log();
-    count.reset();
+    auto counted = run(clean, 0);
+    const int stepCount = counted->steps();
+    const int lastWrite = counted->lastWrite();
+    const QStringList stepLog = counted->log();
+    counted.reset();
     for (const RecordedBox& box : boxes->boxes())
       QVERIFY2(IsSuccess(box.text) || box.buttons == MessageBoxRequest::Buttons::OkCancel,
                qPrintable(box.text));
@@ -208,7 +203,7 @@ class FaultStepsTest : public FormTestCase {
     QVERIFY2(writes == (after != before), "the clean run did not do what the row says");
     clean.reset(nullptr);
     RestoreSchoolState(*db);
-    ++figures.actions;
+    ++count(Actions);
 
     for (int failAt = 1; failAt <= stepCount; ++failAt) {
       const QString where =
@@ -221,14 +216,14 @@ class FaultStepsTest : public FormTestCase {
       const QStringList stepLog = fault->log();
       fault->~FaultPlan();
       new (fault.get()) FaultPlan(-1);  // counts on, fails nothing
-      ++figures.tried;
+      ++count(Tried);
       QVERIFY2(fired, qPrintable(where + ": the action took other steps than the clean run"));
 
       const QStringList now = SchoolState(*db);
       const bool committed = failAt > lastWrite && lastWrite > 0;
       const QStringList& expected = committed ? after : before;
       for (const QString& row : expected)
-        if (!now.contains(row)) ++figures.rowsLost;
+        if (!now.contains(row)) ++count(RowsLost);
       QVERIFY2(now == expected,
                qPrintable(QStringLiteral("%1: %2 rather than %3 rows as %4; steps:\n%5")
                               .arg(where)
@@ -246,7 +241,7 @@ class FaultStepsTest : public FormTestCase {
       }
       QVERIFY2(reported,
                qPrintable(where + ": not reported; boxes: " + boxes->texts().join(" / ")));
-      ++figures.reported;
+      ++count(Reported);
       if (committed) continue;
 
       // The fault is gone: the same action, on the form the user still has.

@@ -204,29 +204,20 @@ QString showCodes(const QString& text) {
   return codes.join(QLatin1Char(' '));
 }
 
-struct Figures {
-  int tried = 0;
-  int stored = 0;
-  int refused = 0;
-  int found = 0;
-  int limitShown = 0;
-};
-
 }  // namespace
 
-class OddInputTest : public FormTestCase {
+class OddInputTest : public SchoolStateTestCase {
   Q_OBJECT
 
-  Figures figures;
+  enum { Tried, Stored, Found, Refused, LimitShown };
+
+ public:
+  OddInputTest()
+      : SchoolStateTestCase("odd input",
+                            {"values into fields", "stored exactly", "hashed or found exactly",
+                             "refused with a message", "cut at the stated limit with a message"}) {}
 
  private slots:
-  void initTestCase() { PrepareSchoolState(); }
-  void cleanupTestCase() {
-    qInfo(
-        "odd input: %d values into fields, %d stored exactly, %d hashed or found exactly, "
-        "%d refused with a message, %d cut at the stated limit with a message",
-        figures.tried, figures.stored, figures.found, figures.refused, figures.limitShown);
-  }
 
   void everyFieldTakesOddInput_data() {
     QTest::addColumn<QString>("value");
@@ -279,12 +270,12 @@ class OddInputTest : public FormTestCase {
           held = value.left(kFieldMaxLength);
           if (held.back().isHighSurrogate()) held.chop(1);
           QCOMPARE(boxes->texts(), QStringList{kLimitMessage.arg(kFieldMaxLength)});
-          ++figures.limitShown;
+          ++count(LimitShown);
         } else if (value.contains(QChar::Null)) {
           // Taken out, and the user told: stored, it would be cut or hide a tail.
           held = QString(value).remove(QChar::Null);
           QCOMPARE(boxes->texts(), QStringList{kNulMessage});
-          ++figures.refused;
+          ++count(Refused);
         } else {
           QVERIFY2(boxes->boxes().isEmpty(), qPrintable(where + ": " + boxes->texts().join('/')));
         }
@@ -292,7 +283,7 @@ class OddInputTest : public FormTestCase {
         if (!line) held.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         QVERIFY2(ControlText(field) == held,
                  qPrintable(where + ": the field holds " + showCodes(ControlText(field))));
-        ++figures.tried;
+        ++count(Tried);
       }
       std::vector<std::string> keys;
       for (const QString& key : target.keys)
@@ -305,7 +296,7 @@ class OddInputTest : public FormTestCase {
       if (target.outcome == Outcome::Refused) {
         QVERIFY2(shown.size() == 1 && !shown[0].contains(QStringLiteral("成功")), qPrintable(told));
         QCOMPARE(SchoolState(*db), before);
-        ++figures.refused;
+        ++count(Refused);
         continue;
       }
       if (target.outcome == Outcome::Found) {
@@ -321,7 +312,7 @@ class OddInputTest : public FormTestCase {
         const QStringList expected =
             held == value ? QStringList{QStringLiteral("1001")} : QStringList{};
         QVERIFY2(students == expected, qPrintable(where + ": found " + students.join(" / ")));
-        ++figures.found;
+        ++count(Found);
         continue;
       }
       for (const QString& text : shown)
@@ -334,12 +325,12 @@ class OddInputTest : public FormTestCase {
         QVERIFY2(data::IsPasswordHash(stored), qPrintable(where + ": stored in the clear"));
         QVERIFY2(data::VerifyPassword(stored, expected.toStdString()),
                  qPrintable(where + ": the hash does not verify the password"));
-        ++figures.found;
+        ++count(Found);
       } else {
         QVERIFY2(stored == expected.toStdString(),
                  qPrintable(where + ": stored " + showCodes(QString::fromStdString(stored)) +
                             ", expected " + showCodes(expected)));
-        ++figures.stored;
+        ++count(Stored);
       }
     }
   }
