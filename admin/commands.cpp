@@ -179,7 +179,7 @@ int Check() {
   problems.insert(problems.end(), damage.begin(), damage.end());
   for (const auto& problem : problems) std::cerr << OnOneLine(problem) << '\n';
   if (problems.empty())
-    std::cout << (connection->dbmsName() == "SQLite"
+    std::cout << (connection->dialect().integrityCheck
                       ? "六个表都在，列的顺序正确，数据库文件完好。\n"
                       : "六个表都在，列的顺序正确。\n");
   ReportServerAccess(*connection, ResolveFileDsn(values.fileDsn));

@@ -19,7 +19,6 @@
 #include "data/connection_setting.h"
 #include "data/connection_transaction.h"
 #include "data/data_source.h"
-#include "data/read_snapshot.h"
 #include "data/row_checksum.h"
 #include "data/schema.h"
 #include "data/server_access.h"
@@ -67,11 +66,11 @@ std::vector<std::string> requireEmptyTarget(odbc::Connection& target) {
   if (!obstacles.empty())
     throw std::runtime_error("目标中的表须为空或不存在（" + joined(obstacles, "；") +
                              "），未做任何改动");
-  if (!absent.empty() && target.dbmsName() == "PostgreSQL" && !MayCreateTables(target)) {
-    const ServerView view = ReadServerView(target);
-    throw std::runtime_error("目标缺少 " + joined(absent, "、") + "，角色 " + view.role +
+  if (!absent.empty() && !MayCreateTables(target)) {
+    const std::string role = ReadServerView(target).value_or(ServerView{}).role;
+    throw std::runtime_error("目标缺少 " + joined(absent, "、") + "，角色 " + role +
                              " 不能建表：请以拥有目标模式的角色 " + CurrentSchemaOwner(target) +
-                             " 执行这次复制（--to-user），再执行 velmora-admin grant " + view.role +
+                             " 执行这次复制（--to-user），再执行 velmora-admin grant " + role +
                              "；未做任何改动");
   }
   return absent;
@@ -162,7 +161,7 @@ std::vector<CopiedTable> CopyTables(odbc::Connection& source, odbc::Connection& 
 
   std::vector<CopiedTable> copied;
   // Every table as it stood at one moment: no result without its student.
-  ReadSnapshot snapshot(source);
+  ConnectionTransaction snapshot(source, ConnectionTransaction::Mode::ReadSnapshot);
   ConnectionTransaction transaction(target);
   // Only then: a server asks for the right to create even where the tables exist.
   if (tablesMissing) CreateSchema(target);

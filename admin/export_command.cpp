@@ -13,8 +13,8 @@
 #include "arguments.h"
 #include "csv.h"
 #include "data/connection_setting.h"
+#include "data/connection_transaction.h"
 #include "data/data_source.h"
-#include "data/read_snapshot.h"
 #include "data/schema.h"
 #include "data/table_rows.h"
 
@@ -198,7 +198,7 @@ std::vector<ExportedTable> ExportTables(odbc::Connection& connection, const fs::
   std::vector<ExportedTable> exported;
   {
     // Every table as it stood at one moment: no result without its student.
-    ReadSnapshot snapshot(connection);
+    ConnectionTransaction snapshot(connection, ConnectionTransaction::Mode::ReadSnapshot);
     for (const auto& table : Tables()) {
       const std::string name = std::string(table.name) + ".csv";
       ExportedTable result{table.name, folder / name, 0};

@@ -1,6 +1,7 @@
 #include "grant_command.h"
 
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 
 #include "data/connection_setting.h"
@@ -12,17 +13,9 @@ namespace velmora::admin {
 
 using namespace velmora::data;
 
-namespace {
-
-bool isPostgresql(const odbc::Connection& connection) {
-  return connection.dbmsName() == "PostgreSQL";
-}
-
-}  // namespace
-
 int Grant(const std::string& role) {
   auto connection = ConnectTo(LoadConnectionValues());
-  if (!isPostgresql(*connection)) {
+  if (!connection->dialect().serverRoles) {
     std::cerr << "grant 只用于 PostgreSQL 数据源。\n";
     return 2;
   }
@@ -50,8 +43,9 @@ int Grant(const std::string& role) {
 }
 
 void ReportServerAccess(odbc::Connection& connection, const std::filesystem::path& dsn) {
-  if (!isPostgresql(connection)) return;
-  const ServerView view = ReadServerView(connection);
+  const std::optional<ServerView> read = ReadServerView(connection);
+  if (!read) return;
+  const ServerView& view = *read;
   const std::string mode = SslModeOf(dsn);
   const bool verified = view.encrypted && (mode == "verify-full" || mode == "verify-ca");
   const std::string encryption = verified

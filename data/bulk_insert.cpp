@@ -27,7 +27,8 @@ BulkInsert::BulkInsert(odbc::Connection& connection, const TableDefinition& tabl
       table_(table),
       batchRows_(std::clamp<std::size_t>(
           batchRows, 1, std::max<std::size_t>(kParametersPerStatement / table.columns.size(), 1))) {
-  savepoints_ = connection.dbmsName() == "PostgreSQL" && !autoCommitOn(connection);
+  // Inside a transaction only: in autocommit a refused statement spoils nothing.
+  savepoints_ = connection.dialect().savepoint && !autoCommitOn(connection);
   columns_.resize(table.columns.size());
   numbers_.resize(batchRows_);
   for (Column& c : columns_) {
@@ -126,25 +127,25 @@ void BulkInsert::Finish() {
   if (queued_ > 0) send();
 }
 
-void BulkInsert::savepoint(const char* command) {
-  connection_.execute(std::string(command) + " velmora_bulk");
+void BulkInsert::savepoint(const char* Dialect::*statement) {
+  if (savepoints_) connection_.execute(connection_.dialect().*statement);
 }
 
 void BulkInsert::send() {
   failed_ = true;
   Batch& batch = queued_ == batchRows_ ? full_ : partial_;
   if (batch.rows != queued_) prepare(batch, queued_);
-  if (savepoints_) savepoint("SAVEPOINT");
+  savepoint(&Dialect::savepoint);
   const SQLHSTMT handle = batch.statement->handle();
   try {
     odbc::check(SQLExecute(handle), SQL_HANDLE_STMT, handle, "SQLExecute");
     sent_ += queued_;
   } catch (const DbError&) {
     SQLFreeStmt(handle, SQL_CLOSE);
-    if (savepoints_) savepoint("ROLLBACK TO SAVEPOINT");
+    savepoint(&Dialect::rollbackToSavepoint);
     sendQueuedRowByRow();
   }
-  if (savepoints_) savepoint("RELEASE SAVEPOINT");
+  savepoint(&Dialect::releaseSavepoint);
   failed_ = false;
   queued_ = 0;
 }
@@ -166,15 +167,15 @@ void BulkInsert::sendQueuedRowByRow() {
 
 void BulkInsert::sendAlone(const Row& row, std::size_t number) {
   failed_ = true;
-  if (savepoints_) savepoint("SAVEPOINT");
+  savepoint(&Dialect::savepoint);
   try {
     odbc::Statement statement(connection_);
     statement.execute(insertSql(1), row);
   } catch (const DbError& error) {
-    if (savepoints_) savepoint("ROLLBACK TO SAVEPOINT");
+    savepoint(&Dialect::rollbackToSavepoint);
     throw refusal(error, number);
   }
-  if (savepoints_) savepoint("RELEASE SAVEPOINT");
+  savepoint(&Dialect::releaseSavepoint);
   failed_ = false;
   ++sent_;
 }

@@ -73,7 +73,8 @@ class BulkInsert {
   void send();
   void sendQueuedRowByRow();
   void sendAlone(const Row& row, std::size_t number);
-  void savepoint(const char* command);
+  // Runs the dialect's savepoint statement `statement` when the batches take savepoints.
+  void savepoint(const char* Dialect::*statement);
 
   odbc::Connection& connection_;
   const TableDefinition& table_;

@@ -4,9 +4,27 @@
 
 namespace velmora::data {
 
-ConnectionTransaction::ConnectionTransaction(odbc::Connection& connection)
+ConnectionTransaction::ConnectionTransaction(odbc::Connection& connection, Mode mode)
     : connection_(&connection) {
+  const Dialect& dialect = connection.dialect();
+  const bool snapshot = mode == Mode::ReadSnapshot;
+  if (snapshot && dialect.snapshotByStatements) {
+    byStatements_ = true;
+    connection_->execute(dialect.snapshotFirst);
+    return;
+  }
   connection_->setAutoCommit(false);
+  if (!snapshot || !dialect.snapshotFirst) return;
+  try {
+    connection_->execute(dialect.snapshotFirst);
+  } catch (const DbError&) {
+    try {
+      end(false);
+    } catch (const DbError&) {
+      // the connection is closed; the first error is the one worth reporting
+    }
+    throw;
+  }
 }
 
 ConnectionTransaction::~ConnectionTransaction() {
@@ -24,6 +42,15 @@ void ConnectionTransaction::Rollback() { end(false); }
 void ConnectionTransaction::end(bool commit) {
   if (!open_) return;
   open_ = false;
+  if (byStatements_) {
+    try {
+      connection_->execute(connection_->dialect().snapshotEnd);
+    } catch (const DbError&) {
+      connection_->close();
+      throw;
+    }
+    return;
+  }
   std::exception_ptr failure;
   try {
     connection_->endTransaction(commit);

@@ -8,12 +8,6 @@ namespace velmora::data {
 
 namespace {
 
-// A write that touches no row still takes SQLite's write lock for the transaction.
-void takeWriteLock(odbc::Connection& connection, std::string_view table) {
-  odbc::Statement statement(connection);
-  statement.execute("DELETE FROM " + QuotedIdentifier(table) + " WHERE 0 = 1", {});
-}
-
 // The engines fold unquoted names, and the drivers report a table's name in either
 // case: every writer of a table must meet the same lock.
 std::string lockName(std::string_view table) {
@@ -23,38 +17,34 @@ std::string lockName(std::string_view table) {
   return name;
 }
 
-DbError unsupported(const std::string& dbms) {
-  return DbError(DbError::Fact::LockUnsupported, dbms);
+void take(odbc::Connection& connection, const LockStatement& lock, std::string_view table,
+          std::string_view key) {
+  if (!lock.sql) throw DbError(DbError::Fact::LockUnsupported, connection.engine());
+  std::vector<std::optional<std::string>> values;
+  const std::string name = lockName(table);
+  switch (lock.binds) {
+    case LockStatement::Binds::Nothing:
+      break;
+    case LockStatement::Binds::TableAndKey:
+      values = {name, name, std::string(key)};
+      break;
+    case LockStatement::Binds::Table:
+      values = {name};
+      break;
+  }
+  odbc::Statement statement(connection);
+  statement.execute(WithPlaceholder(lock.sql, "table", QuotedIdentifier(table)), values);
 }
 
 }  // namespace
 
-// On PostgreSQL a key takes the table's lock shared and its own lock exclusive; a
-// whole table takes the table's lock exclusive. The one-number and the two-number
-// advisory locks are apart, so a table never meets a key of another table. An
-// import of many thousand keys so holds one lock per table, not one per key, which
-// would outgrow the server's lock table. Both are released by the server when the
-// transaction ends, however it ends.
+// The statements are the dialect's (data/dialect.cpp says how each engine locks).
 void LockKey(odbc::Connection& connection, std::string_view table, std::string_view key) {
-  const std::string& dbms = connection.dbmsName();
-  if (dbms == "SQLite") return takeWriteLock(connection, table);
-  if (dbms != "PostgreSQL") throw unsupported(dbms);
-  // One statement, whichever lock it takes first: a whole table's holder waits for
-  // no key, so no two writers can wait for each other.
-  odbc::Statement statement(connection);
-  const std::string name = lockName(table);
-  statement.execute(
-      "SELECT pg_advisory_xact_lock_shared(hashtext(?)), "
-      "pg_advisory_xact_lock(hashtext(?), hashtext(?))",
-      {name, name, std::string(key)});
+  take(connection, connection.dialect().keyLock, table, key);
 }
 
 void LockTable(odbc::Connection& connection, std::string_view table) {
-  const std::string& dbms = connection.dbmsName();
-  if (dbms == "SQLite") return takeWriteLock(connection, table);
-  if (dbms != "PostgreSQL") throw unsupported(dbms);
-  odbc::Statement statement(connection);
-  statement.execute("SELECT pg_advisory_xact_lock(hashtext(?))", {lockName(table)});
+  take(connection, connection.dialect().tableLock, table, {});
 }
 
 std::string KeyText(const std::vector<std::string>& columns) {

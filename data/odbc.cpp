@@ -84,7 +84,8 @@ Connection::Connection(const std::string& connectionString) : environment_(Envir
     SQLSMALLINT nameLength = 0;
     check(SQLGetInfo(handle_, SQL_DBMS_NAME, name, sizeof name, &nameLength), SQL_HANDLE_DBC,
           handle_, "SQLGetInfo");
-    dbmsName_ = reinterpret_cast<const char*>(name);
+    engine_ = reinterpret_cast<const char*>(name);
+    dialect_ = &DialectOf(engine_);
   } catch (...) {
     close();
     SQLFreeHandle(SQL_HANDLE_DBC, handle_);

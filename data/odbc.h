@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "db_error.h"
+#include "dialect.h"
 
 namespace velmora::data::odbc {
 
@@ -54,8 +55,11 @@ class Connection {
 
   SQLHDBC handle() const { return handle_; }
 
-  // "SQLite", "PostgreSQL", …, as the driver reports SQL_DBMS_NAME.
-  const std::string& dbmsName() const { return dbmsName_; }
+  // What the engine does its own way, chosen when the connection opened.
+  const Dialect& dialect() const { return *dialect_; }
+  // The engine as the driver reports it (SQL_DBMS_NAME), for messages only: every
+  // choice by engine goes through dialect().
+  const std::string& engine() const { return engine_; }
 
   void setAutoCommit(bool on);
   void endTransaction(bool commit);
@@ -74,7 +78,8 @@ class Connection {
   std::shared_ptr<Environment> environment_;
   SQLHDBC handle_ = SQL_NULL_HDBC;
   bool connected_ = false;
-  std::string dbmsName_;
+  std::string engine_;
+  const Dialect* dialect_ = nullptr;
 };
 
 class Statement {

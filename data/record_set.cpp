@@ -61,8 +61,9 @@ std::unique_ptr<RecordSet> RecordSet::Open(std::shared_ptr<odbc::Connection> con
   records->params_.assign(params.begin(), params.end());
   records->readOnly_ = access == Access::ReadOnly;
   const Values& values = records->params_;
+  const RowIdentity& engineIdentity = connection->dialect().rowIdentity;
   const RowIdentity* identity =
-      records->readOnly_ ? nullptr : RowIdentityOf(connection->dbmsName());
+      records->readOnly_ || !engineIdentity.column ? nullptr : &engineIdentity;
 
   // A statement the identity does not fit (a join, an aggregate, a UNION) fails with
   // it and is read as it stands, read-only. The caller's connection is in autocommit,

@@ -14,16 +14,6 @@ bool isWordCharacter(char c) {
 
 }  // namespace
 
-const RowIdentity* RowIdentityOf(const std::string& dbms) {
-  static constexpr RowIdentity kIdentities[] = {
-      {"SQLite", "rowid", "?", false},
-      {"PostgreSQL", "ctid", "CAST(? AS tid)", true},
-  };
-  for (const auto& identity : kIdentities)
-    if (dbms == identity.dbms) return &identity;
-  return nullptr;
-}
-
 std::string WithIdentityColumn(std::string_view sql, const char* column) {
   constexpr std::string_view kSelect = "select";
   constexpr std::string_view kSpace = " \t\r\n";

@@ -97,10 +97,11 @@ std::vector<std::string> CheckSchema(odbc::Connection& connection) {
 }
 
 std::vector<std::string> CheckIntegrity(odbc::Connection& connection) {
-  if (connection.dbmsName() != "SQLite") return {};
+  const char* check = connection.dialect().integrityCheck;
+  if (!check) return {};
   std::vector<std::string> problems;
   try {
-    auto findings = RecordSet::Open(borrow(connection), "PRAGMA quick_check", {});
+    auto findings = RecordSet::Open(borrow(connection), check, {});
     for (findings->MoveFirst(); !findings->Eof(); findings->MoveNext()) {
       std::string finding = findings->Fields(0).Value().value_or("");
       if (finding != "ok") problems.push_back("quick_check: " + finding);

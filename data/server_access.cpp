@@ -62,9 +62,9 @@ std::string CurrentSchemaOwner(odbc::Connection& connection) {
 }
 
 bool MayCreateTables(odbc::Connection& connection) {
-  auto row =
-      firstRow(connection,
-               "select coalesce(has_schema_privilege(current_schema(), 'CREATE'), false)::int", {});
+  const char* query = connection.dialect().mayCreateTables;
+  if (!query) return true;
+  auto row = firstRow(connection, query, {});
   return !row.empty() && row[0] == "1";
 }
 
@@ -93,18 +93,10 @@ EverydayGrant GrantEverydayUse(odbc::Connection& connection, const std::string& 
   return grant;
 }
 
-ServerView ReadServerView(odbc::Connection& connection) {
-  auto row = firstRow(
-      connection,
-      "select s.ssl::int, coalesce(s.version, ''), "
-      "coalesce((inet_server_addr() <<= inet '127.0.0.0/8' or inet_server_addr() = inet '::1'), "
-      "true)::int, coalesce(host(inet_server_addr()), ''), current_user, "
-      "(r.rolsuper or coalesce(has_schema_privilege(current_schema(), 'CREATE'), false) or "
-      "exists (select 1 from pg_tables t where t.schemaname = current_schema() and "
-      "(pg_has_role(t.tableowner, 'USAGE') or has_table_privilege(quote_ident(t.schemaname) || "
-      "'.' || quote_ident(t.tablename), 'TRUNCATE, REFERENCES, TRIGGER'))))::int "
-      "from pg_stat_ssl s, pg_roles r where s.pid = pg_backend_pid() and r.rolname = current_user",
-      {});
+std::optional<ServerView> ReadServerView(odbc::Connection& connection) {
+  const char* query = connection.dialect().connectionView;
+  if (!query) return std::nullopt;
+  auto row = firstRow(connection, query, {});
   ServerView view;
   if (row.size() < 6) throw DbError::usage("the server does not describe its own connection");
   view.encrypted = row[0] == "1";

@@ -4,6 +4,7 @@
 // of everyday use that the owner of the tables hands to an office role, and what
 // the server says of the connection's encryption and of the role's reach.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,8 @@ EverydayGrant GrantEverydayUse(odbc::Connection& connection, const std::string& 
 // can use no schema on its search path.
 std::string CurrentSchemaOwner(odbc::Connection& connection);
 
-// Whether the connection's role may create tables in its current schema.
+// Whether the connection's role may create tables in its current schema (always, on
+// an engine without server roles).
 bool MayCreateTables(odbc::Connection& connection);
 
 struct ServerView {
@@ -59,7 +61,7 @@ struct ServerView {
 };
 
 // The connection as the server sees it (pg_stat_ssl, inet_server_addr) and the
-// reach of its role. Throws DbError.
-ServerView ReadServerView(odbc::Connection& connection);
+// reach of its role; none for an engine reached without a server. Throws DbError.
+std::optional<ServerView> ReadServerView(odbc::Connection& connection);
 
 }  // namespace velmora::data

@@ -52,13 +52,11 @@ std::size_t ForEachRow(odbc::Statement& statement, const std::function<void(cons
 }
 
 std::size_t StoredTextBytes(odbc::Connection& connection, const TableDefinition& table) {
-  const bool sqlite = connection.dbmsName() == "SQLite";
+  const char* textBytes = connection.dialect().textBytes;
   std::string sum;
   for (const char* column : table.columns)
     sum += std::string(sum.empty() ? "" : " + ") + "COALESCE(SUM(" +
-           (sqlite ? "LENGTH(CAST(" + std::string(column) + " AS BLOB))"
-                   : "OCTET_LENGTH(" + std::string(column) + ")") +
-           "), 0)";
+           WithPlaceholder(textBytes, "column", column) + "), 0)";
   std::size_t bytes = 0;
   ForEachRow(connection, "SELECT " + sum + " FROM " + table.name,
              [&](const Row& row) { bytes = row[0] ? std::stoull(*row[0]) : 0; });

@@ -46,8 +46,10 @@ void writeFile(const fs::path& path, const std::string& text) {
 // A folder under `base` whose path is `length` bytes long, in names a file system takes.
 fs::path folderOfLength(const fs::path& base, std::size_t length) {
   std::string path = base.string();
-  while (path.size() < length)
-    path += "/" + std::string(std::min<std::size_t>(200, length - path.size() - 1), 'd');
+  while (path.size() < length) {
+    path += '/';
+    path.append(std::min<std::size_t>(200, length - path.size()), 'd');
+  }
   return path;
 }
 
@@ -208,8 +210,9 @@ TEST_F(ConnectionTest, DriverLogsNothingOfTheSession) {
   if (db.engine() != Engine::PostgreSQL) GTEST_SKIP() << "the SQLite driver keeps no log";
   EXPECT_TRUE(RunSql("select * from user_Info where user_ID = ?", {"log-marker"}, message))
       << message;
-  const std::string suffix =
-      "_" + std::string(getpwuid(geteuid())->pw_name) + std::to_string(getpid()) + ".log";
+  std::string suffix = "_";
+  suffix += getpwuid(geteuid())->pw_name;
+  suffix += std::to_string(getpid()) + ".log";
   for (const auto& entry : fs::directory_iterator("/tmp")) {
     const std::string name = entry.path().filename().string();
     if (!(name.starts_with("psqlodbc_") || name.starts_with("mylog_")) || !name.ends_with(suffix))

@@ -1,4 +1,5 @@
-// Statements and key locks inside a record set's transaction.
+// Statements and key locks inside a record set's transaction; how every kind of
+// transaction ends, the read snapshot among them.
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,77 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"ConnectionCommitRefused", false, true, {kCommit}, true},
         EndingCase{"ConnectionCommitAndRollbackFail", false, true, {kCommit, kRollback}, false},
         EndingCase{"ConnectionRollbackFails", false, false, {kRollback}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A read snapshot begins and ends the dialect's way and follows the rule of every
+// transaction: a failed end closes the connection, so that no read transaction stays
+// open holding back writers (SQLite) or a server's old row versions (PostgreSQL).
+struct SnapshotCase {
+  const char* name;
+  enum { None, Begin, End } failing;
+  bool commit;  // Commit ends it, else it is abandoned
+  bool threw;
+  bool connectionStays;
+};
+
+void PrintTo(const SnapshotCase& c, std::ostream* out) { *out << c.name; }
+
+class ReadSnapshotTest : public ::testing::TestWithParam<SnapshotCase> {
+ protected:
+  ~ReadSnapshotTest() override { fault::SetHook({}); }
+
+  // Fails the snapshot's first statement, or its end, whichever way the engine ends it.
+  void fail(const Dialect& dialect, bool begin) {
+    const std::string first = dialect.snapshotFirst ? dialect.snapshotFirst : "";
+    const std::string end = dialect.snapshotEnd ? dialect.snapshotEnd : "";
+    fault::SetHook([=](fault::Step step, std::string_view sql) -> std::optional<std::string> {
+      if (begin) {
+        if (step == fault::Step::Execute && sql == first) return "08S01";
+      } else if (step == fault::Step::Rollback || step == fault::Step::Commit ||
+                 (step == fault::Step::Execute && sql == end)) {
+        return "08S01";
+      }
+      return std::nullopt;
+    });
+  }
+
+  TestDatabase db;
+};
+
+TEST_P(ReadSnapshotTest, EndsCleanlyOrClosesTheConnection) {
+  const SnapshotCase& c = GetParam();
+  odbc::Connection connection(db.connectionString());
+  const Dialect& dialect = connection.dialect();
+  if (c.failing == SnapshotCase::Begin && !dialect.snapshotFirst) GTEST_SKIP();
+  bool threw = false;
+  try {
+    if (c.failing == SnapshotCase::Begin) fail(dialect, true);
+    ConnectionTransaction snapshot(connection, ConnectionTransaction::Mode::ReadSnapshot);
+    connection.execute("select count(*) from class_Info");
+    if (c.failing == SnapshotCase::End) fail(dialect, false);
+    if (c.commit) snapshot.Commit();
+  } catch (const DbError&) {
+    threw = true;
+  }
+  fault::SetHook({});
+  EXPECT_EQ(threw, c.threw);
+  EXPECT_EQ(connection.connected(), c.connectionStays);
+  if (c.connectionStays) {
+    // In autocommit again, and nothing holds back another connection's write.
+    connection.execute("insert into class_Info (class_No) values ('2')");
+    db.execute("insert into class_Info (class_No) values ('3')");
+    EXPECT_EQ(db.rows("select class_No from class_Info order by class_No"),
+              (std::vector<Row>{{"2"}, {"3"}}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Snapshot, ReadSnapshotTest,
+    ::testing::Values(SnapshotCase{"Abandoned", SnapshotCase::None, false, false, true},
+                      SnapshotCase{"Committed", SnapshotCase::None, true, false, true},
+                      SnapshotCase{"BeginFails", SnapshotCase::Begin, false, true, true},
+                      SnapshotCase{"EndFails", SnapshotCase::End, false, false, false},
+                      SnapshotCase{"CommitFails", SnapshotCase::End, true, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

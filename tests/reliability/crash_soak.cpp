@@ -31,7 +31,8 @@ constexpr int kPlanSize = 3;
 // Runs until killed.
 [[noreturn]] void writeUntilKilled() {
   for (long n = 1;; ++n) {
-    const std::string version = "v" + std::to_string(n);
+    std::string version = "v";
+    version += std::to_string(n);
     {
       auto records = data::Query("select * from class_Info where class_No = ?", {"102"});
       data::Transaction transaction(*records);

@@ -1,0 +1,92 @@
+#pragma once
+
+// What differs between the database engines, in one table with a row per engine. A
+// connection finds its engine's row once, when it connects (odbc::Connection::dialect()),
+// and every engine-specific choice of the data layer and the admin tool reads it there.
+// A new difference is a new member here, filled in for each engine; a new engine is a
+// new row.
+
+#include <string>
+#include <string_view>
+
+namespace velmora::data {
+
+// How each engine names one physical row, so that a record set's writes touch the
+// row it read and no other: the column that holds a row's identity, the marker that
+// compares a text parameter with it, and whether a write can return the new one.
+// PostgreSQL's ctid moves with every update, so writes return the new one; an
+// SQLite rowid stays, and an insert asks for last_insert_rowid().
+struct RowIdentity {
+  const char* column;
+  const char* marker;
+  bool returning;
+};
+
+// A statement that takes a lock for the transaction it runs in. "{table}" in it stands
+// for the table's quoted name; its markers take what `binds` says, in that order.
+struct LockStatement {
+  enum class Binds {
+    Nothing,
+    TableAndKey,  // the table's lock name twice, then the key's text
+    Table,        // the table's lock name
+  };
+  const char* sql;
+  Binds binds;
+};
+
+struct Dialect {
+  // The engine as the driver reports SQL_DBMS_NAME; the one row without a name is
+  // that of every engine the table does not know.
+  const char* engine;
+
+  // How a record set tells its rows apart; none (its record sets are read-only) when
+  // `column` is null.
+  RowIdentity rowIdentity;
+
+  // The key lock (data/key_lock.h): one key of a table, and a whole table; a null
+  // statement when the engine has none, which refuses a writer that needs one.
+  LockStatement keyLock;
+  LockStatement tableLock;
+
+  // How a read snapshot (ConnectionTransaction::Mode::ReadSnapshot) begins and ends:
+  // with autocommit off and `snapshotFirst` as the transaction's first statement
+  // (null: none), or, when `snapshotByStatements`, with autocommit left on, begun by
+  // `snapshotFirst` and ended by `snapshotEnd`.
+  bool snapshotByStatements;
+  const char* snapshotFirst;
+  const char* snapshotEnd;
+
+  // The savepoint a bulk write inside a transaction puts each batch under, null for
+  // none: an engine on which a refused statement spoils the whole transaction needs
+  // one to go on after it. The three statements name the savepoint alike.
+  const char* savepoint;
+  const char* rollbackToSavepoint;
+  const char* releaseSavepoint;
+
+  // Whether the engine has roles whose rights the server checks, which `grant` hands
+  // out. Otherwise (a database file) whoever opens the file may do anything with it.
+  bool serverRoles;
+  // The query whose one row says, 1 or 0, whether the connection's role may create
+  // tables in its current schema; null: it always may.
+  const char* mayCreateTables;
+  // What `check` reads of the connection as the server sees it (data/server_access.h,
+  // ReadServerView: encryption, TLS version, loopback, address, role, its reach), one
+  // row; null: nothing to read, the data is not reached over a network.
+  const char* connectionView;
+
+  // What `check` reads for damage to the stored data; null when the engine offers
+  // no check of its own (the stored data is then the server's business).
+  const char* integrityCheck;
+
+  // The bytes a text column's value takes, "{column}" standing for the column.
+  const char* textBytes;
+};
+
+// The row of the engine the driver names `engine` (SQL_DBMS_NAME): never null.
+const Dialect& DialectOf(std::string_view engine);
+
+// `pattern` with every "{name}" replaced by `value`.
+std::string WithPlaceholder(std::string_view pattern, std::string_view name,
+                            std::string_view value);
+
+}  // namespace velmora::data
