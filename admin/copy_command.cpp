@@ -23,6 +23,7 @@
 #include "data/schema.h"
 #include "data/server_access.h"
 #include "data/table_rows.h"
+#include "error_line.h"
 #include "help.h"
 #include "locale_text.h"
 
@@ -226,7 +227,8 @@ int Copy(const std::vector<std::string>& args) {
   } catch (const std::exception& error) {
     if (newDatabase) fs::remove(*newDatabase, missing);
     // Statement errors may quote the connection string too.
-    throw std::runtime_error(WithoutSecret(WithoutSecret(error.what(), source.pwd), target.pwd));
+    throw std::runtime_error(
+        WithoutSecret(WithoutSecret(Description(error), source.pwd), target.pwd));
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -1,5 +1,6 @@
 #include "error_line.h"
 
+#include "data/bulk_insert.h"
 #include "data/db_error.h"
 #include "data/text.h"
 
@@ -13,7 +14,7 @@ using Fact = data::DbError::Fact;
 std::string factLine(const data::DbError& error) {
   switch (error.fact()) {
     case Fact::None:
-      return error.what();
+      return Description(error);
     case Fact::RowChanged:
       return "该行在读出之后已被其他用户修改或删除，没有写入";
     case Fact::ConnectionClosed:
@@ -39,6 +40,12 @@ std::string factLine(const data::DbError& error) {
 }
 
 }  // namespace
+
+std::string Description(const std::exception& failure) {
+  if (const auto* refused = dynamic_cast<const data::BulkRowRefused*>(&failure))
+    return "第 " + std::to_string(refused->row()) + " 行未能写入：" + refused->what();
+  return failure.what();
+}
 
 std::string ErrorLine(const std::exception& failure) {
   const auto* error = dynamic_cast<const data::DbError*>(&failure);

@@ -26,6 +26,7 @@
 #include "data/schema.h"
 #include "data/table_rows.h"
 #include "data/text.h"
+#include "error_line.h"
 
 namespace velmora::admin {
 
@@ -235,7 +236,7 @@ class FileCheck {
       try {
         insert->Finish();
       } catch (const DbError& error) {
-        refuse(0, error.what());
+        refuse(0, Description(error));
       }
     }
   }
@@ -318,7 +319,7 @@ class FileCheck {
     try {
       insert.Add(row_, line);
     } catch (const DbError& error) {
-      refuse(0, error.what());
+      refuse(0, Description(error));
     }
   }
 

@@ -14,11 +14,6 @@ bool autoCommitOn(const odbc::Connection& connection) {
   return value == SQL_AUTOCOMMIT_ON;
 }
 
-DbError refusal(const DbError& error, std::size_t number) {
-  return DbError(error.category(), error.sqlState(), error.nativeCode(),
-                 "第 " + std::to_string(number) + " 行未能写入：" + error.what());
-}
-
 }  // namespace
 
 BulkInsert::BulkInsert(odbc::Connection& connection, const TableDefinition& table,
@@ -95,8 +90,9 @@ void BulkInsert::widen(std::size_t column, std::size_t width) {
 }
 
 void BulkInsert::Add(const Row& row, std::size_t number) {
-  if (failed_) throw DbError::usage("批量插入已经失败");
-  if (row.size() != columns_.size()) throw DbError::usage("行的列数与表不符");
+  if (failed_) throw DbError::usage("the bulk insert failed before");
+  if (row.size() != columns_.size())
+    throw DbError::usage("the row does not have one value per column");
   if (number == 0) number = sent_ + queued_ + 1;
   if (std::any_of(row.begin(), row.end(),
                   [](const auto& value) { return value && value->size() > kWidestBatched; })) {
@@ -123,7 +119,7 @@ void BulkInsert::Add(const Row& row, std::size_t number) {
 }
 
 void BulkInsert::Finish() {
-  if (failed_) throw DbError::usage("批量插入已经失败");
+  if (failed_) throw DbError::usage("the bulk insert failed before");
   if (queued_ > 0) send();
 }
 
@@ -173,7 +169,7 @@ void BulkInsert::sendAlone(const Row& row, std::size_t number) {
     statement.execute(insertSql(1), row);
   } catch (const DbError& error) {
     savepoint(&Dialect::rollbackToSavepoint);
-    throw refusal(error, number);
+    throw BulkRowRefused(error, number);
   }
   savepoint(&Dialect::releaseSavepoint);
   failed_ = false;

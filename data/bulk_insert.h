@@ -22,6 +22,17 @@
 
 namespace velmora::data {
 
+// The database refused one row of a bulk write: the database's own error, with the
+// row's number (as given to BulkInsert::Add, else its place among the rows added).
+class BulkRowRefused : public DbError {
+ public:
+  BulkRowRefused(const DbError& error, std::size_t row) : DbError(error), row_(row) {}
+  std::size_t row() const { return row_; }
+
+ private:
+  std::size_t row_;
+};
+
 class BulkInsert {
  public:
   static constexpr std::size_t kWidestBatched = 4096;
@@ -34,9 +45,9 @@ class BulkInsert {
   BulkInsert& operator=(const BulkInsert&) = delete;
 
   // Queues a row with one value per column, UTF-8 text or NULL, sent byte for
-  // byte; a full batch is sent at once. `number` names the row in an error ("第
-  // number 行"); 0 for its place among the rows added. Throws DbError when the
-  // database refuses a row, after which nothing more may be added; the rows it
+  // byte; a full batch is sent at once. `number` names the row in an error; 0 for
+  // its place among the rows added. Throws BulkRowRefused when the database
+  // refuses a row, after which nothing more may be added; the rows it
   // took before stay in the open transaction (on PostgreSQL that transaction
   // stays usable).
   void Add(const Row& row, std::size_t number = 0);

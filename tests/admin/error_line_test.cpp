@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 
+#include "data/bulk_insert.h"
 #include "data/db_error.h"
 
 namespace velmora::admin {
@@ -33,6 +34,17 @@ TEST(ErrorLineTest, OtherFailuresKeepTheirTextOnOneLine) {
                        "ERROR: relation \"nosuch\" does not exist\nLINE 1: select");
   EXPECT_EQ(ErrorLine(driver), "ERROR: relation \"nosuch\" does not exist LINE 1: select");
   EXPECT_EQ(ErrorLine(std::runtime_error("找不到数据源文件 x.dsn")), "找不到数据源文件 x.dsn");
+}
+
+// The data layer says which row a bulk write could not store; the tool words it, and
+// keeps the database's category and text.
+TEST(ErrorLineTest, ARefusedRowIsNamedByItsNumber) {
+  const DbError driver(DbError::Category::Constraint, "23514", 19, "CHECK constraint failed\n");
+  const data::BulkRowRefused refused(driver, 7);
+  EXPECT_EQ(refused.category(), DbError::Category::Constraint);
+  EXPECT_EQ(Description(refused), "第 7 行未能写入：CHECK constraint failed\n");
+  EXPECT_EQ(ErrorLine(refused), "第 7 行未能写入：CHECK constraint failed");
+  EXPECT_EQ(Description(driver), driver.what());
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TableRows makeSampleRows() {
   tables["gradecourse_Info"] = {{"初中一年级", "语文"}, {"初中一年级", "语文"}};
   std::vector<Row> results;
   for (int i = 0; i < 600; ++i)
-    results.push_back({i % 2 ? "2000期中" : "2001期末", "s" + std::to_string(i),
+    results.push_back({i % 2 ? "2000期中" : "2001期末", std::string("s").append(std::to_string(i)),
                        "学生" + std::to_string(i), "101",
                        i % 7 ? std::optional<std::string>("数学") : std::nullopt,
                        std::to_string(i % 101) + (i % 3 ? "" : " ")});

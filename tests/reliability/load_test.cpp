@@ -59,7 +59,7 @@ class Client {
   Client(int id, std::ofstream& log) : id_(id), log_(log), random_(std::random_device{}()) {}
 
   Outcome attempt() {
-    token_ = "c" + std::to_string(id_) + "-" + std::to_string(++writes_);
+    token_ = std::string("c").append(std::to_string(id_)) + "-" + std::to_string(++writes_);
     try {
       switch (pick(10)) {
         case 0:
