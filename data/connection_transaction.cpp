@@ -7,16 +7,20 @@ namespace velmora::data {
 ConnectionTransaction::ConnectionTransaction(odbc::Connection& connection, Mode mode)
     : connection_(&connection) {
   const Dialect& dialect = connection.dialect();
-  const bool snapshot = mode == Mode::ReadSnapshot;
-  if (snapshot && dialect.snapshotByStatements) {
-    byStatements_ = true;
-    connection_->execute(dialect.snapshotFirst);
+  const Dialect::Start* start = mode == Mode::ReadSnapshot     ? &dialect.readSnapshot
+                                : mode == Mode::WritersHeldOff ? &dialect.writersHeldOff
+                                                               : nullptr;
+  if (mode == Mode::WritersHeldOff && !start->first)
+    throw DbError(DbError::Fact::LockUnsupported, connection.engine());
+  if (start && start->byStatements) {
+    connection_->execute(start->first);
+    endStatement_ = start->end;
     return;
   }
   connection_->setAutoCommit(false);
-  if (!snapshot || !dialect.snapshotFirst) return;
+  if (!start || !start->first) return;
   try {
-    connection_->execute(dialect.snapshotFirst);
+    connection_->execute(start->first);
   } catch (const DbError&) {
     try {
       end(false);
@@ -42,9 +46,9 @@ void ConnectionTransaction::Rollback() { end(false); }
 void ConnectionTransaction::end(bool commit) {
   if (!open_) return;
   open_ = false;
-  if (byStatements_) {
+  if (endStatement_) {
     try {
-      connection_->execute(connection_->dialect().snapshotEnd);
+      connection_->execute(endStatement_);
     } catch (const DbError&) {
       connection_->close();
       throw;

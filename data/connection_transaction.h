@@ -26,9 +26,14 @@ namespace velmora::data {
 // autocommit.
 class ConnectionTransaction {
  public:
-  enum class Mode { ReadWrite, ReadSnapshot };
+  enum class Mode {
+    ReadWrite,
+    ReadSnapshot,    // see above
+    WritersHeldOff,  // holds the database's write lock, writing nothing (SQLite only)
+  };
 
-  // Throws DbError when the transaction cannot begin; nothing is then open.
+  // Throws DbError when the transaction cannot begin (LockUnsupported for
+  // WritersHeldOff on an engine without a write lock); nothing is then open.
   explicit ConnectionTransaction(odbc::Connection& connection, Mode mode = Mode::ReadWrite);
   // Rolls back unless ended; never throws.
   ~ConnectionTransaction();
@@ -47,8 +52,8 @@ class ConnectionTransaction {
   void end(bool commit);
 
   odbc::Connection* connection_;
-  // A snapshot the engine begins and ends by statements, in autocommit.
-  bool byStatements_ = false;
+  // A mode the engine begins and ends by statements, in autocommit: its end.
+  const char* endStatement_ = nullptr;
   bool open_ = true;
 };
 

@@ -17,9 +17,9 @@ constexpr Dialect kDialects[] = {
         // SQLite's own transaction, begun by a statement: with autocommit off the
         // driver holds every row of a result before handing over the first, and reads
         // one at a time (StepAPI) only with it on. Writers wait for its end.
-        .snapshotByStatements = true,
-        .snapshotFirst = "BEGIN",
-        .snapshotEnd = "ROLLBACK",
+        .readSnapshot = {true, "BEGIN", "ROLLBACK"},
+        // SQLite's write lock, taken at once: each other writer waits up to its timeout.
+        .writersHeldOff = {true, "BEGIN IMMEDIATE", "ROLLBACK"},
         .savepoint = nullptr,
         .rollbackToSavepoint = nullptr,
         .releaseSavepoint = nullptr,
@@ -44,9 +44,9 @@ constexpr Dialect kDialects[] = {
                     LockStatement::Binds::TableAndKey},
         .tableLock = {"SELECT pg_advisory_xact_lock(hashtext(?))", LockStatement::Binds::Table},
         // The first statement of the transaction: the snapshot is taken at the next.
-        .snapshotByStatements = false,
-        .snapshotFirst = "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY",
-        .snapshotEnd = nullptr,
+        .readSnapshot = {false, "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY",
+                         nullptr},
+        .writersHeldOff = {false, nullptr, nullptr},
         // A refused statement aborts the whole transaction on PostgreSQL.
         .savepoint = "SAVEPOINT velmora_bulk",
         .rollbackToSavepoint = "ROLLBACK TO SAVEPOINT velmora_bulk",
@@ -75,9 +75,8 @@ constexpr Dialect kOther = {
     .rowIdentity = {nullptr, nullptr, false},
     .keyLock = {nullptr, LockStatement::Binds::Nothing},
     .tableLock = {nullptr, LockStatement::Binds::Nothing},
-    .snapshotByStatements = false,
-    .snapshotFirst = nullptr,
-    .snapshotEnd = nullptr,
+    .readSnapshot = {false, nullptr, nullptr},
+    .writersHeldOff = {false, nullptr, nullptr},
     .savepoint = nullptr,
     .rollbackToSavepoint = nullptr,
     .releaseSavepoint = nullptr,

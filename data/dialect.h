@@ -48,13 +48,20 @@ struct Dialect {
   LockStatement keyLock;
   LockStatement tableLock;
 
-  // How a read snapshot (ConnectionTransaction::Mode::ReadSnapshot) begins and ends:
-  // with autocommit off and `snapshotFirst` as the transaction's first statement
-  // (null: none), or, when `snapshotByStatements`, with autocommit left on, begun by
-  // `snapshotFirst` and ended by `snapshotEnd`.
-  bool snapshotByStatements;
-  const char* snapshotFirst;
-  const char* snapshotEnd;
+  // How a transaction of a mode that writes nothing begins and ends
+  // (ConnectionTransaction::Mode): with autocommit off and `first` as its first
+  // statement (null: none), or, when `byStatements`, with autocommit left on, begun
+  // by `first` and ended by `end`.
+  struct Start {
+    bool byStatements;
+    const char* first;
+    const char* end;
+  };
+  // Reading several tables as they stood at one moment.
+  Start readSnapshot;
+  // Holding the database's write lock without writing, so that no other connection
+  // commits meanwhile while readers go on; `first` null: the engine has no such lock.
+  Start writersHeldOff;
 
   // The savepoint a bulk write inside a transaction puts each batch under, null for
   // none: an engine on which a refused statement spoils the whole transaction needs

@@ -117,6 +117,30 @@ TEST_F(TransactionTest, OtherKeysWaitOnlyWhereTheDatabaseHasOneWriter) {
   EXPECT_EQ(lockWaitsOut(other, "初中二年级"), otherKeyWaits);
 }
 
+// Holding writers off takes SQLite's write lock without writing: another connection's
+// write waits it out (and gives up at its lock timeout), reads go on; PostgreSQL has no
+// such lock and says so.
+TEST_F(TransactionTest, WritersHeldOffKeepOthersFromWriting) {
+  odbc::Connection holder(db.connectionString());
+  if (db.engine() != Engine::SQLite) {
+    try {
+      ConnectionTransaction held(holder, ConnectionTransaction::Mode::WritersHeldOff);
+      ADD_FAILURE() << "held writers off without a write lock";
+    } catch (const DbError& error) {
+      EXPECT_EQ(error.fact(), DbError::Fact::LockUnsupported);
+    }
+    return;
+  }
+  odbc::Connection writer(db.connectionString());
+  {
+    ConnectionTransaction held(holder, ConnectionTransaction::Mode::WritersHeldOff);
+    EXPECT_THROW(writer.execute("insert into class_Info (class_No) values ('1')"), DbError);
+    EXPECT_EQ(db.rows("select count(*) from class_Info"), (std::vector<Row>{{"0"}}));
+  }
+  writer.execute("insert into class_Info (class_No) values ('2')");
+  EXPECT_EQ(db.rows("select class_No from class_Info"), (std::vector<Row>{{"2"}}));
+}
+
 // Both kinds of transaction end the same way when the database will not let them
 // end cleanly: a commit refused is rolled back and the connection goes on in
 // autocommit; a rollback that fails too closes the connection, so that nothing
@@ -226,8 +250,8 @@ class ReadSnapshotTest : public ::testing::TestWithParam<SnapshotCase> {
 
   // Fails the snapshot's first statement, or its end, whichever way the engine ends it.
   void fail(const Dialect& dialect, bool begin) {
-    const std::string first = dialect.snapshotFirst ? dialect.snapshotFirst : "";
-    const std::string end = dialect.snapshotEnd ? dialect.snapshotEnd : "";
+    const std::string first = dialect.readSnapshot.first ? dialect.readSnapshot.first : "";
+    const std::string end = dialect.readSnapshot.end ? dialect.readSnapshot.end : "";
     fault::SetHook([=](fault::Step step, std::string_view sql) -> std::optional<std::string> {
       if (begin) {
         if (step == fault::Step::Execute && sql == first) return "08S01";
@@ -246,7 +270,7 @@ TEST_P(ReadSnapshotTest, EndsCleanlyOrClosesTheConnection) {
   const SnapshotCase& c = GetParam();
   odbc::Connection connection(db.connectionString());
   const Dialect& dialect = connection.dialect();
-  if (c.failing == SnapshotCase::Begin && !dialect.snapshotFirst) GTEST_SKIP();
+  if (c.failing == SnapshotCase::Begin && !dialect.readSnapshot.first) GTEST_SKIP();
   bool threw = false;
   try {
     if (c.failing == SnapshotCase::Begin) fail(dialect, true);
