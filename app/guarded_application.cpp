@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <stdexcept>
 
+#include "data/module1.h"
 #include "forms/common/db_error_box.h"
 
 namespace velmora {
@@ -19,6 +20,8 @@ QWidget* windowOf(QObject* receiver) {
 }  // namespace
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+  // One event handled is one user action: its queries share one connection.
+  const data::ActionConnection action;
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& failure) {

@@ -2,7 +2,10 @@
 // and a login, on a TLS server a handshake too. Counts the connections that the data
 // layer opens (through the fault seam's connect step, which lets every step run) and
 // times, as the best of nine, the score sheet's read–save–read-again cycle of one
-// class and the add-student form's load and one add.
+// class (two actions: 读取名单, then 保存成绩 with the sheet's read after it) and the
+// add-student form's load and one add. Each figure twice: with a fresh connection
+// for every query, and with one connection per action, as the program's event
+// handling gives each handler (data::ActionConnection).
 //
 // Usage: velmora-connection-bench [sqlite|postgresql]… (default: both).
 // PostgreSQL needs the VELMORA_TEST_PG_* variables that tools/pg-test-server writes;
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "data/fault_injection.h"
+#include "data/module1.h"
 #include "forms/results/score_sheet.h"
 #include "forms/students/frm_addsinfo.h"
 #include "tests/support/gui.h"
@@ -72,15 +76,26 @@ void storeClass(const test::TestDatabase& db) {
                  students);
 }
 
-// Read the class, store a score for every student, read it again: what 读取名单,
-// 保存成绩 and the sheet's own read after the save do.
-void sheetCycle(int round) {
-  const std::vector<SheetRow> rows = ReadSheet(kKey);
-  std::vector<ScoreWrite> writes;
-  for (std::size_t row = 0; row < rows.size(); ++row)
-    writes.push_back({row, std::to_string(50 + (round + row) % 50)});
-  if (SaveScores(kKey, rows, writes).conflict) throw std::runtime_error("the save met a conflict");
-  ReadSheet(kKey);
+// The action's queries on one connection when `perAction`, else on a fresh one each.
+void asAction(bool perAction, const std::function<void()>& action) {
+  if (!perAction) return action();
+  const data::ActionConnection scope;
+  action();
+}
+
+// Read the class (读取名单); store a score for every student and read the class
+// again (保存成绩).
+void sheetCycle(bool perAction, int round) {
+  std::vector<SheetRow> rows;
+  asAction(perAction, [&] { rows = ReadSheet(kKey); });
+  asAction(perAction, [&] {
+    std::vector<ScoreWrite> writes;
+    for (std::size_t row = 0; row < rows.size(); ++row)
+      writes.push_back({row, std::to_string(50 + (round + row) % 50)});
+    if (SaveScores(kKey, rows, writes).conflict)
+      throw std::runtime_error("the save met a conflict");
+    ReadSheet(kKey);
+  });
 }
 
 // One student typed into the add-student form and added.
@@ -98,39 +113,41 @@ void addStudent(frmAddsinfo& form, int number) {
   form.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
 }
 
+void measure(const char* engine, bool perAction, int& number) {
+  int round = 0;
+  const int sheetConnections = connectionsOf([&] { sheetCycle(perAction, round++); });
+  const double sheetMs = bestMs({}, [&] { sheetCycle(perAction, round++); });
+
+  frmAddsinfo* form = nullptr;
+  const auto open = [&] { asAction(perAction, [&] { form = new frmAddsinfo; }); };
+  const auto add = [&] { asAction(perAction, [&] { addStudent(*form, number++); }); };
+  const int openConnections = connectionsOf(open);
+  const int addConnections = connectionsOf(add);
+  delete form;
+  form = nullptr;
+  const double openMs = bestMs([&] { delete form; }, open);
+  const double addMs = bestMs({}, add);
+  delete form;
+
+  const char* how = perAction ? "one connection per action" : "a connection per query";
+  std::printf("%-10s %-26s score sheet read, save %d, read again: %d connections, %.1f ms\n",
+              engine, how, kClassSize, sheetConnections, sheetMs);
+  std::printf(
+      "%-10s %-26s add-student form load: %d connections, %.1f ms; one add: %d "
+      "connections, %.1f ms\n",
+      engine, how, openConnections, openMs, addConnections, addMs);
+}
+
 void benchmark(const char* engine) {
   setenv("VELMORA_TEST_ENGINE", engine, 1);
   test::TestDatabase db;
   storeClass(db);
   test::MessageBoxRecorder boxes;
-
-  int round = 0;
-  const int sheetConnections = connectionsOf([&] { sheetCycle(round++); });
-  const double sheetMs = bestMs({}, [&] { sheetCycle(round++); });
-
   int number = 0;
-  int openConnections = 0;
-  int addConnections = 0;
-  {
-    frmAddsinfo* form = nullptr;
-    openConnections = connectionsOf([&] { form = new frmAddsinfo; });
-    addConnections = connectionsOf([&] { addStudent(*form, number++); });
-    delete form;
-  }
-  frmAddsinfo* form = nullptr;
-  const double openMs = bestMs([&] { delete form; }, [&] { form = new frmAddsinfo; });
-  const double addMs = bestMs({}, [&] { addStudent(*form, number++); });
-  delete form;
+  for (const bool perAction : {false, true}) measure(engine, perAction, number);
   if (boxes.texts().count(QStringLiteral("添加学籍信息成功！")) != number)
     throw std::runtime_error("an add did not succeed: " +
                              boxes.texts().join(QLatin1Char('|')).toStdString());
-
-  std::printf("%-10s score sheet read, save %d, read again: %d connections, %.1f ms\n", engine,
-              kClassSize, sheetConnections, sheetMs);
-  std::printf(
-      "%-10s add-student form load: %d connections, %.1f ms; one add: %d connections, "
-      "%.1f ms\n",
-      engine, openConnections, openMs, addConnections, addMs);
 }
 
 }  // namespace

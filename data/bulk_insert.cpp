@@ -5,17 +5,6 @@
 
 namespace velmora::data {
 
-namespace {
-
-bool autoCommitOn(const odbc::Connection& connection) {
-  SQLULEN value = SQL_AUTOCOMMIT_ON;
-  odbc::check(SQLGetConnectAttr(connection.handle(), SQL_ATTR_AUTOCOMMIT, &value, 0, nullptr),
-              SQL_HANDLE_DBC, connection.handle(), "SQLGetConnectAttr");
-  return value == SQL_AUTOCOMMIT_ON;
-}
-
-}  // namespace
-
 BulkInsert::BulkInsert(odbc::Connection& connection, const TableDefinition& table,
                        std::size_t batchRows)
     : connection_(connection),
@@ -23,7 +12,7 @@ BulkInsert::BulkInsert(odbc::Connection& connection, const TableDefinition& tabl
       batchRows_(std::clamp<std::size_t>(
           batchRows, 1, std::max<std::size_t>(kParametersPerStatement / table.columns.size(), 1))) {
   // Inside a transaction only: in autocommit a refused statement spoils nothing.
-  savepoints_ = connection.dialect().savepoint && !autoCommitOn(connection);
+  savepoints_ = connection.dialect().savepoint && !connection.autoCommit();
   columns_.resize(table.columns.size());
   numbers_.resize(batchRows_);
   for (Column& c : columns_) {

@@ -97,7 +97,8 @@ const Dialect& DialectOf(std::string_view engine) {
 
 std::string WithPlaceholder(std::string_view pattern, std::string_view name,
                             std::string_view value) {
-  const std::string mark = "{" + std::string(name) + "}";
+  std::string mark(1, '{');
+  mark.append(name).push_back('}');
   std::string text(pattern);
   for (std::size_t at = text.find(mark); at != std::string::npos;
        at = text.find(mark, at + value.size()))

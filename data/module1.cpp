@@ -43,6 +43,42 @@ ConnectionUse useFor(std::string_view statement) {
   return select ? ConnectionUse::Reading : ConnectionUse::Any;
 }
 
+// The connection of the user action under way on this thread, if any.
+struct Action {
+  int depth = 0;
+  std::shared_ptr<odbc::Connection> connection;
+  std::string password;
+};
+
+thread_local Action action;
+
+bool usable(const std::shared_ptr<odbc::Connection>& connection) {
+  if (!connection || !connection->connected()) return false;
+  try {
+    return connection->autoCommit();
+  } catch (const DbError&) {
+    return false;  // a broken connection: the next statement gets a fresh one
+  }
+}
+
+// The action's connection for a statement of `use`, opened at its first; a fresh one
+// outside an action, for a statement that is no SELECT, and while the action's
+// connection is inside a transaction, whose reads and writes it would join.
+std::shared_ptr<odbc::Connection> connectionFor(std::string& password, ConnectionUse use) {
+  if (action.depth == 0 || use != ConnectionUse::Reading) return connect(password, use);
+  if (usable(action.connection)) {
+    password = action.password;
+    return action.connection;
+  }
+  auto connection = connect(password, use);
+  if (!action.connection || !action.connection->connected()) {
+    // A connection in a transaction stays the action's; a closed one is replaced.
+    action.connection = connection;
+    action.password = password;
+  }
+  return connection;
+}
+
 DbError scrubbed(const DbError& error, const std::string& password) {
   return error.withMessage(WithoutSecret(error.what(), password));
 }
@@ -63,11 +99,20 @@ void executeCommand(odbc::Connection& connection, const std::string& statement,
 
 }  // namespace
 
+ActionConnection::ActionConnection() { ++action.depth; }
+
+ActionConnection::~ActionConnection() {
+  if (--action.depth == 0) {
+    action.connection.reset();
+    action.password.clear();
+  }
+}
+
 std::unique_ptr<RecordSet> Query(const std::string& statement,
                                  const std::vector<std::string>& params, Access access) {
   std::string password;
   try {
-    return openQuery(connect(password, useFor(statement)), statement, params, access);
+    return openQuery(connectionFor(password, useFor(statement)), statement, params, access);
   } catch (const DbError& error) {
     throw scrubbed(error, password);
   }
@@ -78,7 +123,7 @@ std::vector<std::unique_ptr<RecordSet>> QueryAll(const std::vector<QueryStatemen
   try {
     std::vector<std::unique_ptr<RecordSet>> results;
     if (statements.empty()) return results;
-    const auto connection = connect(password, useFor(statements.front().statement));
+    const auto connection = connectionFor(password, useFor(statements.front().statement));
     for (const QueryStatement& query : statements)
       results.push_back(openQuery(connection, query.statement, query.params, Access::ReadOnly));
     return results;

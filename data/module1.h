@@ -15,9 +15,24 @@
 
 namespace velmora::data {
 
-// Opens `statement`, trimmed of blanks, as a query on a fresh connection, with
-// `params` bound to its placeholders in order; the record set holds the
-// connection. Throws DbError, whose message never names the password.
+// One user action's connection. While one lives on a thread, Query and QueryAll
+// there open their SELECTs on one connection that it holds, opened at the first of
+// them, instead of a fresh connection each: a form's action pays for one connect and
+// login (on a TLS server a handshake too), not one per statement. A SELECT while that
+// connection is inside a transaction, a statement that is no SELECT, and every
+// RunSql still get a fresh connection. An inner one while another lives adds
+// nothing. A record set keeps its connection after the action, as before.
+class ActionConnection {
+ public:
+  ActionConnection();
+  ~ActionConnection();
+  ActionConnection(const ActionConnection&) = delete;
+  ActionConnection& operator=(const ActionConnection&) = delete;
+};
+
+// Opens `statement`, trimmed of blanks, as a query on a fresh connection (see
+// ActionConnection), with `params` bound to its placeholders in order; the record
+// set holds the connection. Throws DbError, whose message never names the password.
 std::unique_ptr<RecordSet> Query(const std::string& statement,
                                  const std::vector<std::string>& params,
                                  Access access = Access::Updatable);
@@ -28,9 +43,9 @@ struct QueryStatement {
 };
 
 // Opens each statement in turn, trimmed of blanks, as a read-only query, all on one
-// fresh connection that the record sets share: a form that reads a few small lists
-// besides its result pays for one connection, not one per list. Throws DbError,
-// whose message never names the password.
+// fresh connection (see ActionConnection) that the record sets share: a form that reads a few small
+// lists besides its result pays for one connection, not one per list. Throws DbError, whose message
+// never names the password.
 std::vector<std::unique_ptr<RecordSet>> QueryAll(const std::vector<QueryStatement>& statements);
 
 // Executes `statement` as given on a fresh connection, with `params` bound, and

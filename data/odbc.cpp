@@ -115,6 +115,13 @@ void Connection::setAutoCommit(bool on) {
         SQL_HANDLE_DBC, handle_, "SQLSetConnectAttr");
 }
 
+bool Connection::autoCommit() const {
+  SQLULEN value = SQL_AUTOCOMMIT_ON;
+  check(SQLGetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, &value, 0, nullptr), SQL_HANDLE_DBC,
+        handle_, "SQLGetConnectAttr");
+  return value == SQL_AUTOCOMMIT_ON;
+}
+
 void Connection::endTransaction(bool commit) {
   fault::Before(commit ? fault::Step::Commit : fault::Step::Rollback);
   check(SQLEndTran(SQL_HANDLE_DBC, handle_, commit ? SQL_COMMIT : SQL_ROLLBACK), SQL_HANDLE_DBC,

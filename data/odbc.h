@@ -62,6 +62,8 @@ class Connection {
   const std::string& engine() const { return engine_; }
 
   void setAutoCommit(bool on);
+  // Whether autocommit is on, as the driver has it: off inside a transaction.
+  bool autoCommit() const;
   void endTransaction(bool commit);
 
   // Rolls back whatever is open and disconnects, so that no lock outlives the

@@ -1,5 +1,6 @@
 // Failures inside event handlers: whatever a handler lets through reaches the user in
 // the warning box, the program goes on, and nothing the handler began stays written.
+// And each handler is one action, whose queries share one connection.
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -12,6 +13,7 @@
 
 #include "app/guarded_application.h"
 #include "data/class_store.h"
+#include "data/fault_injection.h"
 #include "data/module1.h"
 #include "forms/common/add_form.h"
 #include "forms/common/controls.h"
@@ -58,6 +60,7 @@ class HandlerFailureTest : public QObject {
   void escapedExceptionLeavesNothingWritten();
   void addFormThatCannotBuildItsChecksSaysSo();
   void boxOutlivedByNothingWhenItsParentGoes();
+  void eachActionsQueriesShareOneConnection();
 };
 
 void HandlerFailureTest::escapedExceptionIsShownAndTheProgramGoesOn_data() {
@@ -156,6 +159,30 @@ void HandlerFailureTest::boxOutlivedByNothingWhenItsParentGoes() {
   QVERIFY(!ok);
   QVERIFY(watched.isNull());
   QVERIFY(!QApplication::activeModalWidget());
+}
+
+// Two presses, three queries each: one connection a press, none kept between them.
+void HandlerFailureTest::eachActionsQueriesShareOneConnection() {
+  test::TestDatabase db;
+  QWidget window;
+  std::size_t classes = 99;
+  QPushButton* button = buttonThat(window, [&classes] {
+    classes = data::Query("select * from class_Info ", {})->RecordCount();
+    data::Query("select * from course_Info ", {}, data::Access::ReadOnly);
+    data::Query("select * from class_Info where class_No = ?", {"101"});
+  });
+  window.show();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  int connects = 0;
+  data::fault::SetHook([&](data::fault::Step step, std::string_view) -> std::optional<std::string> {
+    if (step == data::fault::Step::Connect) ++connects;
+    return std::nullopt;
+  });
+  QTest::mouseClick(button, Qt::LeftButton);
+  QTest::mouseClick(button, Qt::LeftButton);
+  data::fault::SetHook({});
+  QCOMPARE(classes, std::size_t{0});
+  QCOMPARE(connects, 2);
 }
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/fault_injection.h"
 #include "tests/support/test_database.h"
 
 namespace velmora::data {
@@ -152,6 +153,83 @@ TEST_F(RunSqlTest, QueryAllReadsEachStatementOnOneConnectionReadOnly) {
 
   EXPECT_THROW(QueryAll({{"select * from user_Info", {}}, {"select * from nosuch", {}}}), DbError);
   EXPECT_TRUE(QueryAll({}).empty());
+}
+
+// Connections opened while `run` runs.
+int connectsOf(const std::function<void()>& run) {
+  int connects = 0;
+  fault::SetHook([&](fault::Step step, std::string_view) -> std::optional<std::string> {
+    if (step == fault::Step::Connect) ++connects;
+    return std::nullopt;
+  });
+  run();
+  fault::SetHook({});
+  return connects;
+}
+
+// One user action's queries share a connection; what must stay apart does: a read
+// while that connection is in a transaction, a statement that is no SELECT, RunSql.
+TEST_F(RunSqlTest, AnActionsQueriesShareOneConnection) {
+  std::unique_ptr<RecordSet> kept;
+  EXPECT_EQ(connectsOf([&] {
+              const ActionConnection action;
+              kept = Query("select * from user_Info where user_ID = ?", {"anna"});
+              Query("select * from user_Info ", {}, Access::ReadOnly);
+              const ActionConnection inner;
+              QueryAll({{"select * from class_Info", {}}, {"select count(*) from user_Info", {}}});
+            }),
+            1);
+  EXPECT_EQ(connectsOf([&] {
+              const ActionConnection action;
+              Query("select * from user_Info ", {});
+              EXPECT_TRUE(RunSql("select * from user_Info ", {}, message)) << message;
+              Query("with names as (select user_ID from user_Info) select * from names", {});
+            }),
+            3);
+  EXPECT_EQ(connectsOf([&] {
+              const ActionConnection action;
+              auto records = Query("select * from user_Info where user_ID = ?", {"bob"});
+              Transaction transaction(*records);
+              records->Fields(1).SetValue("changed");
+              records->Update();
+              // Apart from the transaction: another user's view, which has no change yet.
+              auto other = Query("select user_PWD from user_Info where user_ID = ?", {"bob"});
+              EXPECT_EQ(other->Fields(0).Value(), "pw");
+              transaction.Commit();
+              auto after = Query("select user_PWD from user_Info where user_ID = ?", {"bob"});
+              EXPECT_EQ(after->Fields(0).Value(), "changed");
+            }),
+            2);
+  // Outside an action every query connects; a record set kept from one still writes.
+  EXPECT_EQ(connectsOf([&] {
+              Query("select * from user_Info ", {});
+              Query("select * from user_Info ", {});
+            }),
+            2);
+  kept->Fields(1).SetValue("kept");
+  kept->Update();
+  EXPECT_EQ(db.rows("select user_PWD from user_Info where user_ID = 'anna'"),
+            (std::vector<test::Row>{{"kept"}}));
+}
+
+// A connection the action's transaction could not end is closed: the next query of
+// the action gets a fresh one rather than failing on it.
+TEST_F(RunSqlTest, AnActionReplacesAConnectionThatWasClosed) {
+  const ActionConnection action;
+  auto records = Query("select * from user_Info where user_ID = ?", {"anna"});
+  {
+    Transaction transaction(*records);
+    fault::SetHook([](fault::Step step, std::string_view) -> std::optional<std::string> {
+      if (step == fault::Step::Rollback) return "08S01";
+      return std::nullopt;
+    });
+  }
+  fault::SetHook({});
+  EXPECT_EQ(connectsOf([&] {
+              EXPECT_EQ(Query("select * from user_Info ", {})->RecordCount(), 3u);
+              Query("select * from user_Info ", {});
+            }),
+            1);
 }
 
 TEST(CommandWords, AreFoundAsSubstrings) {
