@@ -34,6 +34,8 @@ const std::vector<Menu>& menus() {
        "系统",
        {{"adduserMenu", "添加用户", "frmAdduser"},
         {"modifypwdMenu", "修改密码", "frmModifyuserinfo"},
+        {"userRolesMenu", "用户权限", "frmUserRoles"},
+        {"changeLogMenu", "修改记录", "frmChangeLog"},
         {"exitMenu", "退出系统", nullptr}}},
       {"sinfoMenu",
        "学籍管理",
@@ -62,6 +64,12 @@ const std::vector<Menu>& menus() {
   return table;
 }
 
+QHash<QString, OpenedBy> openingRights(const std::vector<TaskForm>& forms) {
+  QHash<QString, OpenedBy> rights;
+  for (const TaskForm& form : forms) rights.insert(QLatin1String(form.name), form.openedBy);
+  return rights;
+}
+
 QLabel* statusPanel(const char* name, QWidget* parent) {
   auto* panel = new QLabel(parent);
   panel->setObjectName(QLatin1String(name));
@@ -73,6 +81,7 @@ QLabel* statusPanel(const char* name, QWidget* parent) {
 frmMain::frmMain(std::vector<TaskForm> forms, std::function<void()> endProgram, QWidget* parent)
     : QMainWindow(parent),
       workspace_(new QMdiArea(this)),
+      openedBy_(openingRights(forms)),
       forms_(std::move(forms), *workspace_, *this),
       endProgram_(std::move(endProgram)) {
   setObjectName(QStringLiteral("frmMain"));
@@ -95,6 +104,7 @@ void frmMain::buildMenus() {
       }
       QAction* action = menu->addAction(QString::fromUtf8(item.caption));
       action->setObjectName(QLatin1String(item.name));
+      if (item.form) action->setEnabled(mayOpen(item.form));
       if (item.form)
         connect(action, &QAction::triggered, this,
                 [this, form = QString::fromUtf8(item.form)] { forms_.show(form); });
@@ -105,6 +115,12 @@ void frmMain::buildMenus() {
           &frmMain::onAddUserTriggered);
   connect(findChild<QAction*>(QStringLiteral("exitMenu")), &QAction::triggered, this,
           &frmMain::onExitTriggered);
+}
+
+// By the role of the user logged in; a form not registered keeps the strictest rule.
+bool frmMain::mayOpen(const char* form) const {
+  return MayOpen(openedBy_.value(QLatin1String(form), OpenedBy::Administrators),
+                 data::ActingUser().role);
 }
 
 void frmMain::buildStatusBar() {

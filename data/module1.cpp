@@ -63,6 +63,15 @@ void executeCommand(odbc::Connection& connection, const std::string& statement,
 
 }  // namespace
 
+std::shared_ptr<odbc::Connection> Connect() {
+  std::string password;
+  try {
+    return connect(password);
+  } catch (const DbError& error) {
+    throw scrubbed(error, password);
+  }
+}
+
 std::unique_ptr<RecordSet> Query(const std::string& statement,
                                  const std::vector<std::string>& params, Access access) {
   std::string password;

@@ -13,7 +13,7 @@ namespace velmora {
 
 struct MessageBoxRequest {
   enum class Icon { None, Exclamation, Information };
-  enum class Buttons { Ok, OkCancel };
+  enum class Buttons { Ok, OkCancel, OkCancelDefaultCancel };
   Icon icon;
   Buttons buttons;
   QString caption;
@@ -30,6 +30,8 @@ void InformationBox(QWidget* parent, const QString& text, const QString& caption
 
 // The confirmation box: OK and Cancel, no icon. True only when OK was chosen.
 bool ConfirmBox(QWidget* parent, const QString& text, const QString& caption);
+// The same with Cancel as the default button, for what cannot be taken back lightly.
+bool CautiousConfirmBox(QWidget* parent, const QString& text, const QString& caption);
 
 // The real box for a request, not yet shown.
 QMessageBox* BuildMessageBox(QWidget* parent, const MessageBoxRequest& request);

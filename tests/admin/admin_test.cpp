@@ -173,12 +173,17 @@ TEST_F(AdminTest, GrantGivesAnOfficeRoleReadingAndWritingAndNothingElse) {
 
   db.connectAsOwner();
   std::vector<std::string> expected;
-  for (const auto& table : data::Tables()) {
+  std::vector<data::TableDefinition> tables = data::Tables();
+  tables.insert(tables.end(), data::LogTables().begin(), data::LogTables().end());
+  for (const auto& table : tables) {
     std::string name = table.name;  // as the server folded it
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    // The log only grows: it is read and added to, never changed.
+    const bool log = name == "change_log";
     for (const char* right : {"DELETE", "INSERT", "SELECT", "UPDATE"})
-      expected.push_back(name + ":" + right);
+      if (!log || right == std::string("INSERT") || right == std::string("SELECT"))
+        expected.push_back(name + ":" + right);
   }
   std::sort(expected.begin(), expected.end());
   Outcome first = runAdmin({"grant", kOddRole}, "");
@@ -186,6 +191,7 @@ TEST_F(AdminTest, GrantGivesAnOfficeRoleReadingAndWritingAndNothingElse) {
   EXPECT_NE(first.out.find(std::string("已授予角色 ") + kOddRole), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("result_Info 的 SELECT, INSERT, UPDATE, DELETE"), std::string::npos)
       << first.out;
+  EXPECT_NE(first.out.find("change_Log 的 SELECT, INSERT\n"), std::string::npos) << first.out;
   EXPECT_EQ(tableRights(db, kOddRole), expected);
   Outcome again = runAdmin({"grant", kOddRole}, "");
   EXPECT_EQ(again.exitCode, 0) << again.err;
