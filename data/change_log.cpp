@@ -109,13 +109,19 @@ std::string LocalTimeText() {
   return text;
 }
 
+const char* const kInsertChange =
+    "insert into change_Log (changed_At, user_ID, table_Name, row_Key, action, old_Values, "
+    "new_Values) values (?, ?, ?, ?, ?, ?, ?)";
+
+std::vector<std::string> ChangeValues(const Change& change, const std::string& user) {
+  return {LocalTimeText(), user, change.table, change.rowKey, change.action, change.oldValues,
+          change.newValues};
+}
+
 void WriteChange(odbc::Connection& connection, const Change& change, const std::string& user) {
+  const std::vector<std::string> values = ChangeValues(change, user);
   odbc::Statement statement(connection);
-  statement.execute(
-      "insert into change_Log (changed_At, user_ID, table_Name, row_Key, action, old_Values, "
-      "new_Values) values (?, ?, ?, ?, ?, ?, ?)",
-      {LocalTimeText(), user, change.table, change.rowKey, change.action, change.oldValues,
-       change.newValues});
+  statement.execute(kInsertChange, {values.begin(), values.end()});
 }
 
 void WriteChange(odbc::Connection& connection, const Change& change) {

@@ -45,6 +45,11 @@ inline constexpr const char* kChangeArrow = " → ";
 
 using LoggedValues = std::vector<std::optional<std::string>>;
 
+// The statement that writes a change, and its values for `change` done by `user` now:
+// for a caller that runs it in a transaction of its own kind.
+extern const char* const kInsertChange;
+std::vector<std::string> ChangeValues(const Change& change, const std::string& user);
+
 // Writes `change` as done by `user` now (local time, yyyy-mm-dd hh:mm:ss). Throws
 // DbError; the caller's transaction, and with it the write it records, is then to be
 // rolled back.

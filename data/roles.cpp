@@ -85,7 +85,7 @@ Role StoredRole(odbc::Connection& connection, const std::string& user) {
 }
 
 bool MayWrite(const Actor& actor, std::string_view table, std::string_view action,
-              std::string_view rowKey) {
+              std::string_view rowKey, bool sheet) {
   if (actor.role == Role::Administrator) return true;
   const bool ownPassword =
       isTable(table, "user_Info") && action == action::kEdit && rowKey == actor.user;
@@ -94,12 +94,13 @@ bool MayWrite(const Actor& actor, std::string_view table, std::string_view actio
       action == action::kPromote || action == action::kUndo)
     return false;
   if (actor.role == Role::Registrar) return true;
-  // A teacher enters scores: the add form and the class sheet add and change results.
-  return isTable(table, "result_Info") && (action == action::kAdd || action == action::kEdit);
+  // A teacher enters scores: the add form adds results, the class sheet adds and changes them.
+  return isTable(table, "result_Info") && (action == action::kAdd || sheet);
 }
 
-void RequireWrite(std::string_view table, std::string_view action, std::string_view rowKey) {
-  if (!MayWrite(ActingUser(), table, action, rowKey))
+void RequireWrite(std::string_view table, std::string_view action, std::string_view rowKey,
+                  bool sheet) {
+  if (!MayWrite(ActingUser(), table, action, rowKey, sheet))
     throw DbError(DbError::Fact::NoRight, std::string(table));
 }
 

@@ -42,13 +42,15 @@ void SetActingUser(Actor actor);
 Role StoredRole(odbc::Connection& connection, const std::string& user);
 
 // Whether `actor` may make a write of `action` (change_log.h) to `table`, whose row
-// has the key `rowKey`: for user_Info, a user may change their own row.
+// has the key `rowKey`: for user_Info, a user may change their own row. A teacher
+// adds results, and changes them only through a class's score sheet (`sheet`).
 bool MayWrite(const Actor& actor, std::string_view table, std::string_view action,
-              std::string_view rowKey);
+              std::string_view rowKey, bool sheet = false);
 
 // Throws DbError with Fact::NoRight (category Refused) unless the acting user may
 // make the write; nothing has been written then.
-void RequireWrite(std::string_view table, std::string_view action, std::string_view rowKey);
+void RequireWrite(std::string_view table, std::string_view action, std::string_view rowKey,
+                  bool sheet = false);
 
 struct UserRole {
   std::string user;
