@@ -67,13 +67,16 @@ std::optional<std::string> unescaped(std::string_view text) {
   return out;
 }
 
-// NULL is logged as the empty text: the forms write none.
-std::string logged(std::string_view column, const std::optional<std::string>& value) {
-  if (isPassword(column)) return kPasswordMark;
-  const std::string_view text = value ? std::string_view(*value) : std::string_view();
+std::string cutAndEscaped(std::string_view text) {
   const std::size_t cut = prefixOfCharacters(text, kLoggedValueMax);
   if (cut == std::string_view::npos) return escaped(text);
   return escaped(text.substr(0, cut)) + std::string(kCutMark);
+}
+
+// NULL is logged as the empty text: the forms write none.
+std::string logged(std::string_view column, const std::optional<std::string>& value) {
+  if (isPassword(column)) return kPasswordMark;
+  return cutAndEscaped(value ? std::string_view(*value) : std::string_view());
 }
 
 // A value of kLoggedValueMax characters and the mark was cut: a shorter value is
@@ -99,6 +102,8 @@ std::vector<std::string_view> lines(std::string_view text) {
 const std::vector<const char*> kNoKey;
 
 }  // namespace
+
+std::string LoggedText(std::string_view text) { return cutAndEscaped(text); }
 
 std::string LocalTimeText() {
   const std::time_t now = std::time(nullptr);

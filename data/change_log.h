@@ -65,6 +65,9 @@ const std::vector<const char*>& KeyColumns(std::string_view table);
 std::string RowKey(std::string_view table, const std::vector<const char*>& columns,
                    const LoggedValues& values);
 
+// A text as the log holds a value: line breaks as \n, cut at kLoggedValueMax.
+std::string LoggedText(std::string_view text);
+
 // Every column, one "column: value" line each, for an added or deleted row. A value
 // is written with a line break as \n and a backslash doubled, so each column is one
 // line, and cut at kLoggedValueMax characters; a password shows as kPasswordMark.

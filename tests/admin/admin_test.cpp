@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -118,6 +119,39 @@ TEST_F(AdminTest, InitRefusesAnEmptyFirstPassword) {
   ASSERT_EQ(users.size(), 1u);
   EXPECT_EQ(users[0][0], "admin");
   EXPECT_TRUE(data::VerifyPassword(users[0][1].value_or(""), "secret"));
+}
+
+std::string toolUser() {
+  const passwd* entry = getpwuid(geteuid());
+  return std::string("velmora-admin:") + (entry ? entry->pw_name : "");
+}
+
+// What the tool writes is logged under its own name: init's first user without the
+// password's hash, a command of sql with its statement but not its values, in the
+// transaction of the write. A query and a statement that fails leave no row.
+TEST_F(AdminTest, WritesAreLoggedUnderTheToolsName) {
+  db.connectAsOwner();
+  ASSERT_EQ(runAdmin({"init"}, "admin\nsecret\n").exitCode, 0);
+  ASSERT_EQ(
+      runAdmin(
+          {"sql", "insert into class_Info values (?, ?, ?, ?)", "101", "初中一年级", "王", "A"}, "")
+          .exitCode,
+      0);
+  ASSERT_EQ(runAdmin({"sql", "select * from class_Info"}, "").exitCode, 0);
+  ASSERT_EQ(runAdmin({"sql", "update nosuch set a = 1"}, "").exitCode, 1);
+  db.refuse("DELETE", "class_Info", "true", "delete refused");
+  ASSERT_EQ(runAdmin({"sql", "delete from class_Info"}, "").exitCode, 1);
+
+  const auto rows = db.rows(
+      "select user_ID, table_Name, row_Key, action, old_Values, new_Values from change_Log "
+      "order by change_No");
+  const std::string user = toolUser();
+  EXPECT_EQ(rows,
+            (std::vector<Row>{
+                {user, "user_Info", "admin", "添加", "", "user_ID: admin\nuser_PWD: (已修改)"},
+                {user, "", "", "添加", "", "insert into class_Info values (?, ?, ?, ?)"},
+            }));
+  EXPECT_EQ(db.rows("select count(*) from class_Info"), (std::vector<Row>{{"1"}}));
 }
 
 // A role name that would end the statement, quoted as a name and nothing more.
