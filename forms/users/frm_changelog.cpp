@@ -230,7 +230,7 @@ void frmChangeLog::onUndo() {
     WarningBox(this, QStringLiteral("这类修改不能在这里撤销。"));
     return;
   }
-  if (!CautiousConfirmBox(this, QStringLiteral("确定撤销这次修改吗？"), kCaption)) return;
+  if (!ConfirmBoxCancelDefault(this, QStringLiteral("确定撤销这次修改吗？"), kCaption)) return;
   data::UndoOutcome outcome;
   try {
     const BusyCursor busy(this);
