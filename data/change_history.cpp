@@ -157,6 +157,11 @@ std::string joinedKey(const std::vector<std::string>& key) {
   return text;
 }
 
+// What an undo's row says first: the change it undid.
+std::string undoNote(const LoggedChange& change) {
+  return "撤销第 " + change.number + " 条（" + change.action + "）";
+}
+
 }  // namespace
 
 std::vector<LoggedChange> ReadChanges(const ChangeCriteria& criteria) {
@@ -220,13 +225,14 @@ UndoOutcome UndoChange(const LoggedChange& change) {
   const auto connection = Connect();
   ConnectionTransaction transaction(*connection);
   LockKey(*connection, change.table, KeyText(key));
-  // A later change of the record, through Velmora, is in the log after this one.
-  if (anyRow(
-          *connection,
-          "select 1 from change_Log where table_Name = ? and row_Key = ? and change_No > ? "
-          "and action in (?, ?, ?, ?)",
-          {change.table, change.rowKey, change.number, std::string(action::kAdd),
-           std::string(action::kEdit), std::string(action::kDelete), std::string(action::kUndo)}))
+  // A later change of the record through Velmora is in the log after this one, and
+  // so is an undo of this one (under the key it gave back).
+  if (anyRow(*connection,
+             "select 1 from change_Log where table_Name = ? and change_No > ? and "
+             "((row_Key = ? and action in (?, ?, ?, ?)) or (action = ? and new_Values like ?))",
+             {change.table, change.number, change.rowKey, std::string(action::kAdd),
+              std::string(action::kEdit), std::string(action::kDelete), std::string(action::kUndo),
+              std::string(action::kUndo), undoNote(change) + "%"}))
     return UndoOutcome::ChangedSince;
 
   const Undo undo{*connection, change, *table, keyColumns, key};
@@ -247,8 +253,7 @@ UndoOutcome UndoChange(const LoggedChange& change) {
   }
   if (outcome != UndoOutcome::Undone) return outcome;
   WriteChange(*connection, {change.table, joinedKey(restoredKey), action::kUndo, undone,
-                            "撤销第 " + change.number + " 条（" + change.action + "）" +
-                                (restored.empty() ? "" : "\n" + restored)});
+                            undoNote(change) + (restored.empty() ? "" : "\n" + restored)});
   transaction.Commit();
   return outcome;
 }

@@ -171,8 +171,7 @@ class MenuTableTest : public test::FormTestCase {
     QCOMPARE(registered, inTable);
   }
 
-  // Each role finds enabled the items of the forms it may open, and every other
-  // item of a form disabled; the items without a form stay enabled.
+  // Each role finds enabled the items it may use and every other item disabled.
   void enabledForEachRole_data() {
     QTest::addColumn<int>("role");
     QTest::addColumn<char>("letter");
@@ -190,7 +189,7 @@ class MenuTableTest : public test::FormTestCase {
       if (!*row.item) continue;
       QAction* action = window.findChild<QAction*>(QLatin1String(row.item));
       QVERIFY2(action, row.item);
-      QCOMPARE(action->isEnabled(), !row.form || std::strchr(row.enabledFor, letter) != nullptr);
+      QCOMPARE(action->isEnabled(), std::strchr(row.enabledFor, letter) != nullptr);
     }
   }
 
