@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "connection_transaction.h"
 #include "odbc.h"
 #include "schema.h"
 
@@ -50,6 +51,34 @@ bool RoleExists(odbc::Connection& connection, const std::string& role) {
   return !firstRow(connection, "select 1 from pg_roles where rolname = ?", {role}).empty();
 }
 
+std::size_t MaxNameBytes(odbc::Connection& connection) {
+  auto row = firstRow(connection, "select current_setting('max_identifier_length')", {});
+  std::size_t bytes = 0;
+  for (char c : row.empty() ? std::string() : row[0]) {
+    if (c < '0' || c > '9') throw DbError::usage("the server names no identifier length");
+    bytes = bytes * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (bytes == 0) throw DbError::usage("the server names no identifier length");
+  return bytes;
+}
+
+bool HoldsEveryRight(odbc::Connection& connection, const std::string& role) {
+  Values values{role, role};
+  std::string names;
+  for (const auto& table : Tables()) {
+    names += names.empty() ? "lower(?)" : ", lower(?)";
+    values.emplace_back(table.name);
+  }
+  // The tables were created unquoted: the server holds their names in lower case.
+  auto row = firstRow(connection,
+                      "select (exists (select 1 from pg_roles where rolname = ? and rolsuper) or "
+                      "(select count(*) from pg_tables where schemaname = current_schema() and "
+                      "tableowner = ? and tablename in (" +
+                          names + ")) = " + std::to_string(Tables().size()) + ")::int",
+                      values);
+  return !row.empty() && row[0] == "1";
+}
+
 std::string CurrentSchemaOwner(odbc::Connection& connection) {
   // A schema the role may not use is no current schema to it: the database's owner
   // is then the one to ask.
@@ -75,6 +104,8 @@ EverydayGrant GrantEverydayUse(odbc::Connection& connection, const std::string& 
   grant.schemaOwner = CurrentSchemaOwner(connection);
   const std::string schema = QuotedIdentifier(grant.schema);
   const std::string grantee = QuotedIdentifier(role);
+  ConnectionTransaction transaction(connection);
+  connection.execute("SELECT pg_advisory_xact_lock(hashtext('velmora-admin grant'))");
   connection.execute("GRANT USAGE ON SCHEMA " + schema + " TO " + grantee);
   for (const auto& table : Tables()) {
     // Unquoted, as the tables were created: the server folds the name to lower case.
@@ -90,6 +121,7 @@ EverydayGrant GrantEverydayUse(odbc::Connection& connection, const std::string& 
                          {role, qualified, role, qualified, role, qualified, role, qualified});
     if (held.empty() || held[0] != "1") grant.lacking.push_back(table.name);
   }
+  transaction.Commit();
   return grant;
 }
 
