@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "connection_transaction.h"
 #include "odbc.h"
 #include "schema.h"
 
@@ -34,6 +33,29 @@ std::string currentSchema(odbc::Connection& connection) {
   auto row = firstRow(connection, "select coalesce(current_schema(), '')", {});
   return row.empty() ? std::string() : row[0];
 }
+
+// Grants run one at a time on a server: two at once update the same catalog rows,
+// and one fails with "tuple concurrently updated". A session's lock, so that it
+// holds across the grants whether or not the caller has a transaction open; the
+// server lets go of it with the session too.
+class GrantLock {
+ public:
+  explicit GrantLock(odbc::Connection& connection) : connection_(connection) {
+    connection_.execute("SELECT pg_advisory_lock(hashtext('velmora-admin grant'))");
+  }
+  ~GrantLock() {
+    try {
+      connection_.execute("SELECT pg_advisory_unlock(hashtext('velmora-admin grant'))");
+    } catch (const DbError&) {
+      // A broken session holds no lock.
+    }
+  }
+  GrantLock(const GrantLock&) = delete;
+  GrantLock& operator=(const GrantLock&) = delete;
+
+ private:
+  odbc::Connection& connection_;
+};
 
 }  // namespace
 
@@ -104,8 +126,7 @@ EverydayGrant GrantEverydayUse(odbc::Connection& connection, const std::string& 
   grant.schemaOwner = CurrentSchemaOwner(connection);
   const std::string schema = QuotedIdentifier(grant.schema);
   const std::string grantee = QuotedIdentifier(role);
-  ConnectionTransaction transaction(connection);
-  connection.execute("SELECT pg_advisory_xact_lock(hashtext('velmora-admin grant'))");
+  const GrantLock lock(connection);
   connection.execute("GRANT USAGE ON SCHEMA " + schema + " TO " + grantee);
   for (const auto& table : Tables()) {
     // Unquoted, as the tables were created: the server folds the name to lower case.
@@ -121,7 +142,6 @@ EverydayGrant GrantEverydayUse(odbc::Connection& connection, const std::string& 
                          {role, qualified, role, qualified, role, qualified, role, qualified});
     if (held.empty() || held[0] != "1") grant.lacking.push_back(table.name);
   }
-  transaction.Commit();
   return grant;
 }
 

@@ -45,9 +45,9 @@ struct EverydayGrant {
 
 // Grants `role` the rights of everyday use on the six tables of the connection's
 // current schema, and nothing else; granting them again changes nothing. The
-// tables must exist. One transaction, under a server-wide advisory lock: grants
-// running at once would otherwise update the same catalog rows and fail with
-// "tuple concurrently updated". Throws DbError.
+// tables must exist. Under a server-wide advisory lock: grants running at once
+// would otherwise update the same catalog rows and fail with "tuple concurrently
+// updated". Throws DbError.
 EverydayGrant GrantEverydayUse(odbc::Connection& connection, const std::string& role);
 
 // The owner of the connection's current schema, or of the database when the role
