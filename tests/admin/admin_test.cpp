@@ -156,6 +156,10 @@ TEST_F(AdminTest, WritesAreLoggedUnderTheToolsName) {
   EXPECT_EQ(db.rows("select count(*) from class_Info"), (std::vector<Row>{{"1"}}));
 }
 
+// The rights grant gives: four on each of the six tables and on user_Role, reading
+// and adding on change_Log.
+constexpr std::size_t kEverydayRights = 4 * 7 + 2;
+
 // A role name that would end the statement, quoted as a name and nothing more.
 constexpr char kOddRole[] = "Clerk \"x\"; DROP TABLE class_Info; --";
 
@@ -281,7 +285,7 @@ TEST_F(AdminTest, GrantRefusesANameTheServerWouldNotKeepWhole) {
   ServerRole longest(db, chinese21);
   Outcome granted = runAdmin({"grant", chinese21}, "");
   EXPECT_EQ(granted.exitCode, 0) << granted.err;
-  EXPECT_EQ(tableRights(db, chinese21).size(), 4 * data::Tables().size());
+  EXPECT_EQ(tableRights(db, chinese21).size(), kEverydayRights);
 }
 
 // A superuser, or the role that owns the tables, has every right already: a grant
@@ -330,7 +334,7 @@ TEST_F(AdminTest, GrantsRunAtOnceAllSucceed) {
     for (std::size_t i = 0; i < runs.size(); ++i) {
       const Outcome outcome = runs[i].get();
       EXPECT_EQ(outcome.exitCode, 0) << "round " << round << ": " << outcome.err;
-      EXPECT_EQ(tableRights(db, roles[i]->name).size(), 4 * data::Tables().size());
+      EXPECT_EQ(tableRights(db, roles[i]->name).size(), kEverydayRights);
     }
   }
 }
