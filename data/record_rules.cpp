@@ -5,6 +5,7 @@
 
 #include "date_text.h"
 #include "number_text.h"
+#include "score_marks.h"
 #include "text.h"
 
 namespace velmora::data {
@@ -57,7 +58,7 @@ std::vector<RecordRules> makeRules() {
            {Numeric, 0, "请输入数字编号！"},
            {Unique, 0, "课程编号已经存在，请重新输入课程编号！"},
        }},
-      // Results are stored as typed; only the blank and numeric tests look past
+      // Results are stored as typed; only the blank and score tests look past
       // the blanks around a value.
       {"result_Info",
        false,
@@ -69,7 +70,7 @@ std::vector<RecordRules> makeRules() {
            {Filled, 1, "请选择学号!"},
            {Filled, 4, "请选择课程!"},
            {Filled, 5, "请输入分数!"},
-           {Numeric, 5, "分数请输入数字!"},
+           {Score, 5, "分数请输入数字!"},
            {Unique, 0, "有相同纪录，请重新输入信息!"},
        }},
   };
@@ -90,6 +91,8 @@ bool passes(const RecordRules& rules, const RecordRule& rule, std::vector<std::s
       return IsFilled(value);
     case Numeric:
       return IsNumeric(TrimBlanks(value));
+    case Score:
+      return IsScoreEntry(value);
     case Date:
       if (auto date = NormalDate(value)) {
         value = *date;

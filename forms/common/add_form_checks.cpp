@@ -36,6 +36,9 @@ std::vector<Check> AddFormChecks(QWidget* form, const char* table, const Binding
       case data::RuleTest::Numeric:
         checks.push_back(RequireNumber(control, message, nullptr));
         break;
+      case data::RuleTest::Score:
+        checks.push_back(RequireScore(control, message));
+        break;
       case data::RuleTest::Date:
         checks.push_back(RequireDate(control, message));
         break;

@@ -61,7 +61,9 @@ QMessageBox* BuildMessageBox(QWidget* parent, const MessageBoxRequest& request) 
     box->setStandardButtons(QMessageBox::Ok);
   } else {
     box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-    box->setDefaultButton(QMessageBox::Ok);
+    box->setDefaultButton(request.buttons == MessageBoxRequest::Buttons::OkCancel
+                              ? QMessageBox::Ok
+                              : QMessageBox::Cancel);
   }
   return box;
 }
@@ -76,9 +78,12 @@ void InformationBox(QWidget* parent, const QString& text, const QString& caption
        {MessageBoxRequest::Icon::Information, MessageBoxRequest::Buttons::Ok, caption, text});
 }
 
-bool ConfirmBox(QWidget* parent, const QString& text, const QString& caption) {
-  return show(parent,
-              {MessageBoxRequest::Icon::None, MessageBoxRequest::Buttons::OkCancel, caption, text});
+bool ConfirmBox(QWidget* parent, const QString& text, const QString& caption,
+                bool cancelByDefault) {
+  return show(parent, {MessageBoxRequest::Icon::None,
+                       cancelByDefault ? MessageBoxRequest::Buttons::OkCancelDefaultCancel
+                                       : MessageBoxRequest::Buttons::OkCancel,
+                       caption, text});
 }
 
 void SetMessageBoxHandler(MessageBoxHandler handler_) { handler() = std::move(handler_); }

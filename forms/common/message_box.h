@@ -13,7 +13,8 @@ namespace velmora {
 
 struct MessageBoxRequest {
   enum class Icon { None, Exclamation, Information };
-  enum class Buttons { Ok, OkCancel };
+  // OkCancelDefaultCancel: OK and Cancel, Return chooses Cancel.
+  enum class Buttons { Ok, OkCancel, OkCancelDefaultCancel };
   Icon icon;
   Buttons buttons;
   QString caption;
@@ -29,7 +30,10 @@ void WarningBox(QWidget* parent, const QString& text,
 void InformationBox(QWidget* parent, const QString& text, const QString& caption);
 
 // The confirmation box: OK and Cancel, no icon. True only when OK was chosen.
-bool ConfirmBox(QWidget* parent, const QString& text, const QString& caption);
+// Return chooses OK, unless `cancelByDefault` (for a question where OK loses or
+// overwrites data).
+bool ConfirmBox(QWidget* parent, const QString& text, const QString& caption,
+                bool cancelByDefault = false);
 
 // The real box for a request, not yet shown.
 QMessageBox* BuildMessageBox(QWidget* parent, const MessageBoxRequest& request);
