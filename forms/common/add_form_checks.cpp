@@ -15,6 +15,9 @@ Check RuleCheck(data::RuleTest test, QWidget* control, const QString& message, b
     case data::RuleTest::Numeric:
       check = RequireNumber(control, message, control);
       break;
+    case data::RuleTest::Score:
+      check = RequireScore(control, message);
+      break;
     case data::RuleTest::Date:
       check = RequireDate(control, message);
       break;
@@ -41,7 +44,7 @@ std::vector<Check> AddFormChecks(QWidget* form, const data::TableDescriptor& tab
         checks.push_back(RuleCheck(rule.test, control, message, false));
         break;
       case data::RuleTest::Score:
-        checks.push_back(RequireScore(control, message));
+        checks.push_back(RuleCheck(rule.test, control, message, false));
         break;
       case data::RuleTest::Date:
         checks.push_back(RuleCheck(rule.test, control, message, true));
