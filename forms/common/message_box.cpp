@@ -61,9 +61,9 @@ QMessageBox* BuildMessageBox(QWidget* parent, const MessageBoxRequest& request) 
     box->setStandardButtons(QMessageBox::Ok);
   } else {
     box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-    box->setDefaultButton(request.buttons == MessageBoxRequest::Buttons::OkCancel
-                              ? QMessageBox::Ok
-                              : QMessageBox::Cancel);
+    box->setDefaultButton(request.buttons == MessageBoxRequest::Buttons::OkCancelSafe
+                              ? QMessageBox::Cancel
+                              : QMessageBox::Ok);
   }
   return box;
 }
@@ -78,11 +78,13 @@ void InformationBox(QWidget* parent, const QString& text, const QString& caption
        {MessageBoxRequest::Icon::Information, MessageBoxRequest::Buttons::Ok, caption, text});
 }
 
-bool ConfirmBox(QWidget* parent, const QString& text, const QString& caption,
-                bool cancelByDefault) {
-  return show(parent, {MessageBoxRequest::Icon::None,
-                       cancelByDefault ? MessageBoxRequest::Buttons::OkCancelDefaultCancel
-                                       : MessageBoxRequest::Buttons::OkCancel,
+bool ConfirmBox(QWidget* parent, const QString& text, const QString& caption) {
+  return show(parent,
+              {MessageBoxRequest::Icon::None, MessageBoxRequest::Buttons::OkCancel, caption, text});
+}
+
+bool ConfirmBoxCancelDefault(QWidget* parent, const QString& text, const QString& caption) {
+  return show(parent, {MessageBoxRequest::Icon::None, MessageBoxRequest::Buttons::OkCancelSafe,
                        caption, text});
 }
 

@@ -13,8 +13,8 @@ namespace velmora {
 
 struct MessageBoxRequest {
   enum class Icon { None, Exclamation, Information };
-  // OkCancelDefaultCancel: OK and Cancel, Return chooses Cancel.
-  enum class Buttons { Ok, OkCancel, OkCancelDefaultCancel };
+  // OkCancelSafe: 取消 is the default button, for what cannot be undone.
+  enum class Buttons { Ok, OkCancel, OkCancelSafe };
   Icon icon;
   Buttons buttons;
   QString caption;
@@ -30,10 +30,10 @@ void WarningBox(QWidget* parent, const QString& text,
 void InformationBox(QWidget* parent, const QString& text, const QString& caption);
 
 // The confirmation box: OK and Cancel, no icon. True only when OK was chosen.
-// Return chooses OK, unless `cancelByDefault` (for a question where OK loses or
-// overwrites data).
-bool ConfirmBox(QWidget* parent, const QString& text, const QString& caption,
-                bool cancelByDefault = false);
+bool ConfirmBox(QWidget* parent, const QString& text, const QString& caption);
+
+// The same with 取消 as the default button.
+bool ConfirmBoxCancelDefault(QWidget* parent, const QString& text, const QString& caption);
 
 // The real box for a request, not yet shown.
 QMessageBox* BuildMessageBox(QWidget* parent, const MessageBoxRequest& request);

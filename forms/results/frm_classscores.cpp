@@ -260,12 +260,13 @@ bool frmClassScores::outsideRangeConfirmed(const std::vector<ScoreWrite>& writes
   if (first == writes.end()) return true;
   const int row = static_cast<int>(first->row);
   showCell(row);
-  return ConfirmBox(this,
-                    QStringLiteral("学号 %1 的成绩 %2 不在 0～100 之间（共 %3 个），确定保存吗？")
-                        .arg(QString::fromStdString(model->sheetRows()[row].studentId),
-                             QString::fromStdString(first->score))
-                        .arg(std::count_if(first, writes.end(), outside)),
-                    kCaption, true);
+  return ConfirmBoxCancelDefault(
+      this,
+      QStringLiteral("学号 %1 的成绩 %2 不在 0～100 之间（共 %3 个），确定保存吗？")
+          .arg(QString::fromStdString(model->sheetRows()[row].studentId),
+               QString::fromStdString(first->score))
+          .arg(std::count_if(first, writes.end(), outside)),
+      kCaption);
 }
 
 void frmClassScores::showCell(int row) {
@@ -275,7 +276,7 @@ void frmClassScores::showCell(int row) {
 
 bool frmClassScores::changesMayGo() {
   return !model->hasChanges() ||
-         ConfirmBox(this, QStringLiteral("有未保存的成绩，确定放弃吗？"), kCaption, true);
+         ConfirmBoxCancelDefault(this, QStringLiteral("有未保存的成绩，确定放弃吗？"), kCaption);
 }
 
 void frmClassScores::onCmdExitClicked() { close(); }

@@ -31,7 +31,7 @@ class QtTranslationsTest : public QObject {
   void cautiousQuestionDefaultsToCancel() {
     std::unique_ptr<QMessageBox> box(BuildMessageBox(
         nullptr,
-        {MessageBoxRequest::Icon::None, MessageBoxRequest::Buttons::OkCancelDefaultCancel,
+        {MessageBoxRequest::Icon::None, MessageBoxRequest::Buttons::OkCancelSafe,
          QStringLiteral("按班级录入成绩"), QStringLiteral("有未保存的成绩，确定放弃吗？")}));
     QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
   }

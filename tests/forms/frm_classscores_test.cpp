@@ -366,7 +366,7 @@ class ClassScoresTest : public FormTestCase {
     Click(form.get(), QStringLiteral("cmdSave"));
     QCOMPARE(boxes->boxes().front().text,
              QStringLiteral("学号 1002 的成绩 100.5 不在 0～100 之间（共 2 个），确定保存吗？"));
-    QCOMPARE(boxes->boxes().front().buttons, MessageBoxRequest::Buttons::OkCancelDefaultCancel);
+    QCOMPARE(boxes->boxes().front().buttons, MessageBoxRequest::Buttons::OkCancelSafe);
     QCOMPARE(boxes->boxes().front().caption, kCaption);
     QCOMPARE(CurrentSheetRow(form.get()), 1);
     if (!ok) {
@@ -500,7 +500,7 @@ class ClassScoresTest : public FormTestCase {
     boxes->answerNext(ok);
     Click(form.get(), button);
     QCOMPARE(boxes->texts(), QStringList{"有未保存的成绩，确定放弃吗？"});
-    QCOMPARE(boxes->boxes().front().buttons, MessageBoxRequest::Buttons::OkCancelDefaultCancel);
+    QCOMPARE(boxes->boxes().front().buttons, MessageBoxRequest::Buttons::OkCancelSafe);
     if (button == QLatin1String("cmdExit")) {
       QTRY_COMPARE(form.unloaded(), ok);
       if (ok) return;
