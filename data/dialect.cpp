@@ -28,6 +28,7 @@ constexpr Dialect kDialects[] = {
         .connectionView = nullptr,
         .integrityCheck = "PRAGMA quick_check",
         .textBytes = "LENGTH(CAST({column} AS BLOB))",
+        .numberedKey = "INTEGER PRIMARY KEY AUTOINCREMENT",
     },
     {
         .engine = "PostgreSQL",
@@ -66,6 +67,7 @@ constexpr Dialect kDialects[] = {
             "current_user",
         .integrityCheck = nullptr,
         .textBytes = "OCTET_LENGTH({column})",
+        .numberedKey = "BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY",
     },
 };
 
@@ -85,6 +87,8 @@ constexpr Dialect kOther = {
     .connectionView = nullptr,
     .integrityCheck = nullptr,
     .textBytes = "OCTET_LENGTH({column})",
+    // The standard's form.
+    .numberedKey = "BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY",
 };
 
 }  // namespace

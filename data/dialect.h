@@ -87,6 +87,9 @@ struct Dialect {
 
   // The bytes a text column's value takes, "{column}" standing for the column.
   const char* textBytes;
+
+  // The type of a key column that the database numbers itself, in increasing order.
+  const char* numberedKey;
 };
 
 // The row of the engine the driver names `engine` (SQL_DBMS_NAME): never null.

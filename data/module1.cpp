@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "change_log.h"
+#include "connection_transaction.h"
 #include "data_source.h"
 #include "odbc.h"
 #include "table_rows.h"
@@ -50,7 +52,7 @@ struct Action {
   std::string password;
 };
 
-thread_local Action action;
+thread_local Action currentAction;
 
 bool usable(const std::shared_ptr<odbc::Connection>& connection) {
   if (!connection || !connection->connected()) return false;
@@ -65,18 +67,26 @@ bool usable(const std::shared_ptr<odbc::Connection>& connection) {
 // outside an action, for a statement that is no SELECT, and while the action's
 // connection is inside a transaction, whose reads and writes it would join.
 std::shared_ptr<odbc::Connection> connectionFor(std::string& password, ConnectionUse use) {
-  if (action.depth == 0 || use != ConnectionUse::Reading) return connect(password, use);
-  if (usable(action.connection)) {
-    password = action.password;
-    return action.connection;
+  if (currentAction.depth == 0 || use != ConnectionUse::Reading) return connect(password, use);
+  if (usable(currentAction.connection)) {
+    password = currentAction.password;
+    return currentAction.connection;
   }
   auto connection = connect(password, use);
-  if (!action.connection || !action.connection->connected()) {
+  if (!currentAction.connection || !currentAction.connection->connected()) {
     // A connection in a transaction stays the action's; a closed one is replaced.
-    action.connection = connection;
-    action.password = password;
+    currentAction.connection = connection;
+    currentAction.password = password;
   }
   return connection;
+}
+
+// A command's first word is INSERT, UPDATE, DELETE or a part of their list.
+const char* commandAction(std::string_view firstWord) {
+  const std::string word = upperCased(firstWord);
+  if (word.starts_with("INS")) return action::kAdd;
+  if (word.starts_with("DEL")) return action::kDelete;
+  return action::kEdit;
 }
 
 DbError scrubbed(const DbError& error, const std::string& password) {
@@ -99,12 +109,21 @@ void executeCommand(odbc::Connection& connection, const std::string& statement,
 
 }  // namespace
 
-ActionConnection::ActionConnection() { ++action.depth; }
+ActionConnection::ActionConnection() { ++currentAction.depth; }
 
 ActionConnection::~ActionConnection() {
-  if (--action.depth == 0) {
-    action.connection.reset();
-    action.password.clear();
+  if (--currentAction.depth == 0) {
+    currentAction.connection.reset();
+    currentAction.password.clear();
+  }
+}
+
+std::shared_ptr<odbc::Connection> Connect() {
+  std::string password;
+  try {
+    return connect(password);
+  } catch (const DbError& error) {
+    throw scrubbed(error, password);
   }
 }
 
@@ -156,7 +175,11 @@ std::string runStatement(const std::string& statement, const std::vector<std::st
   if (words.empty()) throw DbError::usage("语句为空");
   std::string firstWord(words.front());
   if (IsCommandWord(firstWord)) {
+    // The statement stands in the log, its values not: one may be a password's hash.
+    ConnectionTransaction transaction(*connection);
     executeCommand(*connection, statement, params);
+    WriteChange(*connection, {{}, {}, commandAction(firstWord), {}, LoggedText(statement)});
+    transaction.Commit();
     return firstWord + " query successful";
   }
   return "查询到" + std::to_string(query(connection)) + " 条记录 ";

@@ -15,6 +15,10 @@
 
 namespace velmora::data {
 
+// A fresh connection with the configured setting, for work of several statements.
+// Throws DbError, whose message never names the password.
+std::shared_ptr<odbc::Connection> Connect();
+
 // One user action's connection. While one lives on a thread, Query and QueryAll
 // there open their SELECTs on one connection that it holds, opened at the first of
 // them, instead of a fresh connection each: a form's action pays for one connect and

@@ -16,7 +16,8 @@ function(refuse pattern why allowed)
   file(GLOB_RECURSE files "${SOURCE_DIR}/data/*.h" "${SOURCE_DIR}/data/*.cpp"
        "${SOURCE_DIR}/admin/*.h" "${SOURCE_DIR}/admin/*.cpp" "${SOURCE_DIR}/forms/*.h"
        "${SOURCE_DIR}/forms/*.cpp" "${SOURCE_DIR}/app/*.h" "${SOURCE_DIR}/app/*.cpp"
-       "${SOURCE_DIR}/bench/*.h" "${SOURCE_DIR}/bench/*.cpp")
+       "${SOURCE_DIR}/import/*.h" "${SOURCE_DIR}/import/*.cpp" "${SOURCE_DIR}/bench/*.h"
+       "${SOURCE_DIR}/bench/*.cpp")
   foreach(file IN LISTS files)
     file(RELATIVE_PATH name "${SOURCE_DIR}" "${file}")
     if(name IN_LIST allowed)
