@@ -134,7 +134,6 @@ class KeySet {
   mutable std::string probe_;
 };
 
-// At most `characters` characters of UTF-8 `text`, marked when cut.
 // What the database said of a row it would not store, the row named when it is known.
 std::string databaseRefusal(const DbError& error) {
   if (const auto* refused = dynamic_cast<const BulkRowRefused*>(&error))
@@ -142,6 +141,7 @@ std::string databaseRefusal(const DbError& error) {
   return error.what();
 }
 
+// At most `characters` characters of UTF-8 `text`, marked when cut.
 std::string cutForMessage(std::string_view text, std::size_t characters) {
   std::size_t at = 0;
   for (std::size_t count = 0; at < text.size(); ++at) {
