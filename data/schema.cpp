@@ -26,6 +26,8 @@ const IndexDefinition kIndexes[] = {
     {"result_info_key", "result_Info", "exam_No, student_ID, course_Name"},
     // An exam's results of a class or of a grade's classes, for their figures.
     {"result_info_exam_class", "result_Info", "exam_No, class_No"},
+    {"schoolyear_info_year", "schoolyear_Info", "graduate_Year"},
+    {"graduate_info_year", "graduate_Info", "graduate_Year"},
 };
 
 }  // namespace
@@ -41,6 +43,14 @@ const std::vector<TableDefinition>& Tables() {
       {"gradecourse_Info", {"grade", "course_Name"}},
       {"result_Info",
        {"exam_No", "student_ID", "student_Name", "class_No", "course_Name", "result"}},
+      // The school year: each promoted year, and who left in it. A graduate keeps the
+      // student's columns in their order and a graduated class the class's, so that
+      // either can be read like the table it came from.
+      {"schoolyear_Info", {"graduate_Year", "promoted_At", "user_ID"}},
+      {"graduate_Info",
+       {"student_ID", "student_Name", "student_Sex", "born_Date", "class_No", "tele_Number",
+        "ru_Date", "address", "comment", "grade", "graduate_Year"}},
+      {"graduateclass_Info", {"class_No", "Grade", "director", "classroom", "graduate_Year"}},
   };
   return tables;
 }

@@ -22,7 +22,7 @@ std::string QuotedIdentifier(const std::string& name);
 bool RoleExists(odbc::Connection& connection, const std::string& role);
 
 // The one set of rights of everyday use: USAGE on the schema of the connection's
-// tables, and these on each of the six tables.
+// tables, and these on each of the tables.
 inline constexpr const char* kEverydayTableRights = "SELECT, INSERT, UPDATE, DELETE";
 
 struct EverydayGrant {
@@ -34,7 +34,7 @@ struct EverydayGrant {
   std::string schemaOwner;
 };
 
-// Grants `role` the rights of everyday use on the six tables of the connection's
+// Grants `role` the rights of everyday use on the tables of the connection's
 // current schema, and nothing else; granting them again changes nothing. The
 // tables must exist. Throws DbError.
 EverydayGrant GrantEverydayUse(odbc::Connection& connection, const std::string& role);

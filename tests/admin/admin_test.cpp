@@ -263,7 +263,7 @@ TEST_F(AdminTest, CheckFindsDamagedPagesOfTheEmbeddedDatabase) {
   Outcome damaged = runAdmin({"check"}, "");
   EXPECT_EQ(damaged.exitCode, 1) << damaged.out;
   EXPECT_NE(damaged.err.find("quick_check"), std::string::npos) << damaged.err;
-  EXPECT_EQ(damaged.out.find("六个表都在"), std::string::npos) << damaged.out;
+  EXPECT_EQ(damaged.out.find("九个表都在"), std::string::npos) << damaged.out;
 }
 
 // A data source cut short by a full disk made every later init fail.
