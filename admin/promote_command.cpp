@@ -10,7 +10,6 @@
 
 #include "arguments.h"
 #include "data/connection_setting.h"
-#include "data/data_source.h"
 #include "data/promotion_backup.h"
 #include "data/promotion_text.h"
 #include "data/school_year.h"
@@ -81,11 +80,10 @@ int Promote(const std::vector<std::string>& args) {
     return 2;
   }
   const ConnectionValues values = LoadConnectionValues();
-  auto connection = ConnectTo(values);
-  AddSchoolYearTables(*connection);
-  const PromotionPlan plan = ReadPromotionPlan(*connection);
+  SchoolYearStore store(values);
+  const PromotionPlan plan = store.ReadPlan();
   printPlan(plan);
-  if (auto refusal = RefusalOf(plan, IsYearPromoted(*connection, *year));
+  if (auto refusal = RefusalOf(plan, store.IsYearPromoted(*year));
       refusal != PromotionRefusal::None)
     return refuse(refusal, plan, *year);
   if (arguments.has("--dry-run")) return 0;
@@ -96,7 +94,7 @@ int Promote(const std::vector<std::string>& args) {
   try {
     PromotionPlan done;
     if (!ranOrReported([&] {
-          done = data::Promote(*connection, {*year, TimestampText(now), osUser()});
+          done = store.Promote({*year, TimestampText(now), osUser()});
         }))
       return 1;
     std::cout << PromotionDoneText(done, backup.string()) << '\n';

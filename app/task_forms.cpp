@@ -2,6 +2,7 @@
 
 #include "forms/classes/frm_addclassinfo.h"
 #include "forms/classes/frm_modifyclassinfo.h"
+#include "forms/classes/frm_promote.h"
 #include "forms/courses/frm_addcourseinfo.h"
 #include "forms/courses/frm_modifycourseinfo.h"
 #include "forms/courses/frm_setcourseinfo.h"
@@ -11,6 +12,7 @@
 #include "forms/results/frm_modifyresult.h"
 #include "forms/results/frm_scorestats.h"
 #include "forms/students/frm_addsinfo.h"
+#include "forms/students/frm_inquiregraduates.h"
 #include "forms/students/frm_inquiresinfo.h"
 #include "forms/students/frm_modifysinfo.h"
 #include "forms/users/frm_adduser.h"
@@ -25,8 +27,10 @@ const std::vector<TaskForm>& TaskForms() {
       {"frmAddsinfo", Placement::MdiChild, MakeForm<frmAddsinfo>},
       {"frmModifysinfo", Placement::MdiChild, MakeForm<frmModifysinfo>},
       {"frmInquiresinfo", Placement::MdiChild, MakeForm<frmInquiresinfo>},
+      {"frmInquireGraduates", Placement::MdiChild, MakeForm<frmInquireGraduates>},
       {"frmAddclassinfo", Placement::MdiChild, MakeForm<frmAddclassinfo>},
       {"frmModifyclassinfo", Placement::OwnWindow, MakeForm<frmModifyclassinfo>},
+      {"frmPromote", Placement::MdiChild, MakeForm<frmPromote>},
       {"frmAddcourseinfo", Placement::OwnWindow, MakeForm<frmAddcourseinfo>},
       {"frmModifycourseinfo", Placement::OwnWindow, MakeForm<frmModifycourseinfo>},
       {"frmSetcourseinfo", Placement::OwnWindow, MakeForm<frmSetcourseinfo>},

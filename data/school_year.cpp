@@ -5,6 +5,7 @@
 #include <map>
 
 #include "connection_transaction.h"
+#include "data_source.h"
 #include "key_lock.h"
 #include "number_text.h"
 #include "odbc.h"
@@ -153,11 +154,7 @@ Moved moveRows(odbc::Connection& connection, const std::string& year) {
   return moved;
 }
 
-}  // namespace
-
-const std::array<std::string_view, 6>& SchoolGrades() { return kGrades; }
-
-void AddSchoolYearTables(odbc::Connection& connection) {
+void addSchoolYearTables(odbc::Connection& connection) {
   bool missing = false;
   for (const char* table : {"schoolyear_Info", "graduate_Info", "graduateclass_Info"}) {
     try {
@@ -171,21 +168,7 @@ void AddSchoolYearTables(odbc::Connection& connection) {
   if (connection.dbmsName() == "SQLite" || MayCreateTables(connection)) CreateSchema(connection);
 }
 
-std::optional<std::string> NextGrade(std::string_view grade) {
-  const std::size_t at = gradeOrder(grade);
-  if (at == kGrades.size()) return std::nullopt;
-  return std::string(isFinal(kGrades[at]) ? kGraduated : kGrades[at + 1]);
-}
-
-const ClassPromotion* PromotionPlan::unknownGrade() const {
-  const ClassPromotion* first = nullptr;
-  for (const auto& row : classes)
-    if (row.next.empty() && (!first || classNumberBefore(row.classNo, first->classNo)))
-      first = &row;
-  return first;
-}
-
-PromotionPlan ReadPromotionPlan(odbc::Connection& connection) {
+PromotionPlan readPlan(odbc::Connection& connection) {
   std::map<std::string, std::size_t> perClass;  // by trimmed class number
   std::size_t students = 0;
   forEachRow(connection,
@@ -225,12 +208,30 @@ PromotionPlan ReadPromotionPlan(odbc::Connection& connection) {
   return plan;
 }
 
-bool IsYearPromoted(odbc::Connection& connection, int year) {
+bool isYearPromoted(odbc::Connection& connection, int year) {
   bool found = false;
   forEachRow(connection, "SELECT COUNT(*) FROM schoolyear_Info WHERE graduate_Year = ?",
              {std::to_string(year)},
              [&](const Row& row) { found = row[0] && *row[0] != "0"; });
   return found;
+}
+
+}  // namespace
+
+const std::array<std::string_view, 6>& SchoolGrades() { return kGrades; }
+
+std::optional<std::string> NextGrade(std::string_view grade) {
+  const std::size_t at = gradeOrder(grade);
+  if (at == kGrades.size()) return std::nullopt;
+  return std::string(isFinal(kGrades[at]) ? kGraduated : kGrades[at + 1]);
+}
+
+const ClassPromotion* PromotionPlan::unknownGrade() const {
+  const ClassPromotion* first = nullptr;
+  for (const auto& row : classes)
+    if (row.next.empty() && (!first || classNumberBefore(row.classNo, first->classNo)))
+      first = &row;
+  return first;
 }
 
 PromotionRefusal RefusalOf(const PromotionPlan& plan, bool yearPromoted) {
@@ -245,14 +246,36 @@ PromotionRefused::PromotionRefused(PromotionRefusal refusal, PromotionPlan plan)
       refusal_(refusal),
       plan_(std::move(plan)) {}
 
-PromotionPlan Promote(odbc::Connection& connection, const PromotionRequest& request) {
+SchoolYearStore::SchoolYearStore(const ConnectionValues& values)
+    : connection_(ConnectTo(values)) {
+  addSchoolYearTables(*connection_);
+}
+
+PromotionPlan SchoolYearStore::ReadPlan() { return readPlan(*connection_); }
+
+bool SchoolYearStore::IsYearPromoted(int year) { return isYearPromoted(*connection_, year); }
+
+std::vector<std::string> SchoolYearStore::GraduateYears() {
+  std::vector<std::string> years;
+  forEachRow(*connection_, "SELECT DISTINCT graduate_Year FROM graduate_Info", {},
+             [&](const Row& row) {
+               if (row[0]) years.push_back(*row[0]);
+             });
+  std::sort(years.begin(), years.end(), [](const std::string& a, const std::string& b) {
+    return classNumberBefore(b, a);
+  });
+  return years;
+}
+
+PromotionPlan SchoolYearStore::Promote(const PromotionRequest& request) {
+  odbc::Connection& connection = *connection_;
   ConnectionTransaction transaction(connection);
   // The year first: a second promotion waits here and then finds the year stored.
   for (const char* table : {"schoolyear_Info", "class_Info", "student_Info"})
     LockTable(connection, table);
-  PromotionPlan plan = ReadPromotionPlan(connection);
+  PromotionPlan plan = readPlan(connection);
   const std::string year = std::to_string(request.year);
-  if (auto refusal = RefusalOf(plan, IsYearPromoted(connection, request.year));
+  if (auto refusal = RefusalOf(plan, isYearPromoted(connection, request.year));
       refusal != PromotionRefusal::None)
     throw PromotionRefused(refusal, std::move(plan));
   const Moved moved = moveRows(connection, year);

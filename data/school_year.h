@@ -9,11 +9,14 @@
 #include <cstddef>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "connection_setting.h"
 
 namespace velmora::data {
 
@@ -52,19 +55,6 @@ struct PromotionPlan {
   const ClassPromotion* unknownGrade() const;
 };
 
-// Creates the school year's tables in a database made before them, where the
-// role may create tables (the embedded database, a server's owner). Elsewhere they
-// stay missing until the owner runs velmora-admin init, and what reads them
-// reports the missing table. Throws DbError.
-void AddSchoolYearTables(odbc::Connection& connection);
-
-// A student belongs to a class when their class numbers, trimmed, are equal.
-// Throws DbError.
-PromotionPlan ReadPromotionPlan(odbc::Connection& connection);
-
-// Whether schoolyear_Info holds `year`. Throws DbError.
-bool IsYearPromoted(odbc::Connection& connection, int year);
-
 enum class PromotionRefusal { None, NoClass, UnknownGrade, YearPromoted };
 
 // The first of the refusals that holds, in this order: no class, a class whose
@@ -91,14 +81,36 @@ struct PromotionRequest {
   std::string user;
 };
 
-// Promotes in one transaction on `connection`, which must be in autocommit. Under
-// the locks of schoolyear_Info, class_Info and student_Info (so that two
-// promotions, or a promotion and an edit of a class or student, take turns) it
-// reads the plan again and refuses as RefusalOf says (PromotionRefused); then it
-// moves the graduates and their classes, gives every other class its next grade,
-// and stores the year. Returns the plan it carried out. Throws PromotionRefused
-// or DbError, and then nothing is changed.
-PromotionPlan Promote(odbc::Connection& connection, const PromotionRequest& request);
+// The school year's reads and its one write, on a connection of its own to the
+// data source of `values`. Opening it creates the school year's tables in a
+// database made before them where the role may create tables (the embedded
+// database, a server's owner); elsewhere they stay missing until the owner runs
+// velmora-admin init, and what reads them reports the missing table. Every member
+// throws DbError.
+class SchoolYearStore {
+ public:
+  explicit SchoolYearStore(const ConnectionValues& values);
+  SchoolYearStore(const SchoolYearStore&) = delete;
+  SchoolYearStore& operator=(const SchoolYearStore&) = delete;
+
+  // A student belongs to a class when their class numbers, trimmed, are equal.
+  PromotionPlan ReadPlan();
+  // Whether schoolyear_Info holds `year`.
+  bool IsYearPromoted(int year);
+  // The graduating years stored, newest first.
+  std::vector<std::string> GraduateYears();
+
+  // Promotes in one transaction. Under the locks of schoolyear_Info, class_Info
+  // and student_Info (so that two promotions, or a promotion and an edit of a class
+  // or student, take turns) it reads the plan again and refuses as RefusalOf says
+  // (PromotionRefused); then it moves the graduates and their classes, gives every
+  // other class its next grade, and stores the year. Returns the plan it carried
+  // out. Throws PromotionRefused or DbError, and then nothing is changed.
+  PromotionPlan Promote(const PromotionRequest& request);
+
+ private:
+  std::shared_ptr<odbc::Connection> connection_;
+};
 
 // "yyyy-mm-dd hh:mm:ss" and "yyyymmdd-hhmmss" of a moment, in local time.
 std::string TimestampText(std::time_t moment);
