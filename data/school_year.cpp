@@ -4,16 +4,18 @@
 #include <charconv>
 #include <map>
 
-#include "connection_transaction.h"
 #include "data_source.h"
 #include "key_lock.h"
 #include "number_text.h"
 #include "odbc.h"
 #include "paths.h"
+#include "record_set.h"
 #include "schema.h"
 #include "server_access.h"
+#include "table_descriptor.h"
 #include "table_rows.h"
 #include "text.h"
+#include "write_gate.h"
 
 namespace velmora::data {
 
@@ -68,17 +70,11 @@ std::size_t write(odbc::Connection& connection, const std::string& sql,
   return rows > 0 ? static_cast<std::size_t>(rows) : 0;
 }
 
-std::string columnList(const TableDefinition& table, std::size_t count, const char* prefix) {
+std::string columnList(const TableDescriptor& table, std::size_t count, const char* prefix) {
   std::string list;
   for (std::size_t i = 0; i < count; ++i)
     list += (i ? ", " : "") + std::string(prefix) + table.columns[i];
   return list;
-}
-
-const TableDefinition& tableNamed(std::string_view name) {
-  for (const auto& table : Tables())
-    if (table.name == name) return table;
-  throw std::logic_error("no table " + std::string(name));
 }
 
 // The condition that a class row (columns unqualified) is of a final grade.
@@ -97,9 +93,9 @@ struct Moved {
 };
 
 Moved moveRows(odbc::Connection& connection, const std::string& year) {
-  const TableDefinition& graduates = tableNamed("graduate_Info");
-  const TableDefinition& students = tableNamed("student_Info");
-  const TableDefinition& classes = tableNamed("graduateclass_Info");
+  const TableDescriptor& graduates = GraduateInfo();
+  const TableDescriptor& students = StudentInfo();
+  const TableDescriptor& classes = GraduateClassInfo();
   const std::string finalNumbers =
       "trim(s.class_No) IN (SELECT trim(class_No) FROM class_Info WHERE " + kFinalClass + ")";
   auto gradeThenYear = finalGrades();
@@ -269,7 +265,8 @@ std::vector<std::string> SchoolYearStore::GraduateYears() {
 
 PromotionPlan SchoolYearStore::Promote(const PromotionRequest& request) {
   odbc::Connection& connection = *connection_;
-  ConnectionTransaction transaction(connection);
+  auto years = RecordSet::Open(connection_, "select * from schoolyear_Info where 1 = 0", {});
+  Transaction transaction(*years);
   // The year first: a second promotion waits here and then finds the year stored.
   for (const char* table : {"schoolyear_Info", "class_Info", "student_Info"})
     LockTable(connection, table);
@@ -278,13 +275,15 @@ PromotionPlan SchoolYearStore::Promote(const PromotionRequest& request) {
   if (auto refusal = RefusalOf(plan, isYearPromoted(connection, request.year));
       refusal != PromotionRefusal::None)
     throw PromotionRefused(refusal, std::move(plan));
-  const Moved moved = moveRows(connection, year);
-  if (moved.graduates != plan.graduates || moved.classes != plan.graduating ||
-      moved.promoted != plan.promoted)
-    throw DbError::usage("the promotion touched other rows than it had counted");
-  write(connection, "INSERT INTO schoolyear_Info (graduate_Year, promoted_At, user_ID) VALUES "
-                    "(?, ?, ?)",
-        {year, request.promotedAt, request.user});
+  PassWrite(transaction, {SchoolYearInfo(), WriteKind::Promote, {year}}, [&] {
+    const Moved moved = moveRows(connection, year);
+    if (moved.graduates != plan.graduates || moved.classes != plan.graduating ||
+        moved.promoted != plan.promoted)
+      throw DbError::usage("the promotion touched other rows than it had counted");
+    write(connection,
+          "INSERT INTO schoolyear_Info (graduate_Year, promoted_At, user_ID) VALUES (?, ?, ?)",
+          {year, request.promotedAt, request.user});
+  });
   transaction.Commit();
   return plan;
 }
