@@ -61,7 +61,7 @@ QMessageBox* BuildMessageBox(QWidget* parent, const MessageBoxRequest& request) 
     box->setStandardButtons(QMessageBox::Ok);
   } else {
     box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-    box->setDefaultButton(request.buttons == MessageBoxRequest::Buttons::CancelOk
+    box->setDefaultButton(request.buttons == MessageBoxRequest::Buttons::OkCancelSafe
                               ? QMessageBox::Cancel
                               : QMessageBox::Ok);
   }
@@ -84,8 +84,8 @@ bool ConfirmBox(QWidget* parent, const QString& text, const QString& caption) {
 }
 
 bool ConfirmBoxCancelDefault(QWidget* parent, const QString& text, const QString& caption) {
-  return show(parent,
-              {MessageBoxRequest::Icon::None, MessageBoxRequest::Buttons::CancelOk, caption, text});
+  return show(parent, {MessageBoxRequest::Icon::None, MessageBoxRequest::Buttons::OkCancelSafe,
+                       caption, text});
 }
 
 void SetMessageBoxHandler(MessageBoxHandler handler_) { handler() = std::move(handler_); }

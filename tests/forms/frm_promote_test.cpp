@@ -192,7 +192,7 @@ class PromoteTest : public FormTestCase {
              QStringList{"将有 5 个班级升入下一年级，2 个班级的 3 名学生毕业。升级前先备份数据库。确定升级吗？"});
     const auto& question = boxes->boxes().front();
     QCOMPARE(question.caption, QStringLiteral("学年升级"));
-    QCOMPARE(question.buttons, velmora::MessageBoxRequest::Buttons::CancelOk);
+    QCOMPARE(question.buttons, velmora::MessageBoxRequest::Buttons::OkCancelSafe);
     QCOMPARE(schoolState(*db), before);
     QCOMPARE(filesIn(backupFolder(*db)), QStringList());
   }
@@ -274,7 +274,7 @@ class PromoteTest : public FormTestCase {
     QStringList said;
     velmora::SetMessageBoxHandler([&](const velmora::MessageBoxRequest& box) {
       said.append(box.text);
-      if (box.buttons == velmora::MessageBoxRequest::Buttons::CancelOk) armed = true;
+      if (box.buttons == velmora::MessageBoxRequest::Buttons::OkCancelSafe) armed = true;
       return true;
     });
     fault::SetHook([&](fault::Step step, std::string_view sql) -> std::optional<std::string> {
