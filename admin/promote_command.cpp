@@ -5,12 +5,13 @@
 
 #include <charconv>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 
 #include "arguments.h"
+#include "data/backup.h"
 #include "data/connection_setting.h"
-#include "data/promotion_backup.h"
 #include "data/promotion_text.h"
 #include "data/school_year.h"
 #include "error_line.h"
@@ -89,13 +90,15 @@ int Promote(const std::vector<std::string>& args) {
   if (arguments.has("--dry-run")) return 0;
 
   const std::time_t now = std::time(nullptr);
-  const auto backup = PromotionBackupPath(*year, now);
-  if (!ranOrReported([&] { BackUpDatabase(values, backup); })) return 1;
+  std::filesystem::path backup;
+  if (!ranOrReported([&] {
+        backup = PromotionBackupPath(*year, now);
+        BackUp(values, backup);
+      }))
+    return 1;
   try {
     PromotionPlan done;
-    if (!ranOrReported([&] {
-          done = store.Promote({*year, TimestampText(now), osUser()});
-        }))
+    if (!ranOrReported([&] { done = store.Promote({*year, TimestampText(now), osUser()}); }))
       return 1;
     std::cout << PromotionDoneText(done, backup.string()) << '\n';
   } catch (const PromotionRefused& refused) {

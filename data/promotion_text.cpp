@@ -44,8 +44,8 @@ std::string PromotionQuestion(const PromotionPlan& plan) {
 }
 
 std::string PromotionDoneText(const PromotionPlan& plan, const std::string& backup) {
-  return "学年升级完成：" + count(plan.promoted) + " 个班级升入下一年级，" +
-         count(plan.graduates) + " 名学生毕业。备份文件：" + backup;
+  return "学年升级完成：" + count(plan.promoted) + " 个班级升入下一年级，" + count(plan.graduates) +
+         " 名学生毕业。备份文件：" + backup;
 }
 
 }  // namespace velmora::data

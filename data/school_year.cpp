@@ -4,11 +4,11 @@
 #include <charconv>
 #include <map>
 
+#include "backup.h"
 #include "data_source.h"
 #include "key_lock.h"
 #include "number_text.h"
 #include "odbc.h"
-#include "paths.h"
 #include "record_set.h"
 #include "schema.h"
 #include "server_access.h"
@@ -112,20 +112,22 @@ Moved moveRows(odbc::Connection& connection, const std::string& year) {
                 "trim(s.class_No) AND trim(c.Grade) IN (?, ?)), ? FROM student_Info s WHERE " +
                 finalNumbers,
             withFinal);
-  const std::size_t left = write(
-      connection, "DELETE FROM student_Info WHERE trim(class_No) IN (SELECT trim(class_No) FROM "
-                  "class_Info WHERE " + kFinalClass + ")",
-      finalGrades());
+  const std::size_t left =
+      write(connection,
+            "DELETE FROM student_Info WHERE trim(class_No) IN (SELECT trim(class_No) FROM "
+            "class_Info WHERE " +
+                kFinalClass + ")",
+            finalGrades());
   if (left != moved.graduates)
     throw DbError::usage("graduates stored and students removed differ in number");
   auto yearThenFinal = std::vector<std::optional<std::string>>{year};
   for (auto& grade : finalGrades()) yearThenFinal.push_back(grade);
-  moved.classes = write(connection,
-                        "INSERT INTO graduateclass_Info (" +
-                            columnList(classes, classes.columns.size(), "") + ") SELECT " +
-                            columnList(classes, classes.columns.size() - 1, "") +
-                            ", ? FROM class_Info WHERE " + kFinalClass,
-                        yearThenFinal);
+  moved.classes =
+      write(connection,
+            "INSERT INTO graduateclass_Info (" + columnList(classes, classes.columns.size(), "") +
+                ") SELECT " + columnList(classes, classes.columns.size() - 1, "") +
+                ", ? FROM class_Info WHERE " + kFinalClass,
+            yearThenFinal);
   if (write(connection, "DELETE FROM class_Info WHERE " + kFinalClass, finalGrades()) !=
       moved.classes)
     throw DbError::usage("graduated classes stored and classes removed differ in number");
@@ -207,8 +209,7 @@ PromotionPlan readPlan(odbc::Connection& connection) {
 bool isYearPromoted(odbc::Connection& connection, int year) {
   bool found = false;
   forEachRow(connection, "SELECT COUNT(*) FROM schoolyear_Info WHERE graduate_Year = ?",
-             {std::to_string(year)},
-             [&](const Row& row) { found = row[0] && *row[0] != "0"; });
+             {std::to_string(year)}, [&](const Row& row) { found = row[0] && *row[0] != "0"; });
   return found;
 }
 
@@ -238,12 +239,9 @@ PromotionRefusal RefusalOf(const PromotionPlan& plan, bool yearPromoted) {
 }
 
 PromotionRefused::PromotionRefused(PromotionRefusal refusal, PromotionPlan plan)
-    : std::runtime_error("the promotion was refused"),
-      refusal_(refusal),
-      plan_(std::move(plan)) {}
+    : std::runtime_error("the promotion was refused"), refusal_(refusal), plan_(std::move(plan)) {}
 
-SchoolYearStore::SchoolYearStore(const ConnectionValues& values)
-    : connection_(ConnectTo(values)) {
+SchoolYearStore::SchoolYearStore(const ConnectionValues& values) : connection_(ConnectTo(values)) {
   addSchoolYearTables(*connection_);
 }
 
@@ -257,9 +255,8 @@ std::vector<std::string> SchoolYearStore::GraduateYears() {
              [&](const Row& row) {
                if (row[0]) years.push_back(*row[0]);
              });
-  std::sort(years.begin(), years.end(), [](const std::string& a, const std::string& b) {
-    return classNumberBefore(b, a);
-  });
+  std::sort(years.begin(), years.end(),
+            [](const std::string& a, const std::string& b) { return classNumberBefore(b, a); });
   return years;
 }
 
@@ -305,7 +302,7 @@ std::string FileStampText(std::time_t moment) {
 }
 
 std::filesystem::path PromotionBackupPath(int year, std::time_t moment) {
-  return DataFolder() / "backups" /
+  return MadeBackupFolder() /
          ("before-promotion-" + std::to_string(year) + "-" + FileStampText(moment) + ".db");
 }
 

@@ -116,8 +116,8 @@ class SchoolYearStore {
 std::string TimestampText(std::time_t moment);
 std::string FileStampText(std::time_t moment);
 
-// Where the backup before a promotion goes: the per-user data folder's backups/,
-// named before-promotion-<year>-<yyyymmdd-hhmmss>.db.
+// Where the backup before a promotion goes: MadeBackupFolder() (created when
+// missing), named before-promotion-<year>-<yyyymmdd-hhmmss>.db.
 std::filesystem::path PromotionBackupPath(int year, std::time_t moment);
 
 }  // namespace velmora::data

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <ctime>
 
-#include "data/promotion_backup.h"
+#include "data/backup.h"
 #include "data/promotion_text.h"
 #include "forms/common/busy_cursor.h"
 #include "forms/common/controls.h"
@@ -115,16 +115,15 @@ void frmPromote::promote(const data::PromotionPlan& plan) {
     try {
       const data::ConnectionValues values = data::LoadConnectionValues();
       backup = data::PromotionBackupPath(year, now);
-      data::BackUpDatabase(values, backup);
+      data::BackUp(values, backup);
     } catch (const data::DbError& error) {
       return ShowDbError(this, error, kNotPromoted);
     } catch (const std::exception& error) {
-      return WarningBox(this, QStringLiteral("数据库没有备份成功：") +
-                                  QString::fromLocal8Bit(error.what()) + '\n' + kNotPromoted);
+      return WarningBox(this, QStringLiteral("备份没有完成：") + QString::fromUtf8(error.what()) +
+                                  '\n' + kNotPromoted);
     }
     try {
-      done = openStore().Promote(
-          {year, data::TimestampText(now), CurrentUserName().toStdString()});
+      done = openStore().Promote({year, data::TimestampText(now), CurrentUserName().toStdString()});
     } catch (const data::PromotionRefused& refused) {
       WarningBox(this, fromStd(data::RefusalText(refused.refusal(), refused.plan(), year)));
       showPlan();

@@ -129,11 +129,11 @@ void QueryForm::onInquire() {
     if (criterion.describe) named.emplace_back(&criterion, value);
   }
   const BusyCursor busy(this);
-  auto records = OpenOrWarn(
-      this,
-      "select * from " + texts.table + (conditions.empty() ? "" : " where " + conditions) +
-          " order by " + texts.orderColumn,
-      values, data::Access::ReadOnly);
+  auto records = OpenOrWarn(this,
+                            "select * from " + texts.table +
+                                (conditions.empty() ? "" : " where " + conditions) + " order by " +
+                                texts.orderColumn,
+                            values, data::Access::ReadOnly);
   if (!records) return;
   try {
     myflexgrid->showRecords(*records);

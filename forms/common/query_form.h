@@ -27,9 +27,9 @@ class ResultGrid;
 // "查询" checks the ticked criteria in order: a blank text gives the criterion's
 // message and the focus goes into its box; a number criterion, trimmed, must be
 // numeric ("请输入数字！", the focus stays). With no box ticked it says
-// "请设置查询方式！" (or lists every row, where the form says so). The ticked criteria are joined by AND in their order, their
-// values bound, and the rows ordered by one column; text beside an unticked box
-// is ignored. The result replaces the earlier one whole; a query that fails is
+// "请设置查询方式！" (or lists every row, where the form says so). The ticked criteria are joined
+// by AND in their order, their values bound, and the rows ordered by one column; text beside an
+// unticked box is ignored. The result replaces the earlier one whole; a query that fails is
 // reported and leaves the grid as it was. A check box does not enable or disable
 // its text box, which takes the check box's caption as its accessible name.
 // Below the grid, lblRecordCount says "共 N 条记录" after every query (0 included).

@@ -14,7 +14,8 @@ QStringList storedYears(QWidget* parent) {
   QStringList years;
   try {
     data::SchoolYearStore store(data::LoadConnectionValues());
-    for (const std::string& year : store.GraduateYears()) years.append(QString::fromStdString(year));
+    for (const std::string& year : store.GraduateYears())
+      years.append(QString::fromStdString(year));
   } catch (const data::DbError& error) {
     ShowDbError(parent, error);
   }

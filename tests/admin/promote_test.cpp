@@ -66,8 +66,7 @@ TEST_F(PromoteCommandTest, PromotesOnceAndRefusesTheSameYearAgain) {
             std::string::npos)
       << done.out;
   EXPECT_EQ(backups(), 1u);
-  EXPECT_EQ(rows("select * from class_Info"),
-            std::vector<std::string>{"101|初中二年级|王老师|1"});
+  EXPECT_EQ(rows("select * from class_Info"), std::vector<std::string>{"101|初中二年级|王老师|1"});
   EXPECT_EQ(rows("select student_ID, grade, graduate_Year from graduate_Info"),
             (std::vector<std::string>{"2|初中三年级|2025", "3|初中三年级|2025"}));
 

@@ -24,17 +24,17 @@ const QString kTitles =
     QStringLiteral("学号|姓名|性别|出生日期|班号|年级|毕业年份|联系电话|入校日期|家庭住址|备注");
 
 void storeGraduates(const TestDatabase& db) {
-  StoreRows(db, "insert into graduate_Info values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {{"3001", "王小明", "男", "2010-04-04", "301", "134", "2022-09-01", "南路1号", "班长",
-              "初中三年级", "2024"},
-             {"3002", "李明", "女", "2010-05-05", "302", "", "2022-09-01", "南路2号", "",
-              "初中三年级", "2024"},
-             {"6001", "周%一", "女", "2007-06-06", "601", "136", "2019-09-01", "北路1号", "",
-              "高中三年级", "2025"},
-             {"6002", "周_二", "男", "2007-07-07", "601", "137", "2019-09-01", "北路2号", "",
-              "高中三年级", "2025"},
-             {"301", "王明", "男", "2001-01-01", "301", "", "1998-09-01", "", "", "初中三年级",
-              "2009"}});
+  StoreRows(
+      db, "insert into graduate_Info values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      {{"3001", "王小明", "男", "2010-04-04", "301", "134", "2022-09-01", "南路1号", "班长",
+        "初中三年级", "2024"},
+       {"3002", "李明", "女", "2010-05-05", "302", "", "2022-09-01", "南路2号", "", "初中三年级",
+        "2024"},
+       {"6001", "周%一", "女", "2007-06-06", "601", "136", "2019-09-01", "北路1号", "",
+        "高中三年级", "2025"},
+       {"6002", "周_二", "男", "2007-07-07", "601", "137", "2019-09-01", "北路2号", "",
+        "高中三年级", "2025"},
+       {"301", "王明", "男", "2001-01-01", "301", "", "1998-09-01", "", "", "初中三年级", "2009"}});
 }
 
 // The student numbers of the rows shown, in their order.
@@ -83,13 +83,10 @@ class GraduatesQueryTest : public FormTestCase {
         << QList<int>{} << "|999|无" << QStringList{"6001", "6002", "3001", "3002", "301"};
     QTest::newRow("year") << QList<int>{0} << " 2024 ||" << QStringList{"3001", "3002"};
     QTest::newRow("class-of-two-years") << QList<int>{1} << "|301|" << QStringList{"3001", "301"};
-    QTest::newRow("name-contains") << QList<int>{2} << "||明"
-                                   << QStringList{"3001", "3002", "301"};
-    QTest::newRow("year-and-name") << QList<int>{0, 2} << "2024||王"
-                                   << QStringList{"3001"};
+    QTest::newRow("name-contains") << QList<int>{2} << "||明" << QStringList{"3001", "3002", "301"};
+    QTest::newRow("year-and-name") << QList<int>{0, 2} << "2024||王" << QStringList{"3001"};
     QTest::newRow("percent-is-a-percent") << QList<int>{2} << "||%" << QStringList{"6001"};
-    QTest::newRow("underscore-is-an-underscore") << QList<int>{2} << "||周_"
-                                                 << QStringList{"6002"};
+    QTest::newRow("underscore-is-an-underscore") << QList<int>{2} << "||周_" << QStringList{"6002"};
     QTest::newRow("class-as-typed") << QList<int>{1} << "| 301|" << QStringList{};
   }
   void findsByTheTickedCriteria() {
@@ -119,10 +116,14 @@ class GraduatesQueryTest : public FormTestCase {
     QTest::addColumn<QList<int>>("ticked");
     QTest::addColumn<QString>("texts");
     QTest::addColumn<QString>("message");
-    QTest::newRow("blank-year") << QList<int>{0} << " ||" << "毕业年份不能为空";
-    QTest::newRow("year-not-a-number") << QList<int>{0} << "二〇二四||" << "请输入数字！";
-    QTest::newRow("blank-class") << QList<int>{0, 1} << "2024| |" << "班号不能为空";
-    QTest::newRow("blank-name") << QList<int>{2} << "|| " << "姓名不能为空";
+    QTest::newRow("blank-year") << QList<int>{0} << " ||"
+                                << "毕业年份不能为空";
+    QTest::newRow("year-not-a-number") << QList<int>{0} << "二〇二四||"
+                                       << "请输入数字！";
+    QTest::newRow("blank-class") << QList<int>{0, 1} << "2024| |"
+                                 << "班号不能为空";
+    QTest::newRow("blank-name") << QList<int>{2} << "|| "
+                                << "姓名不能为空";
   }
   void refused() {
     QFETCH(QList<int>, ticked);
