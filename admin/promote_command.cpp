@@ -1,8 +1,5 @@
 #include "promote_command.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <ctime>
 #include <filesystem>
@@ -33,12 +30,6 @@ std::optional<int> yearOf(const std::string& text) {
   if (error != std::errc() || stop != end || year < kFirstYear || year > kLastYear)
     return std::nullopt;
   return year;
-}
-
-// Who promoted, as the terminal's login knows them: the tool logs nobody in.
-std::string osUser() {
-  if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_name) return entry->pw_name;
-  return std::to_string(geteuid());
 }
 
 void printPlan(const PromotionPlan& plan) {
@@ -98,8 +89,7 @@ int Promote(const std::vector<std::string>& args) {
     return 1;
   try {
     PromotionPlan done;
-    if (!ranOrReported([&] { done = store.Promote({*year, TimestampText(now), osUser()}); }))
-      return 1;
+    if (!ranOrReported([&] { done = store.Promote({*year, TimestampText(now)}); })) return 1;
     std::cout << PromotionDoneText(done, backup.string()) << '\n';
   } catch (const PromotionRefused& refused) {
     return refuse(refused.refusal(), refused.plan(), *year);

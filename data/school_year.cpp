@@ -10,6 +10,7 @@
 #include "number_text.h"
 #include "odbc.h"
 #include "record_set.h"
+#include "roles.h"
 #include "schema.h"
 #include "server_access.h"
 #include "table_descriptor.h"
@@ -279,7 +280,7 @@ PromotionPlan SchoolYearStore::Promote(const PromotionRequest& request) {
       throw DbError::usage("the promotion touched other rows than it had counted");
     write(connection,
           "INSERT INTO schoolyear_Info (graduate_Year, promoted_At, user_ID) VALUES (?, ?, ?)",
-          {year, request.promotedAt, request.user});
+          {year, request.promotedAt, ActingUser().user});
   });
   transaction.Commit();
   return plan;

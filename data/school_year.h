@@ -74,11 +74,11 @@ class PromotionRefused : public std::runtime_error {
   PromotionPlan plan_;
 };
 
-// The graduating year, the local time of the promotion and the user who made it.
+// The graduating year and the local time of the promotion; the acting user
+// (ActingUser) makes it.
 struct PromotionRequest {
   int year = 0;
   std::string promotedAt;  // yyyy-mm-dd hh:mm:ss
-  std::string user;
 };
 
 // The school year's reads and its one write, on a connection of its own to the
@@ -100,7 +100,8 @@ class SchoolYearStore {
   // The graduating years stored, newest first.
   std::vector<std::string> GraduateYears();
 
-  // Promotes in one transaction. Under the locks of schoolyear_Info, class_Info
+  // Promotes in one transaction, when the acting user may (DbError with
+  // Fact::NoRight otherwise), and logs it. Under the locks of schoolyear_Info, class_Info
   // and student_Info (so that two promotions, or a promotion and an edit of a class
   // or student, take turns) it reads the plan again and refuses as RefusalOf says
   // (PromotionRefused); then it moves the graduates and their classes, gives every

@@ -16,7 +16,6 @@
 #include "forms/common/db_error_box.h"
 #include "forms/common/message_box.h"
 #include "forms/common/result_grid.h"
-#include "forms/common/session.h"
 
 namespace velmora {
 

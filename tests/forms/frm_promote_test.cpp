@@ -20,11 +20,11 @@
 #include "data/connection_setting.h"
 #include "data/fault_injection.h"
 #include "data/odbc.h"
+#include "data/roles.h"
 #include "data/school_year.h"
 #include "data/table_rows.h"
 #include "forms/common/message_box.h"
 #include "forms/common/result_grid.h"
-#include "forms/common/session.h"
 #include "tests/forms/form_driver.h"
 
 using velmora::frmPromote;
@@ -211,7 +211,7 @@ class PromoteTest : public FormTestCase {
 
   void promotesASchoolOfAllSixGrades() {
     storeSchool(*db);
-    velmora::CurrentUserName() = QStringLiteral("admin");
+    velmora::data::SetActingUser({"admin", velmora::data::Role::Administrator});
     const QStringList studentsBefore = StoredRows(*db, "select * from student_Info");
     const QStringList classesBefore = StoredRows(*db, "select * from class_Info");
     const QStringList results = StoredRows(*db, "select * from result_Info");
@@ -367,6 +367,7 @@ class PromoteTest : public FormTestCase {
   // second waits for it and then finds the year promoted.
   void twoPromotionsAtOncePromoteOnce() {
     storeSchool(*db);
+    velmora::data::SetActingUser({"admin", velmora::data::Role::Administrator});
     const auto values = velmora::data::LoadConnectionValues();
     velmora::data::SchoolYearStore first(values);
     velmora::data::SchoolYearStore second(values);
@@ -405,12 +406,12 @@ class PromoteTest : public FormTestCase {
           changed.wait(lock, [&] { return holding; });
         }
         try {
-          second.Promote({2025, "2025-07-01 10:00:01", "second"});
+          second.Promote({2025, "2025-07-01 10:00:01"});
         } catch (const velmora::data::PromotionRefused& refused) {
           secondRefusal = refused.refusal();
         }
       });
-      const auto plan = first.Promote({2025, "2025-07-01 10:00:00", "first"});
+      const auto plan = first.Promote({2025, "2025-07-01 10:00:00"});
       QCOMPARE(plan.graduates, std::size_t(3));
       promoting.join();
     }
@@ -418,7 +419,7 @@ class PromoteTest : public FormTestCase {
     fault::SetHook({});
     QCOMPARE(secondRefusal, velmora::data::PromotionRefusal::YearPromoted);
     QCOMPARE(StoredRows(*db, "select * from schoolyear_Info"),
-             QStringList{"2025|2025-07-01 10:00:00|first"});
+             QStringList{"2025|2025-07-01 10:00:00|admin"});
     QCOMPARE(StoredRows(*db, "select count(*) from graduate_Info"), QStringList{"3"});
     QCOMPARE(StoredRows(*db, "select Grade from class_Info where class_No = '9'"),
              QStringList{"初中二年级"});
