@@ -122,7 +122,7 @@ void frmPromote::promote(const data::PromotionPlan& plan) {
                                   '\n' + kNotPromoted);
     }
     try {
-      done = openStore().Promote({year, data::TimestampText(now), CurrentUserName().toStdString()});
+      done = openStore().Promote({year, data::TimestampText(now)});
     } catch (const data::PromotionRefused& refused) {
       WarningBox(this, fromStd(data::RefusalText(refused.refusal(), refused.plan(), year)));
       showPlan();
