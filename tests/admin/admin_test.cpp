@@ -156,9 +156,9 @@ TEST_F(AdminTest, WritesAreLoggedUnderTheToolsName) {
   EXPECT_EQ(db.rows("select count(*) from class_Info"), (std::vector<Row>{{"1"}}));
 }
 
-// The rights grant gives: four on each of the six tables and on user_Role, reading
-// and adding on change_Log.
-constexpr std::size_t kEverydayRights = 4 * 7 + 2;
+// The rights grant gives: four on each of the six record tables, the three of the
+// school year and user_Role, reading and adding on change_Log.
+constexpr std::size_t kEverydayRights = 4 * 10 + 2;
 
 // A role name that would end the statement, quoted as a name and nothing more.
 constexpr char kOddRole[] = "Clerk \"x\"; DROP TABLE class_Info; --";
