@@ -38,6 +38,7 @@ const std::vector<Menu>& menus() {
        {{"adduserMenu", "添加用户", "frmAdduser"},
         {"modifypwdMenu", "修改密码", "frmModifyuserinfo"},
         {nullptr, nullptr, nullptr},
+        {"importMenu", "导入数据…", "frmImport"},
         {"backupMenu", "备份数据库…", nullptr},
         {"restoreMenu", "恢复数据库…", nullptr},
         {nullptr, nullptr, nullptr},

@@ -5,6 +5,7 @@
 #include "forms/courses/frm_addcourseinfo.h"
 #include "forms/courses/frm_modifycourseinfo.h"
 #include "forms/courses/frm_setcourseinfo.h"
+#include "forms/import/frm_import.h"
 #include "forms/results/frm_addresult.h"
 #include "forms/results/frm_classscores.h"
 #include "forms/results/frm_inquireresult.h"
@@ -22,6 +23,7 @@ const std::vector<TaskForm>& TaskForms() {
   static const std::vector<TaskForm> forms = {
       {"frmAdduser", Placement::CentredOnScreen, MakeForm<frmAdduser>},
       {"frmModifyuserinfo", Placement::CentredOnScreen, MakeForm<frmModifyuserinfo>},
+      {"frmImport", Placement::MdiChild, MakeForm<frmImport>},
       {"frmAddsinfo", Placement::MdiChild, MakeForm<frmAddsinfo>},
       {"frmModifysinfo", Placement::MdiChild, MakeForm<frmModifysinfo>},
       {"frmInquiresinfo", Placement::MdiChild, MakeForm<frmInquiresinfo>},

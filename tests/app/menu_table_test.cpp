@@ -41,6 +41,7 @@ const MenuRow kMenus[] = {
     {"sysMenu", "系统", "modifypwdMenu", "修改密码", "frmModifyuserinfo",
      Placement::CentredOnScreen, "修改密码"},
     {"sysMenu", "系统", "", ""},
+    {"sysMenu", "系统", "importMenu", "导入数据…", "frmImport", Placement::MdiChild, "导入数据"},
     {"sysMenu", "系统", "backupMenu", "备份数据库…"},
     {"sysMenu", "系统", "restoreMenu", "恢复数据库…"},
     {"sysMenu", "系统", "", ""},
