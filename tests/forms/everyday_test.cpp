@@ -29,6 +29,7 @@
 #include "app/task_forms.h"
 #include "form_driver.h"
 #include "forms/common/controls.h"
+#include "forms/common/file_dialog.h"
 #include "forms/common/grid_print.h"
 #include "forms/common/result_grid.h"
 
@@ -53,6 +54,7 @@ const QHash<QString, QString> kMenuItems = {
     {"frmInquireresult", "inquireresultMenu"},
     {"frmClassScores", "classScoresMenu"},
     {"frmScoreStats", "scoreStatsMenu"},
+    {"frmImport", "importMenu"},
 };
 
 void noEnd() {}
@@ -159,6 +161,8 @@ class EverydayTest : public FormTestCase {
     QTRY_COMPARE(QApplication::activeWindow(), shown->window());
     QStringList pressed;
     QPointer<QWidget> alive(shown);
+    // A button that asks for a file is answered as if the dialog were cancelled.
+    SetOpenFileHandler([](const OpenFileRequest&) { return QString(); });
     // Each in turn until one closes the form; boxes are answered OK.
     for (QPushButton* button : shown->findChildren<QPushButton*>()) {
       if (!alive) break;
@@ -168,6 +172,7 @@ class EverydayTest : public FormTestCase {
       QTest::keyClick(button, static_cast<Qt::Key>(key));
       if (clicked.count() != 1) pressed << button->objectName();
     }
+    SetOpenFileHandler({});
     QVERIFY2(pressed.isEmpty(), qPrintable("not pressed: " + pressed.join(QLatin1String(", "))));
   }
 

@@ -140,6 +140,20 @@ class ImportFormTest : public test::FormTestCase {
                                       "2025-09-01", "上海", ""}}));
   }
 
+  // The workbook a spreadsheet program saved: its titles matched, every row stored.
+  void workbookSavedByASpreadsheetProgramIsImported() {
+    frmImport form;
+    form.loadFile(QStringLiteral(VELMORA_IMPORT_FIXTURES "/students-saved-by-calc.xlsx"));
+    QVERIFY(form.findChild<QComboBox*>(QStringLiteral("comboSheet"))->isHidden());  // one sheet
+    press(form, "cmdImport");
+    QCOMPARE(boxes->texts(), QStringList{QStringLiteral("已导入 3 行。")});
+    QCOMPARE(db->rows("select student_ID, born_Date, class_No, tele_Number from student_Info "
+                      "order by student_ID"),
+             (std::vector<test::Row>{{"2025020000433", "2010-03-04", "101", "13900000000"},
+                                     {"2025020000434", "2010-05-06", "101", "13800000000"},
+                                     {"2025020000435", "2009-12-31", "102", "010-62750000"}}));
+  }
+
   // Every kind of refusal, each by its line, from a CSV file of results: nothing stored.
   void everyRefusalListedByLineAndNothingStored() {
     db->execute(
