@@ -11,12 +11,14 @@
 
 #include "column_titles.h"
 #include "data/bulk_insert.h"
+#include "data/change_log.h"
 #include "data/connection_transaction.h"
 #include "data/data_source.h"
 #include "data/date_text.h"
 #include "data/db_error.h"
 #include "data/key_lock.h"
 #include "data/record_rules.h"
+#include "data/roles.h"
 #include "data/schema.h"
 #include "data/table_rows.h"
 #include "data/text.h"
@@ -301,6 +303,17 @@ class FileCheck {
   Row row_;
 };
 
+// The change log's row for each file, in the transaction of its rows; refused for a
+// user who may not write the table.
+void logImport(odbc::Connection& connection, const ImportReport& report) {
+  for (const ImportedFile& file : report.files) {
+    RequireWrite(file.table, action::kImport, file.file);
+    WriteChange(
+        connection,
+        {file.table, file.file, action::kImport, {}, std::to_string(file.accepted) + " 条记录"});
+  }
+}
+
 }  // namespace
 
 ImportReport ImportTables(odbc::Connection& connection, const fs::path& folder, bool dryRun) {
@@ -360,6 +373,7 @@ ImportReport ImportTables(odbc::Connection& connection, const fs::path& folder, 
                              " 中没有可导入的文件（student_Info、class_Info、course_Info、"
                              "result_Info，.csv 或 .xlsx）");
   if (dryRun || !report.refused.empty()) return report;
+  logImport(connection, report);
   transaction.Commit();
   report.written = true;
   return report;
@@ -427,6 +441,7 @@ ImportReport ImportFile(const ConnectionValues& values, const FileImport& import
             &progress)
       .Run(input, keys, insert ? &*insert : nullptr);
   if (dryRun || report.cancelled || !report.refused.empty()) return report;
+  logImport(*connection, report);
   transaction.Commit();
   report.written = true;
   return report;
