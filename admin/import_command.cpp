@@ -24,8 +24,10 @@
 #include "data/key_lock.h"
 #include "data/record_rules.h"
 #include "data/schema.h"
+#include "data/table_descriptor.h"
 #include "data/table_rows.h"
 #include "data/text.h"
+#include "data/write_gate.h"
 
 namespace velmora::admin {
 
@@ -377,11 +379,17 @@ ImportReport ImportTables(odbc::Connection& connection, const fs::path& folder, 
       continue;
     }
     InputFile input(first->second);
-    if (!dryRun) LockTable(connection, rules.table);
-    KeySet keys = storedKeys(connection, rules);
-    std::optional<BulkInsert> insert;
-    if (!dryRun) insert.emplace(connection, definitionOf(rules.table));
-    FileCheck(rules, file, report).Run(input, keys, insert ? &*insert : nullptr);
+    if (dryRun) {
+      KeySet keys = storedKeys(connection, rules);
+      FileCheck(rules, file, report).Run(input, keys, nullptr);
+      continue;
+    }
+    LockTable(connection, rules.table);
+    PassWrite(connection, {DescriptorOf(rules.table), WriteKind::Import, {}}, [&] {
+      KeySet keys = storedKeys(connection, rules);
+      BulkInsert insert(connection, definitionOf(rules.table));
+      FileCheck(rules, file, report).Run(input, keys, &insert);
+    });
   }
   if (report.files.empty() && report.refused.empty())
     throw std::runtime_error(folder.string() +

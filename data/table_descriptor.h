@@ -46,4 +46,10 @@ const TableDescriptor& CourseInfo();
 const TableDescriptor& GradeCourseInfo();
 const TableDescriptor& ResultInfo();
 
+// The six, in the schema's order.
+const std::vector<const TableDescriptor*>& TableDescriptors();
+// The descriptor of `table`, named in any letter case; throws std::out_of_range
+// for a table the schema lacks.
+const TableDescriptor& DescriptorOf(std::string_view table);
+
 }  // namespace velmora::data

@@ -38,6 +38,15 @@ bool TableStore::HoldsKey(RecordSet& rows, const Key& key) const {
   return false;
 }
 
+std::string TableStore::MatchingRows(const std::vector<std::string>& columns,
+                                     const std::string& orderColumn) const {
+  std::string conditions;
+  for (const std::string& column : columns)
+    conditions += (conditions.empty() ? "" : " and ") + column + " = ?";
+  return std::string("select * from ") + table_.name + " where " + conditions + " order by " +
+         orderColumn;
+}
+
 Key TableStore::KeyOf(const ColumnValues& values) const {
   Key key;
   for (std::size_t position : table_.rules.key) {
@@ -93,7 +102,7 @@ WriteOutcome TableStore::Replace(RecordSet& records, const ColumnValues& values,
 
 WriteOutcome TableStore::Change(RecordSet& records, const ColumnValues& values,
                                 bool keyChanged) const {
-  const Key key = KeyOf(values);
+  const Key key = keyChanged ? KeyOf(values) : currentKey(records);
   Transaction transaction(records);
   if (keyChanged && KeyTakenUnderLock(transaction, key)) return WriteOutcome::KeyTaken;
   PassWrite(transaction, {table_, WriteKind::Change, key}, [&] {

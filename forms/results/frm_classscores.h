@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "score_sheet.h"
+#include "data/result_sheet.h"
 
 class QComboBox;
 class QLabel;
@@ -39,13 +39,13 @@ class frmClassScores : public QWidget {
   // True when there is nothing unsaved, or the user gives it up.
   bool changesMayGo();
   // Reads the sheet of `key` afresh; false after showing why it could not.
-  bool read(const SheetKey& key);
+  bool read(const data::SheetKey& key);
   void showSummary();
   // Makes the 成绩 cell of `row` current, with the focus in the grid.
   void showCell(int row);
   // The changed cells as scores to store, checked from the top; std::nullopt
   // after the first refusal was shown.
-  std::optional<std::vector<ScoreWrite>> checkedWrites();
+  std::optional<std::vector<data::ScoreWrite>> checkedWrites();
 
   QLabel* Label1;
   QLabel* Label2;
@@ -61,7 +61,7 @@ class frmClassScores : public QWidget {
 
   ScoreSheetModel* model;
   // The sheet on show; none before the first 读取名单.
-  std::optional<SheetKey> shown;
+  std::optional<data::SheetKey> shown;
 };
 
 }  // namespace velmora

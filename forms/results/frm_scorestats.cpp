@@ -12,6 +12,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "data/class_store.h"
+#include "data/plan_store.h"
+#include "data/result_store.h"
+#include "data/student_store.h"
 #include "forms/common/checks.h"
 #include "forms/common/combo_lists.h"
 #include "forms/common/controls.h"
@@ -142,7 +146,7 @@ frmScoreStats::frmScoreStats(QWidget* parent) : QWidget(parent) {
   comboGrade->addItems(Grades());
   comboGrade->setCurrentIndex(-1);
   QStringList exams = ExamNumbers();
-  if (const auto stored = readRows(this, "select distinct exam_No from result_Info", {})) {
+  if (const auto stored = readRows(this, data::kExamNumbers, {})) {
     std::vector<std::string> others;
     for (const std::string& exam : firstColumn(*stored))
       if (IsFilled(QString::fromStdString(exam)) && !exams.contains(QString::fromStdString(exam)))
@@ -157,8 +161,8 @@ QSize frmScoreStats::sizeHint() const { return QWidget::sizeHint().expandedTo(kT
 
 void frmScoreStats::onGradePicked() {
   ClearList(comboClassNo);
-  if (const auto classes = readRows(this, "select class_No from class_Info where Grade = ?",
-                                    {comboGrade->currentText().toStdString()})) {
+  if (const auto classes =
+          readRows(this, data::kClassesOfGrade, {comboGrade->currentText().toStdString()})) {
     QStringList items;
     for (const std::string& classNo : firstColumn(*classes))
       items.append(QString::fromStdString(classNo));
@@ -187,18 +191,10 @@ data::ScoreLines frmScoreStats::lines() const { return {spinPass->value(), spinG
 
 std::optional<frmScoreStats::ClassResult> frmScoreStats::readClass() {
   const std::string exam = examNo().toStdString(), classText = classNo().toStdString();
-  const auto read = readAll(
-      this,
-      {{"select student_ID, course_Name, result from result_Info where exam_No = ? and "
-        "class_No = ?",
-        {exam, classText}},
-       {"select Grade, director from class_Info where class_No = ?", {classText}},
-       {"select course_Name from gradecourse_Info where grade = (select Grade from class_Info "
-        "where class_No = ? limit 1)",
-        {classText}},
-       {"select student_ID, student_Name from student_Info where class_No = ? order by "
-        "student_ID",
-        {classText}}});
+  const auto read = readAll(this, {{data::kClassExamResults, {exam, classText}},
+                                   {data::kClassHead, {classText}},
+                                   {data::kPlanOfClass, {classText}},
+                                   {data::kClassRoll, {classText}}});
   if (!read) return std::nullopt;
   const Rows &results = (*read)[0], &about = (*read)[1], &plan = (*read)[2], &students = (*read)[3];
   if (results.empty()) {
@@ -253,14 +249,9 @@ void frmScoreStats::onGradeStatsClicked() {
   const std::string exam = examNo().toStdString(), grade = comboGrade->currentText().toStdString();
   // The database picks the grade's rows; only they cross the connection, and each is
   // counted as it is read.
-  auto opened = OpenAllOrWarn(
-      this,
-      {{"select class_No from class_Info where Grade = ?", {grade}},
-       {"select course_Name from gradecourse_Info where grade = ?", {grade}},
-       {"select class_No, course_Name, result from result_Info where exam_No = ? and class_No "
-        "in (select class_No from class_Info where Grade = ?) and course_Name in (select "
-        "course_Name from gradecourse_Info where grade = ?)",
-        {exam, grade, grade}}});
+  auto opened = OpenAllOrWarn(this, {{data::kClassesOfGrade, {grade}},
+                                     {data::kPlanCourses, {grade}},
+                                     {data::kGradeExamResults, {exam, grade, grade}}});
   if (opened.empty()) return;
   std::optional<data::GradeFigures> figures;
   try {
