@@ -65,7 +65,10 @@ void syncFolder(const fs::path& folder) {
 class Staging {
  public:
   explicit Staging(const fs::path& target) {
-    std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX"));
+    fs::path hidden = target.parent_path() / ".";
+    hidden += target.filename();
+    hidden += ".XXXXXX";
+    std::string name = hidden.string();
     const int fd = ::mkstemp(name.data());
     if (fd < 0) throw fileError("无法在其旁边写入", target, errno);
     ::close(fd);
