@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +19,9 @@
 #include "data/data_source.h"
 #include "data/module1.h"
 #include "data/paths.h"
+#include "data/roles.h"
 #include "data/schema.h"
+#include "data/table_descriptor.h"
 #include "data/text.h"
 #include "data/user_store.h"
 #include "grant_command.h"
@@ -119,6 +122,12 @@ std::size_t parameterMarkers(std::string_view sql) {
 }
 
 }  // namespace
+
+void ActAsTheTool() {
+  const passwd* entry = getpwuid(geteuid());
+  const std::string user = entry ? entry->pw_name : std::to_string(geteuid());
+  SetActingUser({"velmora-admin:" + user, Role::Administrator});
+}
 
 int Init() {
   ConnectionValues values = LoadConnectionValues();

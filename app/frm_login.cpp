@@ -7,7 +7,10 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "data/login_gate.h"
 #include "data/module1.h"
+#include "data/roles.h"
+#include "data/schema.h"
 #include "data/user_store.h"
 #include "forms/common/controls.h"
 #include "forms/common/db_error_box.h"
@@ -120,10 +123,23 @@ void frmLogin::checkLogin() {
   }
 
   const std::string entry = txtPassword_->text().toStdString();
+  std::string user;
   bool matches = false;
+  std::shared_ptr<data::odbc::Connection> log;
   try {
+    user = users->Fields("user_ID").Value().value_or(std::string());
+    log = data::Connect();
+    data::CreateMissingLogTables(*log);
+    if (data::IsLockedOut(*log, user)) {
+      WarningBox(this, QStringLiteral("用户 %1 登录失败次数过多，请 %2 分钟后再试。")
+                           .arg(QString::fromStdString(user))
+                           .arg(data::kLockoutSpan.count()));
+      txtPassword_->clear();
+      return;
+    }
     // Throws when user_Info lacks its password.
     matches = data::PasswordMatches(users->Fields("user_PWD").Value(), entry);
+    data::RecordLogin(*log, user, matches);
   } catch (const data::DbError& error) {
     ShowDbError(this, error);  // including a hash that could not be verified
     return;
@@ -134,6 +150,13 @@ void frmLogin::checkLogin() {
     txtPassword_->clear();
     return;
   }
+  try {
+    data::SetActingUser({user, data::StoredRole(*log, user)});
+  } catch (const data::DbError& error) {
+    ShowDbError(this, error);
+    return;
+  }
+  // As the user: the change of their own row is theirs.
   storeAsHash(this, *users, entry);
   loginOK_ = true;
   users->Close();

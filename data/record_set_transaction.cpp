@@ -77,8 +77,6 @@ void Transaction::LockKey(const std::string& key) {
   data::LockKey(*records_->connection_, records_->table_, key);
 }
 
-odbc::Connection& Transaction::Connection() const { return *records_->connection_; }
-
 std::unique_ptr<RecordSet> Transaction::Query(const std::string& sql,
                                               const std::vector<std::string>& params) {
   if (!records_->transaction_) throw DbError(DbError::Fact::TransactionEnded);

@@ -1,22 +1,17 @@
 #pragma once
 
 // The one door of every write. Each write path of every store (add, change,
-// replace, delete, replace a plan, save a sheet) and the admin tool's import pass
-// through PassWrite inside the transaction that makes them, before the first row
-// changes: what a write must answer to (the user's right to make it) is asked
-// there, and what it leaves behind besides its rows (a line of the change log) is
-// written there, on the same connection in the same transaction, so it stands or
-// falls with the write.
+// replace, delete, replace a plan, save a sheet) passes through PassWrite inside
+// the transaction that makes it, before the first row changes: what a write must
+// answer to (the user's right to make it) is asked there, and what it leaves
+// behind besides its rows (a line of the change log) is written there, in the
+// same transaction, so it stands or falls with the write.
 
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace velmora::data {
-
-namespace odbc {
-class Connection;
-}
 
 class Transaction;
 struct TableDescriptor;
@@ -28,25 +23,19 @@ enum class WriteKind {
   Delete,       // a record deleted
   ReplacePlan,  // a grade's plan deleted and stored anew
   SaveSheet,    // a score sheet's changed results
-  Import,       // the rows of a file the admin tool imports
 };
 
 struct WriteIntent {
   const TableDescriptor& table;
   WriteKind kind;
   // The key of the record written: the new key of an add, change or replace, the
-  // deleted record's key, the grade of a plan; empty for a sheet or an import,
-  // whose rows are many.
+  // deleted record's key, the grade of a plan; empty for a sheet, whose rows are
+  // many.
   std::vector<std::string> key;
 };
 
-// Runs `write`, which makes the write's changes in the transaction open on
-// `connection` (autocommit off). Throws what `write` throws, and DbError; the
-// caller then rolls back.
-void PassWrite(odbc::Connection& connection, const WriteIntent& intent,
-               const std::function<void()>& write);
-
-// The same for a record set's transaction.
+// Runs `write`, which makes the write's changes in `transaction`. Throws what
+// `write` throws, and DbError; the caller then rolls back.
 void PassWrite(Transaction& transaction, const WriteIntent& intent,
                const std::function<void()>& write);
 

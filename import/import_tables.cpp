@@ -11,15 +11,15 @@
 
 #include "column_titles.h"
 #include "data/bulk_insert.h"
+#include "data/change_log.h"
 #include "data/connection_transaction.h"
 #include "data/db_error.h"
 #include "data/key_lock.h"
 #include "data/record_rules.h"
+#include "data/roles.h"
 #include "data/schema.h"
-#include "data/table_descriptor.h"
 #include "data/table_rows.h"
 #include "data/text.h"
-#include "data/write_gate.h"
 #include "table_file.h"
 
 namespace velmora::import {
@@ -383,22 +383,23 @@ ImportReport ImportTables(odbc::Connection& connection, const fs::path& folder, 
     // Read under the first lock: on SQLite a read before it would hold off another
     // import's lock while waiting for its own.
     if (!classStudents) classStudents = studentsByClass(connection);
-    if (dryRun) {
-      KeySet keys = storedKeys(connection, rules);
-      FileCheck(rules, file, report, *classStudents).Run(input, keys, nullptr);
-      continue;
-    }
-    PassWrite(connection, {DescriptorOf(rules.table), WriteKind::Import, {}}, [&] {
-      KeySet keys = storedKeys(connection, rules);
-      BulkInsert insert(connection, definitionOf(rules.table));
-      FileCheck(rules, file, report, *classStudents).Run(input, keys, &insert);
-    });
+    KeySet keys = storedKeys(connection, rules);
+    std::optional<BulkInsert> insert;
+    if (!dryRun) insert.emplace(connection, definitionOf(rules.table));
+    FileCheck(rules, file, report, *classStudents).Run(input, keys, insert ? &*insert : nullptr);
   }
   if (report.files.empty() && report.refused.empty())
     throw std::runtime_error(folder.string() +
                              " 中没有可导入的文件（student_Info、class_Info、course_Info、"
                              "result_Info，.csv 或 .xlsx）");
   if (dryRun || !report.refused.empty()) return report;
+  // One row per file, in the transaction of its rows.
+  for (const ImportedFile& file : report.files) {
+    RequireWrite(file.table, action::kImport, file.file);
+    WriteChange(
+        connection,
+        {file.table, file.file, action::kImport, {}, std::to_string(file.accepted) + " 条记录"});
+  }
   transaction.Commit();
   report.written = true;
   return report;

@@ -147,6 +147,12 @@ TEST_F(ImportTest, AfterACleanDryRunStoresTheRowsAsTheFormsWould) {
                               {"2000期中", "2002", "", "101", "数学", "免考 "}}));
   EXPECT_TRUE(db.rows("select * from user_Info").empty());
 
+  // One row of the log per file, with its count, in the transaction of its rows.
+  EXPECT_EQ(db.rows("select table_Name, row_Key, action, new_Values from change_Log order by "
+                    "change_No"),
+            (std::vector<Row>{{"student_Info", "STUDENT_INFO.csv", "导入", "2 条记录"},
+                              {"result_Info", "result_Info.csv", "导入", "1 条记录"}}));
+
   // The same files again: every row is now already stored.
   EXPECT_EQ(import(true).refused.size(), 4u);
 }
