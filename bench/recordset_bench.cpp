@@ -44,6 +44,7 @@
 #include "data/connection_setting.h"
 #include "data/module1.h"
 #include "data/odbc.h"
+#include "data/result_store.h"
 #include "forms/common/file_dialog.h"
 #include "forms/common/message_box.h"
 #include "forms/common/result_grid.h"
@@ -430,11 +431,6 @@ constexpr int kSchoolStudents = 100000;
 const char* const kStatsExam = "2000期中";
 const char* const kStatsGrade = "初中一年级";
 const char* const kStatsClass = "101";
-// 年级统计's read of the grade's results, as the form issues it.
-const char* const kGradeResults =
-    "select class_No, course_Name, result from result_Info where exam_No = ? and class_No in "
-    "(select class_No from class_Info where Grade = ?) and course_Name in (select "
-    "course_Name from gradecourse_Info where grade = ?)";
 
 // The figures form with the exam and the grade or class entered: the press of
 // `button` until its table is in the grid, every cell's text read once.
@@ -470,7 +466,7 @@ void scoreStatsBenchmark(const char* engine) {
   double bare = 1e300, grade = 1e300, table = 1e300;
   for (int run = 0; run < kRuns; ++run) {
     bare = std::min(bare, inFreshProcess([] {
-                      return bareLoop(kGradeResults, {kStatsExam, kStatsGrade, kStatsGrade});
+                      return bareLoop(data::kGradeResults, {kStatsExam, kStatsGrade, kStatsGrade});
                     }));
     grade = std::min(grade, inFreshProcess([] { return scoreStatsPress("cmdGradeStats"); }));
     table = std::min(table, inFreshProcess([] { return scoreStatsPress("cmdClassTable"); }));

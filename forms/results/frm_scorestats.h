@@ -53,7 +53,6 @@ class frmScoreStats : public QWidget {
   std::optional<ClassResult> readClass();
   void showClassTable(const ClassResult& result);
   void showNoResult();
-  void showNotNumeric(std::size_t count);
   data::ScoreLines lines() const;
   QString examNo() const;
   QString classNo() const;
