@@ -45,8 +45,14 @@ const TableDescriptor& ClassInfo();
 const TableDescriptor& CourseInfo();
 const TableDescriptor& GradeCourseInfo();
 const TableDescriptor& ResultInfo();
+// The school year's tables, written only by the promotion: each promoted year,
+// and who left in it. A graduate keeps the student's columns in their order and a
+// graduated class the class's, so that either reads like the table it came from.
+const TableDescriptor& SchoolYearInfo();
+const TableDescriptor& GraduateInfo();
+const TableDescriptor& GraduateClassInfo();
 
-// The six, in the schema's order.
+// Every table, in the schema's order.
 const std::vector<const TableDescriptor*>& TableDescriptors();
 // The descriptor of `table`, named in any letter case; throws std::out_of_range
 // for a table the schema lacks.

@@ -38,13 +38,14 @@ bool TableStore::HoldsKey(RecordSet& rows, const Key& key) const {
   return false;
 }
 
-std::string TableStore::MatchingRows(const std::vector<std::string>& columns,
+std::string TableStore::MatchingRows(const std::vector<MatchedColumn>& columns,
                                      const std::string& orderColumn) const {
   std::string conditions;
-  for (const std::string& column : columns)
-    conditions += (conditions.empty() ? "" : " and ") + column + " = ?";
-  return std::string("select * from ") + table_.name + " where " + conditions + " order by " +
-         orderColumn;
+  for (const MatchedColumn& column : columns)
+    conditions += (conditions.empty() ? "" : " and ") + column.column +
+                  (column.contains ? " like ? escape '\\'" : " = ?");
+  return std::string("select * from ") + table_.name +
+         (conditions.empty() ? "" : " where " + conditions) + " order by " + orderColumn;
 }
 
 Key TableStore::KeyOf(const ColumnValues& values) const {

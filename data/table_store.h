@@ -26,6 +26,13 @@ using ColumnValues = std::vector<ColumnValue>;
 
 using Key = std::vector<std::string>;
 
+// A column of a query's criteria: equal to its value, or containing it (the value
+// a LIKE pattern with \ escaping % and _).
+struct MatchedColumn {
+  std::string column;
+  bool contains = false;
+};
+
 enum class WriteOutcome {
   Written,
   KeyTaken,  // another record holds the key now; nothing was written
@@ -49,9 +56,10 @@ class TableStore {
   // Whether `rows`, read by KeyLookup with KeyParams(key), hold `key`. Walks them
   // from where they stand. Throws DbError.
   bool HoldsKey(RecordSet& rows, const Key& key) const;
-  // The rows whose `columns` equal the values bound to their markers, in that
-  // order, ordered by `orderColumn`: what a query form's ticked criteria select.
-  std::string MatchingRows(const std::vector<std::string>& columns,
+  // The rows whose `columns` match the values bound to their markers, in that
+  // order (every row when there is none), ordered by `orderColumn`: what a query
+  // form's ticked criteria select.
+  std::string MatchingRows(const std::vector<MatchedColumn>& columns,
                            const std::string& orderColumn) const;
   // The key of a record with these values.
   Key KeyOf(const ColumnValues& values) const;
