@@ -27,7 +27,7 @@
 
 #include "data/fault_injection.h"
 #include "data/module1.h"
-#include "forms/results/score_sheet.h"
+#include "data/result_sheet.h"
 #include "forms/students/frm_addsinfo.h"
 #include "tests/support/gui.h"
 #include "tests/support/test_database.h"
@@ -35,6 +35,11 @@
 namespace {
 
 using namespace velmora;
+using data::ReadSheet;
+using data::SaveScores;
+using data::ScoreWrite;
+using data::SheetKey;
+using data::SheetRow;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 9;
