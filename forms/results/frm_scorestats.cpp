@@ -287,10 +287,10 @@ void frmScoreStats::onGradeStatsClicked() {
     return;
   }
   using Kind = ResultGridModel::Kind;
-  // 课程, 班号, 人数, 平均分, 最高分, 最低分; the rates, with their "%", stay text.
-  gridStats->showTexts(
-      GradeTableTitles(), GradeTableRows(table),
-      {Kind::Text, Kind::Identifier, Kind::Number, Kind::Number, Kind::Number, Kind::Number});
+  // 课程, 班号, then figures: the rates are numbers with their "%".
+  gridStats->showTexts(GradeTableTitles(), GradeTableRows(table),
+                       {Kind::Text, Kind::Identifier, Kind::Number, Kind::Number, Kind::Number,
+                        Kind::Number, Kind::Number, Kind::Number});
   gridStats->setPrintHeading(
       QStringLiteral("%1 %2成绩统计").arg(examNo(), comboGrade->currentText()),
       QStringLiteral("及格线：%1    优秀线：%2").arg(spinPass->value()).arg(spinGood->value()));
