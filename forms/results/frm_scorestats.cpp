@@ -223,8 +223,14 @@ std::optional<frmScoreStats::ClassResult> frmScoreStats::readClass() {
   for (const auto& row : students) scores.students.push_back({row[0], row[1]});
   for (const auto& row : results) scores.results.push_back({row[0], row[1], row[2]});
   const bool known = !about.empty();
-  return ClassResult{data::BuildClassTable(scores, lines()),
-                     known ? QString::fromStdString(about.front()[0]) : QString(),
+  data::ClassTable table = data::BuildClassTable(scores, lines());
+  // The rank in the grade, among the students of every class of the class's grade.
+  if (known) {
+    const auto grade = readGrade(exam, about.front()[0]);
+    if (!grade) return std::nullopt;
+    data::AddGradeRanks(table, grade->ranks());
+  }
+  return ClassResult{std::move(table), known ? QString::fromStdString(about.front()[0]) : QString(),
                      known ? QString::fromStdString(about.front()[1]) : QString()};
 }
 
@@ -255,9 +261,8 @@ void frmScoreStats::onClassTableClicked() {
   if (const auto result = readClass()) showClassTable(*result);
 }
 
-void frmScoreStats::onGradeStatsClicked() {
-  if (!checked(false)) return;
-  const std::string exam = examNo().toStdString(), grade = comboGrade->currentText().toStdString();
+std::optional<data::GradeFigures> frmScoreStats::readGrade(const std::string& exam,
+                                                           const std::string& grade) {
   // The database picks the grade's rows; only they cross the connection, and each is
   // counted as it is read.
   // The class lists, then the results of the students on them, as the class table counts.
@@ -266,7 +271,7 @@ void frmScoreStats::onGradeStatsClicked() {
                            {"select course_Name from gradecourse_Info where grade = ?", {grade}},
                            {kGradeStudents, {grade}},
                            {kGradeResults, {exam, grade, grade}}});
-  if (opened.empty()) return;
+  if (opened.empty()) return std::nullopt;
   std::optional<data::GradeFigures> figures;
   const auto field = [](data::RecordSet& records, std::size_t column) {
     return records.Fields(column).View().value_or(std::string_view());
@@ -279,8 +284,15 @@ void frmScoreStats::onGradeStatsClicked() {
       figures->addResult(field(results, 0), field(results, 1), field(results, 2));
   } catch (const data::DbError& error) {
     ShowDbError(this, error);
-    return;
+    return std::nullopt;
   }
+  return figures;
+}
+
+void frmScoreStats::onGradeStatsClicked() {
+  if (!checked(false)) return;
+  const auto figures = readGrade(examNo().toStdString(), comboGrade->currentText().toStdString());
+  if (!figures) return;
   const data::GradeTable table = figures->table();
   if (!table.anyResult) {
     showNoResult();

@@ -63,6 +63,9 @@ class frmScoreStats : public QWidget {
   // Reads the class's students, plan and results; nullopt after saying why they could
   // not be read, or after emptying the grid when the exam has no result in the class.
   std::optional<ClassResult> readClass();
+  // The grade's class lists and the exam's results in its plan, as counted; nullopt
+  // after saying why they could not be read.
+  std::optional<data::GradeFigures> readGrade(const std::string& exam, const std::string& grade);
   void showClassTable(const ClassResult& result);
   void showNoResult();
   data::ScoreLines lines() const;
