@@ -26,7 +26,7 @@
 #include "data/connection_setting.h"
 #include "data/fault_injection.h"
 #include "data/odbc.h"
-#include "forms/results/score_sheet.h"
+#include "data/result_sheet.h"
 #include "tests/support/test_database.h"
 
 namespace {
@@ -40,8 +40,8 @@ constexpr int kClassSize = 500;
 constexpr int kRuns = 9;
 constexpr int kBatch = 500;
 
-const SheetKey kReadKey = {"2000期中", "100", "语文"};
-const SheetKey kSaveKey = {"2000期中", "100", "英语"};
+const data::SheetKey kReadKey = {"2000期中", "100", "语文"};
+const data::SheetKey kSaveKey = {"2000期中", "100", "英语"};
 
 std::string studentId(int i) { return std::to_string(20000000 + i * 7919 % 100000); }
 
@@ -111,7 +111,7 @@ void executeAndFetch(data::odbc::Connection& connection, const std::string& sql,
 }
 
 // The key's three values in the order each statement binds them.
-Values keyParams(const std::string& sql, const SheetKey& key) {
+Values keyParams(const std::string& sql, const data::SheetKey& key) {
   if (placeholders(sql) == 1) return {key.classNo};
   return {key.exam, key.course, key.classNo};
 }
@@ -134,7 +134,7 @@ void bareRead(const std::vector<std::string>& statements) {
 // the transaction (the lock, one insert per score and whatever reads back the new
 // row's identity), the check of what is stored now on a second connection, and
 // the commit.
-void bareSave(const std::vector<std::string>& statements, const std::vector<SheetRow>& rows) {
+void bareSave(const std::vector<std::string>& statements, const std::vector<data::SheetRow>& rows) {
   data::odbc::Connection writer(readingSetting());
   std::unique_ptr<data::odbc::Connection> checker;
   std::size_t inserted = 0;
@@ -148,11 +148,11 @@ void bareSave(const std::vector<std::string>& statements, const std::vector<Shee
       params = {std::string("result_Info"),
                 kSaveKey.exam + '\x1f' + kSaveKey.classNo + '\x1f' + kSaveKey.course};
     } else if (marks == 6) {
-      const SheetRow& row = rows[inserted++];
+      const data::SheetRow& row = rows[inserted++];
       params = {kSaveKey.exam,    row.studentId,   row.name,
                 kSaveKey.classNo, kSaveKey.course, std::to_string(50 + inserted % 50)};
     }
-    if (sql == kSheetResults) {
+    if (sql == data::kSheetResults) {
       checker = std::make_unique<data::odbc::Connection>(readingSetting());
       executeAndFetch(*checker, sql, params);
       continue;
@@ -165,8 +165,8 @@ void bareSave(const std::vector<std::string>& statements, const std::vector<Shee
   writer.setAutoCommit(true);
 }
 
-std::vector<ScoreWrite> newScores(const std::vector<SheetRow>& rows) {
-  std::vector<ScoreWrite> writes;
+std::vector<data::ScoreWrite> newScores(const std::vector<data::SheetRow>& rows) {
+  std::vector<data::ScoreWrite> writes;
   for (std::size_t i = 0; i < rows.size(); ++i)
     writes.push_back({i, std::to_string(50 + (i + 1) % 50)});
   return writes;
@@ -181,12 +181,12 @@ void benchmark(const char* engine) {
   test::TestDatabase db;
   fill(db);
 
-  const std::vector<std::string> reads = statementsOf([] { ReadSheet(kReadKey); });
-  const std::vector<SheetRow> rows = ReadSheet(kSaveKey);
-  if (rows.size() != kClassSize || ReadSheet(kReadKey).back().stored.count != 1)
+  const std::vector<std::string> reads = statementsOf([] { data::ReadSheet(kReadKey); });
+  const std::vector<data::SheetRow> rows = data::ReadSheet(kSaveKey);
+  if (rows.size() != kClassSize || data::ReadSheet(kReadKey).back().stored.count != 1)
     throw std::runtime_error("the sheet does not show the class");
   const std::vector<std::string> saves = statementsOf([&rows] {
-    if (SaveScores(kSaveKey, rows, newScores(rows)).written != kClassSize)
+    if (data::SaveScores(kSaveKey, rows, newScores(rows)).written != kClassSize)
       throw std::runtime_error("the sheet saved no scores");
   });
   dropSaved(db);
@@ -199,11 +199,11 @@ void benchmark(const char* engine) {
   double readBare = 1e300, readSheet = 1e300, saveBare = 1e300, saveSheet = 1e300;
   for (int run = 0; run < kRuns; ++run) {
     readBare = std::min(readBare, millisecondsOf([&reads] { bareRead(reads); }));
-    readSheet = std::min(readSheet, millisecondsOf([] { ReadSheet(kReadKey); }));
+    readSheet = std::min(readSheet, millisecondsOf([] { data::ReadSheet(kReadKey); }));
     saveBare = std::min(saveBare, millisecondsOf([&] { bareSave(saves, rows); }));
     dropSaved(db);
-    saveSheet = std::min(saveSheet,
-                         millisecondsOf([&rows] { SaveScores(kSaveKey, rows, newScores(rows)); }));
+    saveSheet = std::min(
+        saveSheet, millisecondsOf([&rows] { data::SaveScores(kSaveKey, rows, newScores(rows)); }));
     dropSaved(db);
   }
   std::printf("%-10s score sheet: a class of %d among %d students; %zu and %zu statements\n",

@@ -132,6 +132,8 @@ frmImport::frmImport(QWidget* parent) : QWidget(parent) {
   lblSheet->hide();
   comboSheet->hide();
   setRunning(false);
+  // Wide enough for a student's nine columns in the grids without scrolling far.
+  setMinimumSize(760, 640);
 }
 
 const data::TableDefinition& frmImport::table() const {

@@ -35,10 +35,10 @@
 #include "data/db_error.h"
 #include "data/key_lock.h"
 #include "data/module1.h"
+#include "data/result_sheet.h"
 #include "data/result_store.h"
 #include "data/student_store.h"
-#include "forms/results/score_sheet.h"
-#include "forms/users/stored_password.h"
+#include "data/user_store.h"
 #include "tests/support/test_database.h"
 
 using namespace velmora;
@@ -262,21 +262,21 @@ class Client {
     const std::string& user = pickOf(kUsers);
     auto users = data::Query("select * from user_Info where user_ID = ?", {user});
     if (users->Eof()) return Outcome::Absent;
-    const std::string stored = StoredPassword(QString::fromStdString(token_));
+    const std::string stored = data::PasswordToStore(token_);
     users->Fields(1).SetValue(stored);
     users->Update();
     return acknowledge("password", user, stored);
   }
 
   Outcome saveSheet() {
-    const SheetKey sheet{pickOf(kExams), key("L", 4), pickOf(kCourses)};
-    const std::vector<SheetRow> rows = ReadSheet(sheet);
-    std::vector<ScoreWrite> writes;
+    const data::SheetKey sheet{pickOf(kExams), key("L", 4), pickOf(kCourses)};
+    const std::vector<data::SheetRow> rows = data::ReadSheet(sheet);
+    std::vector<data::ScoreWrite> writes;
     for (std::size_t row = 0; row < rows.size(); ++row)
       if (!rows[row].repeated && rows[row].stored.count <= 1) writes.push_back({row, score()});
     if (writes.empty()) return Outcome::Absent;
-    if (SaveScores(sheet, rows, writes).conflict) return Outcome::Conflict;
-    for (const ScoreWrite& write : writes)
+    if (data::SaveScores(sheet, rows, writes).conflict) return Outcome::Conflict;
+    for (const data::ScoreWrite& write : writes)
       acknowledge("result",
                   data::KeyLockText({sheet.exam, rows[write.row].studentId, sheet.course}),
                   write.score);
@@ -402,7 +402,7 @@ std::vector<std::string> faults(const test::TestDatabase& db, const Acknowledged
         {});
   check("result", read("select exam_No, student_ID, course_Name, result from result_Info", 3), {});
   check("password", read("select user_ID, user_PWD from user_Info", 1),
-        {StoredPassword(QStringLiteral("start"))});
+        {data::PasswordToStore("start")});
 
   std::vector<Stored> plans;
   for (const std::string& grade : kGrades) {
@@ -442,8 +442,7 @@ int main(int argc, char** argv) {
 
   test::TestDatabase db;
   for (const std::string& user : kUsers)
-    db.execute("insert into user_Info values (?, ?)",
-               {user, StoredPassword(QStringLiteral("start"))});
+    db.execute("insert into user_Info values (?, ?)", {user, data::PasswordToStore("start")});
   const std::filesystem::path logs = db.folder() / "load-test";
   std::filesystem::create_directory(logs);
 
