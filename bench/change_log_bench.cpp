@@ -24,7 +24,7 @@
 #include "data/connection_setting.h"
 #include "data/data_source.h"
 #include "data/odbc.h"
-#include "forms/results/score_sheet.h"
+#include "data/result_sheet.h"
 #include "import/import_tables.h"
 #include "tests/support/test_database.h"
 
@@ -35,7 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSheetStudents = 50;
 constexpr int kImportStudents = 100000;
-const SheetKey kKey = {"2000期中", "101", "语文"};
+const data::SheetKey kKey = {"2000期中", "101", "语文"};
 
 double millisecondsOf(const std::function<void()>& run) {
   const auto start = Clock::now();
@@ -88,12 +88,13 @@ void sheet(const char* engine, const test::TestDatabase& db) {
         "insert into student_Info values (?, ?, '男', '2010-01-01', '101', '', "
         "'2022-09-01', '', '')",
         {std::to_string(20220000 + i), "学生" + std::to_string(i)});
-  const std::vector<SheetRow> rows = ReadSheet(kKey);
-  std::vector<ScoreWrite> writes;
+  const std::vector<data::SheetRow> rows = data::ReadSheet(kKey);
+  std::vector<data::ScoreWrite> writes;
   for (std::size_t i = 0; i < rows.size(); ++i) writes.push_back({i, std::to_string(60 + i % 40)});
   const std::size_t before = logRows(db);
   const double write = bestOf(
-      9, [&] { db.execute("delete from result_Info"); }, [&] { SaveScores(kKey, rows, writes); });
+      9, [&] { db.execute("delete from result_Info"); },
+      [&] { data::SaveScores(kKey, rows, writes); });
   const std::size_t logged = logRows(db) - before;
   const std::size_t perSave = logged / 9;
   const data::Change like{"result_Info",
