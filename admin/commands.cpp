@@ -23,6 +23,7 @@
 #include "data/text.h"
 #include "grant_command.h"
 #include "sample_school.h"
+#include "statistics_note.h"
 #include "terminal.h"
 
 namespace velmora::admin {
@@ -188,9 +189,10 @@ int Check() {
 
 int Sample(std::size_t students) {
   auto connection = ConnectTo(LoadConnectionValues());
-  for (const auto& [table, rows] : WriteSampleSchool(*connection, students))
-    std::cout << table << "：" << rows << " 行\n";
+  const WrittenSchool written = WriteSampleSchool(*connection, students);
+  for (const auto& [table, rows] : written.rows) std::cout << table << "：" << rows << " 行\n";
   std::cout << "示例学校已写入。\n";
+  PrintStatisticsNote(std::cout, written.statistics);
   return 0;
 }
 

@@ -26,6 +26,7 @@
 #include "data/table_rows.h"
 #include "help.h"
 #include "locale_text.h"
+#include "statistics_note.h"
 
 namespace velmora::admin {
 
@@ -154,13 +155,14 @@ void showProgress(const std::string& table, std::size_t done, std::size_t total)
 
 }  // namespace
 
-std::vector<CopiedTable> CopyTables(odbc::Connection& source, odbc::Connection& target,
-                                    const CopyProgress& progress) {
+CopyReport CopyTables(odbc::Connection& source, odbc::Connection& target,
+                      const CopyProgress& progress) {
   if (auto problems = CheckSchema(source); !problems.empty())
     throw std::runtime_error("源数据库的表不对：" + joined(problems, "；"));
   const bool tablesMissing = !requireEmptyTarget(target).empty();
 
-  std::vector<CopiedTable> copied;
+  CopyReport report;
+  std::vector<CopiedTable>& copied = report.tables;
   // Every table as it stood at one moment: no result without its student.
   ReadSnapshot snapshot(source);
   ConnectionTransaction transaction(target);
@@ -177,7 +179,10 @@ std::vector<CopiedTable> CopyTables(odbc::Connection& source, odbc::Connection& 
           figures.sourceChecksum + " 与 " + figures.targetChecksum + "；目标未做任何改动");
   }
   transaction.Commit();
-  return copied;
+  std::vector<std::string> tables;
+  for (const auto& table : Tables()) tables.emplace_back(table.name);
+  report.statistics = RefreshStatistics(target, tables);
+  return report;
 }
 
 int Copy(const std::vector<std::string>& args) {
@@ -216,7 +221,7 @@ int Copy(const std::vector<std::string>& args) {
   if (database) lock.emplace(*database);
 
   const auto started = std::chrono::steady_clock::now();
-  std::vector<CopiedTable> copied;
+  CopyReport copied;
   try {
     // Rows are handed over as they are fetched, the target's too when they are read
     // back: its writes are plain CREATE TABLE and INSERT, which those keys leave alone.
@@ -234,7 +239,7 @@ int Copy(const std::vector<std::string>& args) {
 
   std::cout << "已从 " << source.fileDsn << " 复制到 " << target.fileDsn << "：\n";
   std::size_t rows = 0;
-  for (const auto& table : copied) {
+  for (const auto& table : copied.tables) {
     std::cout << "  " << std::left << std::setw(17) << table.table << std::right << "源 "
               << std::setw(7) << table.sourceRows << " 行，目标 " << std::setw(7)
               << table.targetRows << " 行，校验和 " << table.targetChecksum << "（两边相同）\n";
@@ -242,6 +247,7 @@ int Copy(const std::vector<std::string>& args) {
   }
   std::cout << "共 " << rows << " 行，用时 " << std::fixed << std::setprecision(1) << seconds
             << " 秒。\n";
+  PrintStatisticsNote(std::cout, copied.statistics);
   return 0;
 }
 

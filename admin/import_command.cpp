@@ -26,6 +26,7 @@
 #include "data/schema.h"
 #include "data/table_rows.h"
 #include "data/text.h"
+#include "statistics_note.h"
 
 namespace velmora::admin {
 
@@ -390,6 +391,9 @@ ImportReport ImportTables(odbc::Connection& connection, const fs::path& folder, 
   if (dryRun || !report.refused.empty()) return report;
   transaction.Commit();
   report.written = true;
+  std::vector<std::string> written;
+  for (const ImportedFile& file : report.files) written.push_back(file.table);
+  report.statistics = RefreshStatistics(connection, written);
   return report;
 }
 
@@ -417,6 +421,7 @@ int Import(const std::vector<std::string>& args) {
   }
   std::cout << (dryRun ? "试运行：可导入 " : "已导入 ") << accepted
             << (dryRun ? " 行，未写入任何数据。\n" : " 行。\n");
+  PrintStatisticsNote(std::cout, report.statistics);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/odbc.h"
+#include "data/statistics.h"
 
 namespace velmora::admin {
 
@@ -31,13 +32,16 @@ struct ImportReport {
   std::vector<std::string> ignored;
   // Whether the rows were stored: never on a dry run or after a refusal.
   bool written = false;
+  // The statistics of the tables written, refreshed once the rows are stored.
+  data::StatisticsRefresh statistics;
 };
 
 // Reads "<table>.csv" (any letter case) from `folder` for each table that an add
 // form fills (students, classes, courses, results) and checks every row with that
 // form's rules (data/record_rules.h), against the stored rows and the rows before
 // it in the file. Unless `dryRun`, and only when no row is refused, stores all
-// rows in one transaction, each file as it is read. A row the database refuses
+// rows in one transaction, each file as it is read, then refreshes the written
+// tables' statistics. A row the database refuses
 // is reported like the others, its message naming its line. Throws
 // std::runtime_error when the folder holds none of the files, DbError when the
 // database fails otherwise; nothing is then stored.

@@ -41,6 +41,7 @@
 
 #include "admin/sample_school.h"
 #include "bench/bare_fetch.h"
+#include "bench/loaded_tables.h"
 #include "data/connection_setting.h"
 #include "data/module1.h"
 #include "data/odbc.h"
@@ -107,7 +108,7 @@ std::vector<std::string> studentRow(int i) {
 }
 
 std::size_t fillStudents(const test::TestDatabase& db, int students = kStudents) {
-  data::odbc::Connection connection(db.connectionString());
+  data::odbc::Connection connection(db.ownerConnectionString());
   connection.setAutoCommit(false);
   std::string rowMarks = "(?, ?, ?, ?, ?, ?, ?, ?, ?)";
   std::size_t rawBytes = 0;
@@ -124,6 +125,8 @@ std::size_t fillStudents(const test::TestDatabase& db, int students = kStudents)
     data::odbc::Statement(connection).execute(sql, values);
   }
   connection.endTransaction(true);
+  connection.setAutoCommit(true);
+  bench::AnalyseLoadedTables(connection, {"student_Info"});
   return rawBytes;
 }
 
@@ -139,7 +142,7 @@ const char* const kQueriedCourse = "语文";
 // One result in the queried course for each of kStudents students, the exams taken
 // in turn.
 void fillResults(const test::TestDatabase& db) {
-  data::odbc::Connection connection(db.connectionString());
+  data::odbc::Connection connection(db.ownerConnectionString());
   connection.setAutoCommit(false);
   const char* const exams[] = {"2000期中", "2000期末", "2001期中", "2001期末"};
   const std::string rowMarks = "(?, ?, ?, ?, ?, ?)";
@@ -156,6 +159,8 @@ void fillResults(const test::TestDatabase& db) {
     data::odbc::Statement(connection).execute(sql, values);
   }
   connection.endTransaction(true);
+  connection.setAutoCommit(true);
+  bench::AnalyseLoadedTables(connection, {"result_Info"});
 }
 
 // The connection setting RunSql reads a SELECT with, drivers' keys included.
@@ -389,8 +394,11 @@ void benchmark(const char* engine) {
   lookups(engine);
 
   // Every student into the one class that the query asks for.
-  data::odbc::Connection(db.connectionString())
-      .execute(std::string("update student_Info set class_No = '") + kQueriedClass + "'");
+  {
+    data::odbc::Connection owner(db.ownerConnectionString());
+    owner.execute(std::string("update student_Info set class_No = '") + kQueriedClass + "'");
+    bench::AnalyseLoadedTables(owner, {"student_Info"});
+  }
   double queryBare = 1e300, grid = 1e300, browser = 1e300;
   for (int run = 0; run < kRuns; ++run) {
     queryBare =
@@ -465,7 +473,8 @@ double scoreStatsPress(const char* button) {
 void scoreStatsBenchmark(const char* engine) {
   setenv("VELMORA_TEST_ENGINE", engine, 1);
   test::TestDatabase db;
-  data::odbc::Connection connection(db.connectionString());
+  // As the owner's velmora-admin sample writes it, statistics refreshed after.
+  data::odbc::Connection connection(db.ownerConnectionString());
   const auto written = admin::WriteSampleSchool(connection, kSchoolStudents);
   double bare = 1e300, grade = 1e300, table = 1e300;
   for (int run = 0; run < kRuns; ++run) {
@@ -476,7 +485,7 @@ void scoreStatsBenchmark(const char* engine) {
     table = std::min(table, inFreshProcess([] { return scoreStatsPress("cmdClassTable"); }));
   }
   std::printf("%-10s sample school: %d students, %zu results\n", engine, kSchoolStudents,
-              written.at("result_Info"));
+              written.rows.at("result_Info"));
   std::printf("%-10s (a) bare ODBC loop, a grade's results %8.1f ms\n", engine, bare);
   std::printf("%-10s (f) 年级统计 into the grid          %8.1f ms   f/a = %.2f (target <= 1.5)\n",
               engine, grade, grade / bare);

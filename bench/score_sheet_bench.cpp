@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/bare_fetch.h"
+#include "bench/loaded_tables.h"
 #include "data/connection_setting.h"
 #include "data/fault_injection.h"
 #include "data/odbc.h"
@@ -48,7 +49,7 @@ std::string studentId(int i) { return std::to_string(20000000 + i * 7919 % 10000
 // kClasses classes of kClassSize students, the sheet's class "100" first; a 语文
 // score for every student.
 void fill(const test::TestDatabase& db) {
-  data::odbc::Connection connection(db.connectionString());
+  data::odbc::Connection connection(db.ownerConnectionString());
   connection.setAutoCommit(false);
   for (int start = 0; start < kClasses * kClassSize; start += kBatch) {
     std::string students = "insert into student_Info values ";
@@ -71,10 +72,8 @@ void fill(const test::TestDatabase& db) {
     data::odbc::Statement(connection).execute(results, resultValues);
   }
   connection.endTransaction(true);
-  // As the server's autovacuum soon does after a bulk load: without statistics the
-  // planner takes the sheet's class for the whole table.
   connection.setAutoCommit(true);
-  if (db.engine() == test::Engine::PostgreSQL) connection.execute("ANALYZE");
+  bench::AnalyseLoadedTables(connection, {"student_Info", "result_Info"});
 }
 
 std::string readingSetting() {
