@@ -45,6 +45,7 @@
 #include "data/connection_setting.h"
 #include "data/module1.h"
 #include "data/odbc.h"
+#include "data/row_identity.h"
 #include "forms/common/file_dialog.h"
 #include "forms/common/message_box.h"
 #include "forms/common/result_grid.h"
@@ -184,11 +185,21 @@ double bareLoop(const std::string& sql = "select * from student_Info",
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// (b) RunSql, then a walk to EOF reading every field through its copy-free view.
-double runSqlWalk(int students = kStudents, const std::string& sql = "select * from student_Info") {
+// (a') The bare loop reading what an updatable record set reads: every row's
+// identity too.
+double bareLoopWithIdentity(const std::string& sql = "select * from student_Info") {
+  const std::string dbms = data::odbc::Connection(readingSetting()).dbmsName();
+  return bareLoop(data::WithIdentityColumn(sql, data::RowIdentityOf(dbms)->column));
+}
+
+// (b) RunSql, then a walk to EOF reading every field through its copy-free view:
+// read-only as the query forms, export and statistics open it, or updatable as the
+// browsers do.
+double runSqlWalk(int students = kStudents, const std::string& sql = "select * from student_Info",
+                  data::Access access = data::Access::ReadOnly) {
   auto start = Clock::now();
   std::string message;
-  auto records = data::RunSql(sql, {}, message);
+  auto records = data::RunSql(sql, {}, message, access);
   if (!records) throw std::runtime_error(message);
   std::size_t seen = 0;
   for (records->MoveFirst(); !records->Eof(); records->MoveNext())
@@ -317,6 +328,28 @@ double inFreshProcess(Read timedRead) {
   return ms;
 }
 
+// (a) against (b), read-only, and (a') against (b'), updatable, at `students`
+// rows, each the best of `runs` fresh processes; prints them and gives (a).
+double walkFigures(const char* engine, int students, int runs) {
+  double bare = 1e300, walk = 1e300, bareIdentity = 1e300, walkUpdatable = 1e300;
+  for (int run = 0; run < runs; ++run) {
+    bare = std::min(bare, inFreshProcess([] { return bareLoop(); }));
+    walk = std::min(walk, inFreshProcess([students] { return runSqlWalk(students); }));
+    bareIdentity = std::min(bareIdentity, inFreshProcess([] { return bareLoopWithIdentity(); }));
+    walkUpdatable = std::min(walkUpdatable, inFreshProcess([students] {
+                               return runSqlWalk(students, "select * from student_Info",
+                                                 data::Access::Updatable);
+                             }));
+  }
+  std::printf("%-10s (a)  bare ODBC loop          %8.1f ms\n", engine, bare);
+  std::printf("%-10s (b)  RunSql read-only + walk %8.1f ms   b/a = %.2f (target <= 1.05)\n", engine,
+              walk, walk / bare);
+  std::printf("%-10s (a') bare loop with identity %8.1f ms\n", engine, bareIdentity);
+  std::printf("%-10s (b') RunSql updatable + walk %8.1f ms   b'/a' = %.2f (target <= 1.10)\n",
+              engine, walkUpdatable, walkUpdatable / bareIdentity);
+  return bare;
+}
+
 struct MemoryFigures {
   std::size_t peak;       // most held at once while RunSql opened the record set
   std::size_t footprint;  // what the open record set keeps
@@ -375,16 +408,9 @@ void benchmark(const char* engine) {
   test::TestDatabase db;
   std::size_t rawBytes = fillStudents(db);
 
-  double bare = 1e300, walk = 1e300;
-  for (int run = 0; run < kRuns; ++run) {
-    bare = std::min(bare, inFreshProcess([] { return bareLoop(); }));
-    walk = std::min(walk, inFreshProcess([] { return runSqlWalk(); }));
-  }
-  auto [peak, footprint] = recordSetMemory();
   std::printf("%-10s rows %d  raw text %.1f MiB\n", engine, kStudents, rawBytes / 1048576.0);
-  std::printf("%-10s (a) bare ODBC loop     %8.1f ms\n", engine, bare);
-  std::printf("%-10s (b) RunSql + walk      %8.1f ms   b/a = %.2f (target <= 1.10)\n", engine, walk,
-              walk / bare);
+  const double bare = walkFigures(engine, kStudents, kRuns);
+  auto [peak, footprint] = recordSetMemory();
   std::printf(
       "%-10s record set kept %.1f MiB = %.2f x raw; peak while opening %.1f MiB = %.2f x raw"
       " (target <= 2)\n",
@@ -548,15 +574,8 @@ void largeBenchmark(const char* engine, const std::string& admin) {
   test::TestDatabase db;
   std::size_t rawBytes = fillStudents(db, kLargeStudents);
 
-  double bare = 1e300, walk = 1e300;
-  for (int run = 0; run < kLargeRuns; ++run) {
-    bare = std::min(bare, inFreshProcess([] { return bareLoop(); }));
-    walk = std::min(walk, inFreshProcess([] { return runSqlWalk(kLargeStudents); }));
-  }
   std::printf("%-10s rows %d  raw text %.1f MiB\n", engine, kLargeStudents, rawBytes / 1048576.0);
-  std::printf("%-10s (a) bare ODBC loop     %8.1f ms\n", engine, bare);
-  std::printf("%-10s (b) RunSql + walk      %8.1f ms   b/a = %.2f (target <= 1.10)\n", engine, walk,
-              walk / bare);
+  walkFigures(engine, kLargeStudents, kLargeRuns);
 
   const std::string self = thisProgram();
   const ProgramRun holding = runProgram({self, "--walk", std::to_string(kLargeStudents)});
