@@ -154,7 +154,7 @@ int Sql(const std::string& statement, const std::vector<std::string>& values) {
     std::cout.write(block.data(), static_cast<std::streamsize>(block.size()));
     block.clear();
   };
-  const std::string message = RunSqlRows(statement, values, [&](const Row& row) {
+  const std::string message = RunSqlRows(statement, values, [&](const RowView& row) {
     for (std::size_t i = 0; i < row.size(); ++i) {
       if (i) block += '\t';
       if (row[i]) appendEscaped(block, *row[i]);
