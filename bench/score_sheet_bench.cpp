@@ -113,7 +113,7 @@ double millisecondsOf(const std::function<void()>& run) {
 // The least a program needs for the sheet's students with their scores: one
 // SELECT of the class joined to its results, on one connection.
 constexpr const char* kBareRead =
-    "select s.student_ID, s.student_Name, r.score from student_Info s left join result_Info r "
+    "select s.student_ID, s.student_Name, r.result from student_Info s left join result_Info r "
     "on r.student_ID = s.student_ID and r.exam_No = ? and r.course_Name = ? "
     "where s.class_No = ? order by s.student_ID";
 
