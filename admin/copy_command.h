@@ -1,44 +1,9 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "data/odbc.h"
-#include "data/statistics.h"
-
 namespace velmora::admin {
-
-// One table after a copy: what was read from the source, and what the target
-// holds afterwards, read back inside the copy's transaction.
-struct CopiedTable {
-  std::string table;
-  std::size_t sourceRows = 0;
-  std::string sourceChecksum;
-  std::size_t targetRows = 0;
-  std::string targetChecksum;
-};
-
-struct CopyReport {
-  std::vector<CopiedTable> tables;
-  // The target's statistics, refreshed once the copy is committed.
-  data::StatisticsRefresh statistics;
-};
-
-// Told now and then how far the copy of a table has come.
-using CopyProgress =
-    std::function<void(const std::string& table, std::size_t done, std::size_t total)>;
-
-// Copies the six tables from `source` to `target`, value for value (NULL stays
-// NULL), in one transaction on the target. Tables missing on the target are
-// created; one that holds rows or has other columns makes it refuse before
-// anything is written. The copy is committed only when every table's row count
-// and checksum read back from the target equal the source's; the target's
-// statistics are refreshed after. Throws
-// std::runtime_error (a refusal or a mismatch) or DbError; the target is then
-// as it was.
-CopyReport CopyTables(data::odbc::Connection& source, data::odbc::Connection& target,
-                      const CopyProgress& progress = {});
 
 // velmora-admin copy --to DSN [--from DSN] [--to-user USER] [--from-user USER]
 int Copy(const std::vector<std::string>& args);

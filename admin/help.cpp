@@ -57,6 +57,20 @@ constexpr CommandHelp kCommands[] = {
      "目标中缺少的表会被创建；已有的表必须为空且列的顺序正确，否则不做任何改动。\n"
      "复制在目标上是一个事务：全部复制，或什么都不留下。复制后逐表核对两边的行数和\n"
      "校验和并打印出来；所有值逐字节照原样复制，登录密码的散列也不例外。\n"},
+    {"backup", "backup [FILE]",
+     "把整个数据库备份为一个检查过的 SQLite 文件（服务器上的数据库也可以）",
+     "velmora-admin backup ~/备份/学籍.db",
+     "  FILE  备份文件（模式 600，已有时被替换）；省略时写入\n"
+     "        ~/.local/share/Velmora/backups/backup-<日期-时间>.db。\n"
+     "备份是同一时刻的一致副本；写好后检查（能打开，六个表及其列都在，完整性检查通过，\n"
+     "各表行数与数据库相同），检查通过才留下。程序在每天第一次登录时自动备份嵌入式数据库\n"
+     "（backups/daily-<日期>.db，保留最近 7 份和此前 8 周每周 1 份）。\n"},
+    {"restore", "restore FILE", "用一个备份替换嵌入式数据库（先备份当前数据库）",
+     "velmora-admin restore ~/.local/share/Velmora/backups/daily-2025-09-01.db",
+     "  FILE  "
+     "备份文件：先检查（能打开，六个表及其列都在，完整性检查通过），不通过则不做任何改动。\n"
+     "当前数据库先备份到 backups/before-restore-<日期-时间>.db（并打印出来），然后由备份的\n"
+     "副本一次改名替换。请先关闭程序。只用于嵌入式数据库；服务器上的数据库由管理员恢复。\n"},
     {"export", "export DIR", "把每个表导出为 DIR 中的一个 CSV 文件",
      "velmora-admin export ~/备份/2024-09",
      "  DIR  输出文件夹，不存在时创建。每个表一个文件，以表命名（student_Info.csv 等）：\n"
@@ -105,7 +119,8 @@ void printCommandHelp(std::ostream& out, const CommandHelp& command) {
 void PrintUsage(std::ostream& out) {
   out << "用法: velmora-admin init | check | grant ROLE | sql STATEMENT [VALUE…] | sample "
          "[--students N]"
-         " | copy --to DSN [--from DSN] | export DIR | import DIR [--dry-run]\n"
+         " | copy --to DSN [--from DSN] | backup [FILE] | restore FILE | export DIR"
+         " | import DIR [--dry-run]\n"
          "      velmora-admin --help 显示各命令的说明\n";
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "backup_command.h"
 #include "commands.h"
 #include "copy_command.h"
 #include "data/core_dumps.h"
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (args[0] == "copy") return velmora::admin::Copy(rest);
+    if (args[0] == "backup") return velmora::admin::Backup(rest);
+    if (args[0] == "restore") return velmora::admin::Restore(rest);
     if (args[0] == "export") return velmora::admin::Export(rest);
     if (args[0] == "import") return velmora::admin::Import(rest);
   } catch (const std::filesystem::filesystem_error& error) {

@@ -18,6 +18,7 @@ std::unique_ptr<frmMain> AppMain() {
 
   auto mainWindow = std::make_unique<frmMain>(TaskForms(), [] { QCoreApplication::exit(0); });
   mainWindow->show();
+  mainWindow->runDailyBackup();
   return mainWindow;
 }
 

@@ -1,6 +1,7 @@
 #include "app/frm_main.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDate>
 #include <QLabel>
 #include <QMdiArea>
@@ -8,6 +9,8 @@
 #include <QStatusBar>
 #include <QTime>
 
+#include "app/database_backup.h"
+#include "app/frm_login.h"
 #include "app/placement_settings.h"
 #include "forms/common/message_box.h"
 
@@ -27,13 +30,17 @@ struct Menu {
   std::vector<MenuItem> items;
 };
 
-// 退出系统 has a handler of its own; 使用说明 and 有关 do nothing.
+// 备份数据库…, 恢复数据库… and 退出系统 have handlers of their own; 使用说明 and 有关 do nothing.
 const std::vector<Menu>& menus() {
   static const std::vector<Menu> table = {
       {"sysMenu",
        "系统",
        {{"adduserMenu", "添加用户", "frmAdduser"},
         {"modifypwdMenu", "修改密码", "frmModifyuserinfo"},
+        {nullptr, nullptr, nullptr},
+        {"backupMenu", "备份数据库…", nullptr},
+        {"restoreMenu", "恢复数据库…", nullptr},
+        {nullptr, nullptr, nullptr},
         {"exitMenu", "退出系统", nullptr}}},
       {"sinfoMenu",
        "学籍管理",
@@ -105,6 +112,10 @@ void frmMain::buildMenus() {
           &frmMain::onAddUserTriggered);
   connect(findChild<QAction*>(QStringLiteral("exitMenu")), &QAction::triggered, this,
           &frmMain::onExitTriggered);
+  connect(findChild<QAction*>(QStringLiteral("backupMenu")), &QAction::triggered, this,
+          [this] { BackUpToChosenFile(this); });
+  connect(findChild<QAction*>(QStringLiteral("restoreMenu")), &QAction::triggered, this,
+          &frmMain::onRestoreTriggered);
 }
 
 void frmMain::buildStatusBar() {
@@ -151,5 +162,32 @@ void frmMain::closeEvent(QCloseEvent* event) {
 void frmMain::onAddUserTriggered() { statusText_->setText(QStringLiteral("添加用户")); }
 
 void frmMain::onExitTriggered() { endProgram_(); }
+
+void frmMain::runDailyBackup() {
+  const QString failure = RunDailyBackup();
+  if (failure.isEmpty()) return;
+  statusText_->setText(failure);
+  WarningBox(this, failure);
+}
+
+void frmMain::onRestoreTriggered() {
+  const auto closeForms = [this] {
+    if (!forms_.closeAll()) return false;
+    // The forms' connections go with the forms, before the file is replaced.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
+  };
+  if (!RestoreFromChosenFile(this, closeForms)) return;
+  // Whoever logged in had the old database's rights: the new one asks again.
+  hide();
+  bool loginOK = false;
+  {
+    frmLogin login;
+    login.exec();
+    loginOK = login.loginOK();
+  }
+  if (!loginOK) return endProgram_();
+  show();
+}
 
 }  // namespace velmora

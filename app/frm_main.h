@@ -24,6 +24,10 @@ class frmMain : public QMainWindow {
   // must end the program without closing any window, so that nothing is saved.
   frmMain(std::vector<TaskForm> forms, std::function<void()> endProgram, QWidget* parent = nullptr);
 
+  // Today's backup of the embedded database, at the first login of the day; a failure
+  // is told once, in the status bar and in a box, and changes nothing else.
+  void runDailyBackup();
+
  protected:
   // Closes the task forms first; stores the placement unless the window is minimised.
   void closeEvent(QCloseEvent* event) override;
@@ -36,6 +40,7 @@ class frmMain : public QMainWindow {
 
   void onAddUserTriggered();
   void onExitTriggered();
+  void onRestoreTriggered();
 
   QMdiArea* workspace_;
   FormRegistry forms_;

@@ -67,4 +67,10 @@ std::string KeyText(const std::vector<std::string>& columns) {
   return text;
 }
 
+std::string KeyLockText(const std::vector<std::string>& key) {
+  std::vector<std::string> trimmed;
+  for (const std::string& column : key) trimmed.emplace_back(TrimBlanks(column));
+  return KeyText(trimmed);
+}
+
 }  // namespace velmora::data

@@ -29,4 +29,9 @@ void LockTable(odbc::Connection& connection, std::string_view table);
 // One text for a key of several columns, the same for the same values.
 std::string KeyText(const std::vector<std::string>& columns);
 
+// The text a key is locked by: its columns trimmed, so that keys that the trimmed
+// comparison takes for one meet the same lock. Every writer of a table's keys
+// locks by it.
+std::string KeyLockText(const std::vector<std::string>& key);
+
 }  // namespace velmora::data

@@ -5,6 +5,7 @@
 
 #include "date_text.h"
 #include "number_text.h"
+#include "table_descriptor.h"
 #include "text.h"
 
 namespace velmora::data {
@@ -12,68 +13,6 @@ namespace velmora::data {
 namespace {
 
 using enum RuleTest;
-
-std::vector<RecordRules> makeRules() {
-  return {
-      {"student_Info",
-       true,
-       {0},
-       KeyMatch::Exact,
-       {
-           {Filled, 0, "请输入学号！"},
-           {Filled, 1, "请输入姓名！"},
-           {Filled, 2, "请选择性别！"},
-           {Filled, 3, "请输入出生日期！"},
-           {Filled, 4, "请选择班号！"},
-           {Filled, 5, "请输入联系电话！"},
-           {Filled, 6, "请输入入校日期！"},
-           {Filled, 7, "请输入家庭住址！"},
-           {Numeric, 0, "请输入数字！"},
-           {Unique, 0, "学号重复，请重新输入！"},
-           {Date, 3, "出生时间应输入日期格式（yyyy-mm-dd）！"},
-           {Date, 6, "入校时间应输入日期格式（yyyy-mm-dd）！"},
-       }},
-      {"class_Info",
-       true,
-       {0},
-       KeyMatch::Trimmed,
-       {
-           {Filled, 0, "请输入班号！"},
-           {Filled, 1, "请选择年级！"},
-           {Filled, 2, "请输入班主任姓名！"},
-           {Filled, 3, "请输入教室房间号！"},
-           {Numeric, 0, "请输入数字！"},
-           {Unique, 0, "班号已经存在，请重新输入班号！"},
-       }},
-      {"course_Info",
-       true,
-       {0},
-       KeyMatch::Trimmed,
-       {
-           {Filled, 0, "请输入课程编号！"},
-           {Filled, 1, "请输入课程名称！"},
-           {Filled, 2, "请选择课程类型！"},
-           {Filled, 3, "请输入课程描述信息！"},
-           {Numeric, 0, "请输入数字编号！"},
-           {Unique, 0, "课程编号已经存在，请重新输入课程编号！"},
-       }},
-      // Results are stored as typed; only the blank and numeric tests look past
-      // the blanks around a value.
-      {"result_Info",
-       false,
-       {0, 1, 4},
-       KeyMatch::Exact,
-       {
-           {Filled, 0, "请输入考试编号!"},
-           {Filled, 3, "请选择班号!"},
-           {Filled, 1, "请选择学号!"},
-           {Filled, 4, "请选择课程!"},
-           {Filled, 5, "请输入分数!"},
-           {Numeric, 5, "分数请输入数字!"},
-           {Unique, 0, "有相同纪录，请重新输入信息!"},
-       }},
-  };
-}
 
 bool sameName(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -114,7 +53,8 @@ std::size_t Utf16Length(std::string_view text) {
 }
 
 const std::vector<RecordRules>& AddFormRules() {
-  static const std::vector<RecordRules> rules = makeRules();
+  static const std::vector<RecordRules> rules = {StudentInfo().rules, ClassInfo().rules,
+                                                 CourseInfo().rules, ResultInfo().rules};
   return rules;
 }
 

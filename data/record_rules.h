@@ -1,9 +1,9 @@
 #pragma once
 
-// The checks that the add forms run on a new record before they store it, stated
-// once as data, so that a form and the admin tool's import apply the very same
-// rules: the same tests in the same order with the same messages, the same
-// trimming, and the same unique key.
+// The checks that a new record must pass before it is stored, as data (each
+// table's are part of its descriptor, table_descriptor.h), so that a form and the
+// admin tool's import apply the very same rules: the same tests in the same order
+// with the same messages, the same trimming, and the same unique key.
 
 #include <cstddef>
 #include <functional>
@@ -38,7 +38,7 @@ struct RecordRule {
 
 // How the key of a stored record is compared with the new one.
 enum class KeyMatch {
-  Exact,    // byte for byte, as a lookup with the key bound finds it
+  Bound,    // byte for byte, as a lookup with the key bound finds it
   Trimmed,  // both trimmed of blanks, then byte for byte, as the forms' scans compare
 };
 
@@ -53,8 +53,8 @@ struct RecordRules {
   std::vector<RecordRule> checks;
 };
 
-// The rules of the add forms of student_Info, class_Info, course_Info and
-// result_Info, in that order.
+// The rules of the tables with an add form: student_Info, class_Info, course_Info
+// and result_Info, in that order.
 const std::vector<RecordRules>& AddFormRules();
 
 // The rules for `table`, its name in any letter case; nullptr for a table

@@ -2,6 +2,7 @@
 
 #include "odbc.h"
 #include "record_set.h"
+#include "table_descriptor.h"
 #include "text.h"
 
 namespace velmora::data {
@@ -31,17 +32,13 @@ const IndexDefinition kIndexes[] = {
 }  // namespace
 
 const std::vector<TableDefinition>& Tables() {
-  static const std::vector<TableDefinition> tables = {
-      {"user_Info", {"user_ID", "user_PWD"}},
-      {"student_Info",
-       {"student_ID", "student_Name", "student_Sex", "born_Date", "class_No", "tele_Number",
-        "ru_Date", "address", "comment"}},
-      {"class_Info", {"class_No", "Grade", "director", "classroom"}},
-      {"course_Info", {"course_No", "course_Name", "course_Type", "course_Des"}},
-      {"gradecourse_Info", {"grade", "course_Name"}},
-      {"result_Info",
-       {"exam_No", "student_ID", "student_Name", "class_No", "course_Name", "result"}},
-  };
+  static const std::vector<TableDefinition> tables = [] {
+    std::vector<TableDefinition> definitions;
+    for (const TableDescriptor* table : {&UserInfo(), &StudentInfo(), &ClassInfo(), &CourseInfo(),
+                                         &GradeCourseInfo(), &ResultInfo()})
+      definitions.push_back({table->name, table->columns});
+    return definitions;
+  }();
   return tables;
 }
 

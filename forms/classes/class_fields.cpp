@@ -42,7 +42,10 @@ ClassFields::ClassFields(QWidget* parent) : QWidget(parent) {
 }
 
 Bindings ClassFields::bindings() const {
-  return {{0, txtClassno}, {1, comboGrade}, {2, txtDirector}, {3, txtClassroom}};
+  return {{"class_No", txtClassno},
+          {"Grade", comboGrade},
+          {"director", txtDirector},
+          {"classroom", txtClassroom}};
 }
 
 }  // namespace velmora

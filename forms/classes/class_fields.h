@@ -19,7 +19,7 @@ class ClassFields : public QWidget {
  public:
   explicit ClassFields(QWidget* parent);
 
-  // Column 0 class number, 1 grade, 2 head teacher, 3 classroom; all trimmed.
+  // Class number, grade, head teacher and classroom; all trimmed.
   Bindings bindings() const;
 
   QLabel* Label1;

@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 #include "class_fields.h"
+#include "data/class_store.h"
 #include "forms/common/fixed_lists.h"
 
 namespace velmora {
@@ -11,9 +12,7 @@ namespace velmora {
 frmAddclassinfo::frmAddclassinfo(QWidget* parent)
     : AddForm(parent, {.objectName = "frmAddclassinfo",
                        .caption = QStringLiteral("添加班级信息"),
-                       .table = "class_Info",
-                       .keyLookup = "select * from class_Info ",
-                       .keyMatch = KeyMatch::TrimmedScan,
+                       .store = &data::ClassStore(),
                        .success = QStringLiteral("添加班级信息成功！"),
                        .successCaption = QStringLiteral("添加班级信息"),
                        .after = AfterAdd::StaysOpen}) {

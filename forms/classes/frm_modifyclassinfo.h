@@ -16,8 +16,6 @@ class frmModifyclassinfo : public KeyedRecordBrowser {
 
  protected:
   void editHook() override;
-  std::vector<Check> checks() override;
-  DuplicateKey key() override;
 
  private:
   ClassFields* fields;

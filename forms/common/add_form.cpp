@@ -4,11 +4,9 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "busy_cursor.h"
 #include "controls.h"
-#include "data/record_rules.h"
 #include "db_error_box.h"
-#include "locked_key.h"
-#include "lookups.h"
 #include "message_box.h"
 
 namespace velmora {
@@ -54,30 +52,26 @@ void AddForm::onCancelClicked() { close(); }
 
 void AddForm::add() {
   const auto keyTaken = [this](const std::vector<std::string>& key) -> std::optional<bool> {
-    checkedKey_ = key;
     std::optional<KeyHolders> holders = lookUpKey(key);
     if (!holders) return std::nullopt;
     // The lookup is over before the next check runs, unless the row goes in through it.
     if (spec_.appendThrough.empty()) lookedUp_ = std::move(holders->records);
     return holders->taken;
   };
-  if (!RunChecks(this, AddFormChecks(this, spec_.table, bindings_, keyTaken, checkOptions_)))
+  const data::TableStore& store = *spec_.store;
+  if (!RunChecks(this, AddFormChecks(this, store.Table(), bindings_, keyTaken, checkOptions_)))
     return;
 
   std::unique_ptr<data::RecordSet> records = recordsToAppendTo();
   if (!records) return;
   try {
-    // Looked up again under the key's lock, in the transaction that stores the row:
-    // another writer of the same key may have stored it since the checks.
-    data::Transaction transaction(*records);
-    if (KeyTakenUnderLock(transaction, spec_.keyLookup, checkedKey_,
-                          spec_.keyMatch == KeyMatch::TrimmedScan)) {
-      transaction.Rollback();
+    // The store looks the key up again under its lock: another writer of the same
+    // key may have stored it since the checks.
+    const BusyCursor busy(this);
+    if (store.Add(*records, BoundValues(bindings_)) == data::WriteOutcome::KeyTaken) {
       RunChecks(this, {keyTakenCheck()});
       return;
     }
-    AppendRecord(*records, bindings_);
-    transaction.Commit();
   } catch (const data::DbError& error) {
     ShowDbError(this, error, kNotAdded);
     return;
@@ -99,32 +93,32 @@ void AddForm::add() {
 
 std::optional<AddForm::KeyHolders> AddForm::lookUpKey(const std::vector<std::string>& key) {
   // A lookup whose record set only answers the question reads no row identities.
-  const bool bound = spec_.keyMatch == KeyMatch::Bound;
+  const data::TableStore& store = *spec_.store;
   const data::Access access =
       spec_.appendThrough.empty() ? data::Access::Updatable : data::Access::ReadOnly;
   std::unique_ptr<data::RecordSet> records =
-      OpenOrWarn(this, spec_.keyLookup, bound ? key : std::vector<std::string>{}, access);
+      OpenOrWarn(this, store.KeyLookup(), store.KeyParams(key), access);
   if (!records) return std::nullopt;
-  const bool taken =
-      bound ? !records->Eof() : HoldsTrimmed(*records, 0, QString::fromStdString(key.at(0)));
+  const bool taken = store.HoldsKey(*records, key);
   if (!spec_.appendThrough.empty()) records->Close();
   return KeyHolders{std::move(records), taken};
 }
 
 Check AddForm::keyTakenCheck() const {
-  const data::RecordRules* rules = data::AddFormRulesFor(spec_.table);
-  for (const data::RecordRule& rule : rules->checks)
+  const data::TableDescriptor& table = spec_.store->Table();
+  for (const data::RecordRule& rule : table.rules.checks)
     if (rule.test == data::RuleTest::Unique)
       return {[] { return true; }, QString::fromUtf8(rule.message), checkOptions_.keyFocus,
               checkOptions_.keyEmptied};
-  throw std::logic_error(std::string("no key rule for ") + spec_.table);
+  throw std::logic_error(std::string("no key rule for ") + table.name);
 }
 
 std::unique_ptr<data::RecordSet> AddForm::recordsToAppendTo() {
   if (!spec_.appendThrough.empty()) return OpenOrWarn(this, spec_.appendThrough);
   // The checks of every add form's table look the key up; without its record set the
   // row has nowhere to go.
-  if (!lookedUp_) throw std::logic_error(std::string("no key lookup ran for ") + spec_.table);
+  if (!lookedUp_)
+    throw std::logic_error(std::string("no key lookup ran for ") + spec_.store->Table().name);
   return std::move(lookedUp_);
 }
 

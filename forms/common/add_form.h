@@ -1,8 +1,8 @@
 #pragma once
 
 // What the four add forms share: the fields above "添加" and "取消添加", the checks of
-// the table's rules (data/record_rules.h) with its key looked up, the new row
-// appended, the success box and what the form does after it.
+// the table's rules with its key looked up, the new row added by the table's store,
+// the success box and what the form does after it.
 
 #include <QString>
 #include <QWidget>
@@ -13,6 +13,7 @@
 
 #include "add_form_checks.h"
 #include "data/record_set.h"
+#include "data/table_store.h"
 #include "field_binding.h"
 
 class QPushButton;
@@ -26,18 +27,12 @@ enum class AfterAdd {
   Unloads,    // closes; the next showing starts afresh
 };
 
-// How the key lookup tells that a stored record holds the key.
-enum class KeyMatch {
-  Bound,        // the lookup has the key's texts bound to its markers: any row holds it
-  TrimmedScan,  // the lookup reads every row: one whose column 0, trimmed, is the key
-};
-
 struct AddFormSpec {
   const char* objectName;
   QString caption = {};
-  const char* table;  // whose rules the checks run, and where the row goes
-  std::string keyLookup;
-  KeyMatch keyMatch = KeyMatch::Bound;
+  // The table's store: its rules are the checks, its key lookup finds a holder, and
+  // it adds the row.
+  const data::TableStore* store;
   // The statement whose record set the new row is appended through; empty: through
   // the record set of the key lookup, which then found no holder.
   std::string appendThrough = {};
@@ -91,8 +86,6 @@ class AddForm : public QWidget {
   AddFormCheckOptions checkOptions_;
   // The key lookup's record set, kept for the new row when it goes in through it.
   std::unique_ptr<data::RecordSet> lookedUp_;
-  // The key as the checks looked it up.
-  std::vector<std::string> checkedKey_;
 };
 
 }  // namespace velmora

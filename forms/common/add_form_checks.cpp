@@ -2,49 +2,53 @@
 
 #include <stdexcept>
 
-#include "data/record_rules.h"
 #include "db_error_box.h"
 
 namespace velmora {
 
-namespace {
-
-const FieldBinding& bindingOf(const Bindings& bindings, std::size_t column) {
-  for (const FieldBinding& binding : bindings)
-    if (binding.position == column) return binding;
-  throw std::logic_error("no control is bound to column " + std::to_string(column));
+Check RuleCheck(data::RuleTest test, QWidget* control, const QString& message, bool movesFocus) {
+  Check check;
+  switch (test) {
+    case data::RuleTest::Filled:
+      check = RequireFilled(control, message);
+      break;
+    case data::RuleTest::Numeric:
+      check = RequireNumber(control, message, control);
+      break;
+    case data::RuleTest::Date:
+      check = RequireDate(control, message);
+      break;
+    case data::RuleTest::Unique:
+      throw std::logic_error("a key is checked by its lookup");
+  }
+  if (!movesFocus) check.focus = nullptr;
+  return check;
 }
 
-}  // namespace
-
-std::vector<Check> AddFormChecks(QWidget* form, const char* table, const Bindings& bindings,
-                                 KeyLookup keyTaken, AddFormCheckOptions options) {
-  const data::RecordRules* rules = data::AddFormRulesFor(table);
-  if (!rules) throw std::logic_error(std::string("no add form's rules for ") + table);
-
+std::vector<Check> AddFormChecks(QWidget* form, const data::TableDescriptor& table,
+                                 const Bindings& bindings, KeyLookup keyTaken,
+                                 AddFormCheckOptions options) {
+  const data::RecordRules& rules = table.rules;
   std::vector<Check> checks;
-  for (const data::RecordRule& rule : rules->checks) {
+  for (const data::RecordRule& rule : rules.checks) {
     const QString message = QString::fromUtf8(rule.message);
-    QWidget* control = bindingOf(bindings, rule.column).control;
+    QWidget* control = BindingOf(bindings, table.Column(rule.column)).control;
     switch (rule.test) {
-      case data::RuleTest::Filled: {
-        Check check = RequireFilled(control, message);
-        if (!options.blanksMoveFocus) check.focus = nullptr;
-        checks.push_back(std::move(check));
+      case data::RuleTest::Filled:
+        checks.push_back(RuleCheck(rule.test, control, message, options.blanksMoveFocus));
         break;
-      }
       case data::RuleTest::Numeric:
-        checks.push_back(RequireNumber(control, message, nullptr));
+        checks.push_back(RuleCheck(rule.test, control, message, false));
         break;
       case data::RuleTest::Date:
-        checks.push_back(RequireDate(control, message));
+        checks.push_back(RuleCheck(rule.test, control, message, true));
         break;
       case data::RuleTest::Unique: {
         if (!keyTaken) break;
-        auto taken = [form, bindings, rules, keyTaken] {
+        auto taken = [form, bindings, &table, keyTaken] {
           std::vector<std::string> key;
-          for (std::size_t column : rules->key)
-            key.push_back(WrittenText(bindingOf(bindings, column)).toStdString());
+          for (std::size_t column : table.rules.key)
+            key.push_back(WrittenText(BindingOf(bindings, table.Column(column))).toStdString());
           std::optional<bool> answer;
           try {
             answer = keyTaken(key);

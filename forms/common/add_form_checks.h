@@ -1,8 +1,8 @@
 #pragma once
 
-// The checks of an add form, built from the rules that the admin tool's import
-// applies too (data/record_rules.h): the same tests in the same order with the
-// same messages, each on the control that its column's binding names.
+// The checks of a form, built from its table's rules (data/table_descriptor.h),
+// which the admin tool's import applies too: the same tests in the same order with
+// the same messages, each on the control that its column's binding names.
 
 #include <QWidget>
 #include <functional>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "checks.h"
+#include "data/table_descriptor.h"
 #include "field_binding.h"
 
 namespace velmora {
@@ -34,7 +35,12 @@ using KeyLookup = std::function<std::optional<bool>(const std::vector<std::strin
 // controls of `bindings`. A date check rewrites its control as yyyy-mm-dd as soon
 // as it passes. Without `keyTaken` the key is not checked (the result browser runs
 // the same checks but changes a result in place, whatever its key).
-std::vector<Check> AddFormChecks(QWidget* form, const char* table, const Bindings& bindings,
-                                 KeyLookup keyTaken, AddFormCheckOptions options = {});
+std::vector<Check> AddFormChecks(QWidget* form, const data::TableDescriptor& table,
+                                 const Bindings& bindings, KeyLookup keyTaken,
+                                 AddFormCheckOptions options = {});
+
+// The check of one rule other than Unique on `control`, moving the focus into it
+// after its message when `movesFocus`.
+Check RuleCheck(data::RuleTest test, QWidget* control, const QString& message, bool movesFocus);
 
 }  // namespace velmora

@@ -1,10 +1,11 @@
 #include "field_binding.h"
 
 #include <QWidget>
+#include <stdexcept>
 
-#include "busy_cursor.h"
 #include "control_text.h"
 #include "data/date_text.h"
+#include "data/text.h"
 #include "text.h"
 
 namespace velmora {
@@ -16,9 +17,10 @@ bool hasCurrentRow(const data::RecordSet* records) {
          !records->Bof();
 }
 
-std::optional<std::string> shownValue(data::RecordSet& records, const FieldBinding& binding) {
-  return binding.shownFrom.empty() ? records.Fields(binding.position).Value()
-                                   : records.Fields(binding.shownFrom).Value();
+bool previousWasNull(const data::ColumnValues& previous, std::string_view column) {
+  for (const data::ColumnValue& value : previous)
+    if (data::EqualsIgnoringAsciiCase(value.column, column)) return !value.value;
+  return false;
 }
 
 }  // namespace
@@ -35,7 +37,7 @@ void ShowRecord(data::RecordSet* records, const Bindings& bindings) {
   const bool showing = hasCurrentRow(records);
   for (const FieldBinding& binding : bindings)
     SetControlText(binding.control,
-                   showing ? binding.format(shownValue(*records, binding)) : QString());
+                   showing ? binding.format(records->Fields(binding.column).Value()) : QString());
 }
 
 QString WrittenText(const FieldBinding& binding) {
@@ -43,31 +45,32 @@ QString WrittenText(const FieldBinding& binding) {
   return binding.trimmed ? TrimBlanks(text) : text;
 }
 
-void SetBoundValues(data::RecordSet& records, const Bindings& bindings,
-                    const std::vector<std::optional<std::string>>& previous) {
+const FieldBinding& BindingOf(const Bindings& bindings, std::string_view column) {
+  for (const FieldBinding& binding : bindings)
+    if (data::EqualsIgnoringAsciiCase(binding.column, column)) return binding;
+  throw std::logic_error("no control is bound to column " + std::string(column));
+}
+
+data::ColumnValues BoundValues(const Bindings& bindings, const data::ColumnValues& previous) {
+  data::ColumnValues values;
   for (const FieldBinding& binding : bindings) {
     const QString text = WrittenText(binding);
     // A NULL that another tool stored stays NULL while the user leaves it empty.
-    const bool keepsNull =
-        text.isEmpty() && binding.position < previous.size() && !previous[binding.position];
-    records.Fields(binding.position)
-        .SetValue(keepsNull ? std::nullopt : std::optional(text.toStdString()));
+    const bool keepsNull = text.isEmpty() && previousWasNull(previous, binding.column);
+    values.push_back({std::string(binding.column),
+                      keepsNull ? std::nullopt : std::optional(text.toStdString())});
   }
-}
-
-std::vector<std::optional<std::string>> CurrentValues(data::RecordSet& records) {
-  std::vector<std::optional<std::string>> values;
-  values.reserve(records.FieldCount());
-  for (std::size_t position = 0; position < records.FieldCount(); ++position)
-    values.push_back(records.Fields(position).Value());
   return values;
 }
 
-void AppendRecord(data::RecordSet& records, const Bindings& bindings) {
-  const BusyCursor busy;
-  records.AddNew();
-  SetBoundValues(records, bindings);
-  records.Update();
+data::ColumnValues CurrentValues(data::RecordSet& records) {
+  data::ColumnValues values;
+  values.reserve(records.FieldCount());
+  for (std::size_t position = 0; position < records.FieldCount(); ++position) {
+    const data::Field field = records.Fields(position);
+    values.push_back({field.Name(), field.Value()});
+  }
+  return values;
 }
 
 void SetBoundControlsEnabled(const Bindings& bindings, bool enabled) {

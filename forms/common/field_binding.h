@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/record_set.h"
+#include "data/table_store.h"
 
 class QWidget;
 
@@ -28,11 +29,10 @@ QString AsText(const std::optional<std::string>& value);
 QString AsDate(const std::optional<std::string>& value);
 
 struct FieldBinding {
-  std::size_t position;  // the column written, and shown unless shownFrom names one
+  std::string_view column;  // the column shown and written, by its name in any letter case
   QWidget* control;
   bool trimmed = true;  // written trimmed of blanks, else as typed
   DisplayFormat format = AsText;
-  std::string_view shownFrom = {};  // a column name to show instead of the position
 };
 using Bindings = std::vector<FieldBinding>;
 
@@ -43,18 +43,15 @@ void ShowRecord(data::RecordSet* records, const Bindings& bindings);
 // The text each control would write, trimmed where its binding says.
 QString WrittenText(const FieldBinding& binding);
 
-// Sets every bound column of the current row (or of the row begun by AddNew) to
-// its control's text. Where `previous` (the values by column position before the
-// change) read NULL and the text is empty, NULL is written back. Throws DbError.
-void SetBoundValues(data::RecordSet& records, const Bindings& bindings,
-                    const std::vector<std::optional<std::string>>& previous = {});
+// The control of the column named `column`; throws std::logic_error when none is.
+const FieldBinding& BindingOf(const Bindings& bindings, std::string_view column);
 
-// The current row's values by column position. Throws DbError.
-std::vector<std::optional<std::string>> CurrentValues(data::RecordSet& records);
+// Every bound column's value: its control's text. Where `previous` (the values
+// before the change) read NULL and the text is empty, NULL is written back.
+data::ColumnValues BoundValues(const Bindings& bindings, const data::ColumnValues& previous = {});
 
-// Appends a row holding the controls' texts: AddNew, the values, Update. Throws
-// DbError; a refused row is not stored.
-void AppendRecord(data::RecordSet& records, const Bindings& bindings);
+// The current row's values, each with its column's name. Throws DbError.
+data::ColumnValues CurrentValues(data::RecordSet& records);
 
 void SetBoundControlsEnabled(const Bindings& bindings, bool enabled);
 

@@ -11,6 +11,11 @@ SaveFileHandler& handler() {
   return current;
 }
 
+OpenFileHandler& openHandler() {
+  static OpenFileHandler current;
+  return current;
+}
+
 }  // namespace
 
 QString SaveFileName(QWidget* parent, const SaveFileRequest& request) {
@@ -26,5 +31,17 @@ QString SaveFileName(QWidget* parent, const SaveFileRequest& request) {
 }
 
 void SetSaveFileHandler(SaveFileHandler handler_) { handler() = std::move(handler_); }
+
+QString OpenFileName(QWidget* parent, const OpenFileRequest& request) {
+  if (openHandler()) return openHandler()(request);
+  QFileDialog dialog(parent, request.caption, request.folder);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilter(request.filter);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
+}
+
+void SetOpenFileHandler(OpenFileHandler handler_) { openHandler() = std::move(handler_); }
 
 }  // namespace velmora

@@ -26,4 +26,17 @@ QString SaveFileName(QWidget* parent, const SaveFileRequest& request);
 using SaveFileHandler = std::function<QString(const SaveFileRequest&)>;
 void SetSaveFileHandler(SaveFileHandler handler);
 
+// The open dialog for an existing file, and its seam.
+struct OpenFileRequest {
+  QString caption;
+  QString folder;  // where the dialog starts
+  QString filter;  // e.g. "数据库备份 (*.db)"
+};
+
+// Returns the chosen file, or an empty text when the user cancelled.
+QString OpenFileName(QWidget* parent, const OpenFileRequest& request);
+
+using OpenFileHandler = std::function<QString(const OpenFileRequest&)>;
+void SetOpenFileHandler(OpenFileHandler handler);
+
 }  // namespace velmora

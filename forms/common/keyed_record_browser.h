@@ -5,7 +5,9 @@
 namespace velmora {
 
 // A record browser whose "更新数据" replaces the record on show by one built from
-// the field controls, trimmed, once no other record holds its key.
+// the field controls, trimmed, once no other record holds its key. Its checks are
+// its table's rules for a changed record, in their order, on the bound controls;
+// the key rule among them is the duplicate lookup.
 class KeyedRecordBrowser : public RecordBrowser {
  public:
   struct UpdateTexts {
@@ -15,15 +17,16 @@ class KeyedRecordBrowser : public RecordBrowser {
   };
 
  protected:
-  KeyedRecordBrowser(Texts texts, UpdateTexts updateTexts, QWidget* parent)
-      : RecordBrowser(
-            std::move(texts),
-            {WriteStrategy::Replace, std::move(updateTexts.editFirstMessage),
-             std::move(updateTexts.successMessage), std::move(updateTexts.successCaption)},
-            parent) {}
+  KeyedRecordBrowser(const data::TableStore& store, Texts texts, UpdateTexts updateTexts,
+                     QWidget* parent);
 
-  std::optional<DuplicateKey> duplicateKey() override { return key(); }
-  virtual DuplicateKey key() = 0;
+  std::vector<Check> checks() override;
+  std::optional<DuplicateKey> duplicateKey() override;
+  std::vector<Check> checksAfterDuplicate() override;
+
+ private:
+  // The checks of the rules before the key rule (`beforeKey`) or after it.
+  std::vector<Check> ruleChecks(bool beforeKey) const;
 };
 
 }  // namespace velmora

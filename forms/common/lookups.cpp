@@ -4,7 +4,6 @@
 
 #include "db_error_box.h"
 #include "field_binding.h"
-#include "message_box.h"
 #include "text.h"
 
 namespace velmora {
@@ -35,23 +34,14 @@ bool HoldsTrimmed(data::RecordSet& records, std::size_t column, const QString& t
   return false;
 }
 
-std::optional<bool> KeyIsTaken(QWidget* parent, const std::string& lookup,
-                               const std::vector<std::string>& key) {
-  auto holders = OpenOrWarn(parent, lookup, key, data::Access::ReadOnly);
+std::optional<bool> KeyIsTaken(QWidget* parent, const data::TableStore& store,
+                               const data::Key& key) {
+  auto holders =
+      OpenOrWarn(parent, store.KeyLookup(), store.KeyParams(key), data::Access::ReadOnly);
   if (!holders) return std::nullopt;
-  const bool taken = !holders->Eof();
+  const bool taken = store.HoldsKey(*holders, key);
   holders->Close();
   return taken;
-}
-
-bool KeyIsFree(QWidget* parent, const std::string& lookup, const std::vector<std::string>& key,
-               const QString& takenMessage, QWidget* keyControl) {
-  const std::optional<bool> taken = KeyIsTaken(parent, lookup, key);
-  if (taken.value_or(false)) {
-    WarningBox(parent, takenMessage);
-    keyControl->setFocus(Qt::OtherFocusReason);
-  }
-  return taken == false;
 }
 
 std::optional<QStringList> ColumnTexts(QWidget* parent, const std::string& statement,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/record_set.h"
+#include "data/table_store.h"
 
 class QWidget;
 
@@ -21,16 +22,10 @@ namespace velmora {
 // The record set is then on that row, else at its end. Throws DbError.
 bool HoldsTrimmed(data::RecordSet& records, std::size_t column, const QString& trimmedText);
 
-// Whether `lookup`, run with `key` bound, finds a row. std::nullopt after showing
-// why the lookup could not run.
-std::optional<bool> KeyIsTaken(QWidget* parent, const std::string& lookup,
-                               const std::vector<std::string>& key);
-
-// True when `lookup`, run with `key` bound, finds no row. Otherwise false, after
-// showing `takenMessage` and moving the focus into `keyControl`, or after showing
-// why the lookup could not run.
-bool KeyIsFree(QWidget* parent, const std::string& lookup, const std::vector<std::string>& key,
-               const QString& takenMessage, QWidget* keyControl);
+// Whether a stored record of the store's table holds `key`, as the table matches
+// keys. std::nullopt after showing why the lookup could not run.
+std::optional<bool> KeyIsTaken(QWidget* parent, const data::TableStore& store,
+                               const data::Key& key);
 
 // The texts of one column (by position or by name) of every row of `statement`,
 // in the order the database delivers them, duplicates kept; NULL as the empty

@@ -61,7 +61,9 @@ QMessageBox* BuildMessageBox(QWidget* parent, const MessageBoxRequest& request) 
     box->setStandardButtons(QMessageBox::Ok);
   } else {
     box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-    box->setDefaultButton(QMessageBox::Ok);
+    box->setDefaultButton(request.buttons == MessageBoxRequest::Buttons::OkCancelSafe
+                              ? QMessageBox::Cancel
+                              : QMessageBox::Ok);
   }
   return box;
 }
@@ -79,6 +81,11 @@ void InformationBox(QWidget* parent, const QString& text, const QString& caption
 bool ConfirmBox(QWidget* parent, const QString& text, const QString& caption) {
   return show(parent,
               {MessageBoxRequest::Icon::None, MessageBoxRequest::Buttons::OkCancel, caption, text});
+}
+
+bool ConfirmBoxCancelDefault(QWidget* parent, const QString& text, const QString& caption) {
+  return show(parent, {MessageBoxRequest::Icon::None, MessageBoxRequest::Buttons::OkCancelSafe,
+                       caption, text});
 }
 
 void SetMessageBoxHandler(MessageBoxHandler handler_) { handler() = std::move(handler_); }

@@ -13,7 +13,8 @@ namespace velmora {
 
 struct MessageBoxRequest {
   enum class Icon { None, Exclamation, Information };
-  enum class Buttons { Ok, OkCancel };
+  // OkCancelSafe: 取消 is the default button, for what cannot be undone.
+  enum class Buttons { Ok, OkCancel, OkCancelSafe };
   Icon icon;
   Buttons buttons;
   QString caption;
@@ -30,6 +31,9 @@ void InformationBox(QWidget* parent, const QString& text, const QString& caption
 
 // The confirmation box: OK and Cancel, no icon. True only when OK was chosen.
 bool ConfirmBox(QWidget* parent, const QString& text, const QString& caption);
+
+// The same with 取消 as the default button.
+bool ConfirmBoxCancelDefault(QWidget* parent, const QString& text, const QString& caption);
 
 // The real box for a request, not yet shown.
 QMessageBox* BuildMessageBox(QWidget* parent, const MessageBoxRequest& request);

@@ -9,7 +9,6 @@
 #include "control_text.h"
 #include "controls.h"
 #include "db_error_box.h"
-#include "locked_key.h"
 #include "lookups.h"
 #include "message_box.h"
 #include "text.h"
@@ -40,8 +39,9 @@ QGroupBox* newFrame(const char* objectName, const QString& caption, QWidget* par
 
 }  // namespace
 
-RecordBrowser::RecordBrowser(Texts texts_, UpdateRule updateRule_, QWidget* parent)
-    : QWidget(parent), texts(std::move(texts_)), updateRule(std::move(updateRule_)) {
+RecordBrowser::RecordBrowser(const data::TableStore& store, Texts texts_, UpdateRule updateRule_,
+                             QWidget* parent)
+    : QWidget(parent), store_(store), texts(std::move(texts_)), updateRule(std::move(updateRule_)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(texts.caption);
   setFont(FieldFont());
@@ -83,7 +83,7 @@ void RecordBrowser::load() {
   savedBookmark.reset();
   notEditing = true;
   applyMode();
-  if (reload(texts.loadStatement, Position::First) && !hasRecord())
+  if (reload(store_.AllRows(), Position::First) && !hasRecord())
     WarningBox(this, QStringLiteral("没有纪录！"));
 }
 
@@ -238,7 +238,7 @@ bool RecordBrowser::deleteRecordOnShow() {
   }
   try {
     const BusyCursor busy(this);
-    records->Delete();
+    store_.Delete(*records);
   } catch (const data::DbError& error) {
     savedBookmark = onShow;
     reportWriteFailure(error);
@@ -250,8 +250,13 @@ bool RecordBrowser::deleteRecordOnShow() {
 bool RecordBrowser::keyIsFree(const DuplicateKey& key) {
   // The record on show may keep its own key.
   if (!changedKey(key)) return true;
-  const QString typed = TrimBlanks(ControlText(key.control));
-  return KeyIsFree(this, key.lookup, {typed.toStdString()}, key.message, key.control);
+  const data::Key typed = {TrimBlanks(ControlText(key.control)).toStdString()};
+  const std::optional<bool> taken = KeyIsTaken(this, store_, typed);
+  if (taken.value_or(false)) {
+    WarningBox(this, key.message);
+    key.control->setFocus(Qt::OtherFocusReason);
+  }
+  return taken == false;
 }
 
 const RecordBrowser::DuplicateKey* RecordBrowser::changedKey(
@@ -261,22 +266,19 @@ const RecordBrowser::DuplicateKey* RecordBrowser::changedKey(
   return &*key;
 }
 
-bool RecordBrowser::keyTakenMeanwhile(data::Transaction& transaction, const DuplicateKey* key) {
-  if (!key) return false;
-  const QString typed = TrimBlanks(ControlText(key->control));
-  if (!KeyTakenUnderLock(transaction, key->lookup, {typed.toStdString()}, false)) return false;
-  transaction.Rollback();
-  return true;
-}
-
-// A changed key is looked up again under its lock, in the transaction that stores
-// it: another writer may have stored the same key since the check.
+// The store looks a changed key up again under its lock, in the transaction that
+// stores it: another writer may have stored the same key since the check.
 bool RecordBrowser::writeRecordOnShow(const DuplicateKey* changed) {
   bool written;
   try {
     const BusyCursor busy(this);
-    written = updateRule.strategy == WriteStrategy::Replace ? replaceRecordOnShow(changed)
-                                                            : updateRecordOnShow(changed);
+    const data::ColumnValues values = BoundValues(fieldBindings, CurrentValues(*records));
+    if (updateRule.strategy == WriteStrategy::Replace) {
+      written = store_.Replace(*records, values, changed != nullptr) == data::WriteOutcome::Written;
+    } else {
+      written = store_.Change(*records, values, changed != nullptr) == data::WriteOutcome::Written;
+      if (written) records->Close();
+    }
   } catch (const data::DbError& error) {
     reportWriteFailure(error);
     return false;
@@ -286,33 +288,6 @@ bool RecordBrowser::writeRecordOnShow(const DuplicateKey* changed) {
     changed->control->setFocus(Qt::OtherFocusReason);
   }
   return written;
-}
-
-bool RecordBrowser::replaceRecordOnShow(const DuplicateKey* changed) {
-  const auto previous = CurrentValues(*records);
-  data::Transaction transaction(*records);
-  if (keyTakenMeanwhile(transaction, changed)) return false;
-  records->Delete();
-  records->AddNew();
-  SetBoundValues(*records, fieldBindings, previous);
-  records->Update();
-  transaction.Commit();
-  return true;
-}
-
-bool RecordBrowser::updateRecordOnShow(const DuplicateKey* changed) {
-  {
-    std::optional<data::Transaction> transaction;
-    if (changed) {
-      transaction.emplace(*records);
-      if (keyTakenMeanwhile(*transaction, changed)) return false;
-    }
-    SetBoundValues(*records, fieldBindings, CurrentValues(*records));
-    records->Update();
-    if (transaction) transaction->Commit();
-  }
-  records->Close();
-  return true;
 }
 
 }  // namespace velmora

@@ -9,6 +9,7 @@
 
 #include "checks.h"
 #include "data/record_set.h"
+#include "data/table_store.h"
 #include "field_binding.h"
 
 class QGroupBox;
@@ -32,7 +33,7 @@ namespace velmora {
 // afterUpdateStored) and nothing else.
 //
 // "更新数据" is one template: the checks, the duplicate lookup, the checks after
-// it, then the write by the browser's strategy:
+// it, then the write by the browser's strategy, which the table's store makes:
 // - Replace: the record on show is deleted and one built from the controls is
 //   appended, both in one transaction; the new record is then on show (it comes
 //   last in paging order, since it was appended).
@@ -55,7 +56,6 @@ class RecordBrowser : public QWidget {
   struct Texts {
     QString caption;      // the window title, and the caption of Frame3
     QString viewCaption;  // the caption of Frame2
-    std::string loadStatement;
   };
 
   enum class WriteStrategy { Replace, InPlace };
@@ -68,18 +68,18 @@ class RecordBrowser : public QWidget {
     std::string rereadStatement = {};  // InPlace: read after the write
   };
 
-  // The column that no two records may share.
+  // The column that no two records may share, as the table's store matches it.
   struct DuplicateKey {
     std::size_t column;  // its position in the record
     QWidget* control;    // where the user types it; gets the focus on a duplicate
-    std::string lookup;  // selects the rows holding the key given as its one parameter
     QString message;     // shown when another record holds the key
   };
 
   enum class Position { First, Last };
 
  protected:
-  RecordBrowser(Texts texts, UpdateRule updateRule, QWidget* parent);
+  // Load reads every record of the store's table; the store writes them.
+  RecordBrowser(const data::TableStore& store, Texts texts, UpdateRule updateRule, QWidget* parent);
 
   // Puts the area holding the labels and field controls above the two frames.
   // The bound controls are enabled in edit mode only.
@@ -124,6 +124,7 @@ class RecordBrowser : public QWidget {
 
   void setNavigationEnabled(bool enabled);
   const Bindings& bindings() const { return fieldBindings; }
+  const data::TableStore& store() const { return store_; }
 
   std::unique_ptr<data::RecordSet> records;
   std::optional<data::RecordBookmark> savedBookmark;
@@ -162,14 +163,10 @@ class RecordBrowser : public QWidget {
   bool keyIsFree(const DuplicateKey& key);
   // The key when the user typed another than the record's own; nullptr otherwise.
   const DuplicateKey* changedKey(const std::optional<DuplicateKey>& key) const;
-  // Whether the changed key is taken now, under its lock; then rolls back.
-  bool keyTakenMeanwhile(data::Transaction& transaction, const DuplicateKey* key);
   // False when the write was refused, after saying why.
   bool writeRecordOnShow(const DuplicateKey* changed);
-  // False when the changed key was taken meanwhile; nothing is then written.
-  bool replaceRecordOnShow(const DuplicateKey* changed);
-  bool updateRecordOnShow(const DuplicateKey* changed);
 
+  const data::TableStore& store_;
   Texts texts;
   UpdateRule updateRule;
   QVBoxLayout* column;

@@ -58,7 +58,10 @@ CourseFields::CourseFields(QWidget* parent) : QWidget(parent) {
 }
 
 Bindings CourseFields::bindings() const {
-  return {{0, txtCourseno}, {1, txtCoursename}, {2, comboCoursetype}, {3, txtCoursedes}};
+  return {{"course_No", txtCourseno},
+          {"course_Name", txtCoursename},
+          {"course_Type", comboCoursetype},
+          {"course_Des", txtCoursedes}};
 }
 
 }  // namespace velmora

@@ -20,7 +20,7 @@ class CourseFields : public QWidget {
  public:
   explicit CourseFields(QWidget* parent);
 
-  // Column 0 number, 1 name, 2 type, 3 description; all trimmed of blanks only,
+  // Number, name, type and description; all trimmed of blanks only,
   // so line breaks in and around the description are written as typed.
   Bindings bindings() const;
 

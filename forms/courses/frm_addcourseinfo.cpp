@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "course_fields.h"
+#include "data/course_store.h"
 #include "forms/common/fixed_lists.h"
 
 namespace velmora {
@@ -12,9 +13,7 @@ namespace velmora {
 frmAddcourseinfo::frmAddcourseinfo(QWidget* parent)
     : AddForm(parent, {.objectName = "frmAddcourseinfo",
                        .caption = QStringLiteral("添加课程信息"),
-                       .table = "course_Info",
-                       .keyLookup = "select * from course_Info ",
-                       .keyMatch = KeyMatch::TrimmedScan,
+                       .store = &data::CourseStore(),
                        .success = QStringLiteral("添加课程信息成功！"),
                        .successCaption = QStringLiteral("添加课程信息")}) {
   auto* fields = new CourseFields(this);

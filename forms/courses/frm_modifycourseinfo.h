@@ -17,8 +17,6 @@ class frmModifycourseinfo : public KeyedRecordBrowser {
 
  protected:
   void editHook() override;
-  std::vector<Check> checks() override;
-  DuplicateKey key() override;
 
  private:
   CourseFields* fields;

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "data/result_store.h"
 #include "forms/common/class_cascade.h"
 #include "forms/common/combo_lists.h"
 #include "forms/common/fixed_lists.h"
@@ -12,16 +13,12 @@ namespace velmora {
 
 // The lookup of the exam, student and course; the new result goes in through it.
 frmAddresult::frmAddresult(QWidget* parent)
-    : AddForm(
-          parent,
-          {.objectName = "frmAddresult",
-           .caption = QStringLiteral("添加成绩信息"),
-           .table = "result_Info",
-           .keyLookup =
-               "select * from result_Info where exam_No = ? and student_ID = ? and course_Name = ?",
-           .success = QStringLiteral("添加成绩成功！"),
-           .okName = "cmdOk",
-           .cancelName = "cmdCancel"}) {
+    : AddForm(parent, {.objectName = "frmAddresult",
+                       .caption = QStringLiteral("添加成绩信息"),
+                       .store = &data::ResultStore(),
+                       .success = QStringLiteral("添加成绩成功！"),
+                       .okName = "cmdOk",
+                       .cancelName = "cmdCancel"}) {
   auto* fields = new ResultFields(this);
   setFields(fields, fields->bindings(), {.blanksMoveFocus = false});
 

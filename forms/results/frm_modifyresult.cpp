@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include "data/result_store.h"
 #include "forms/common/combo_lists.h"
 #include "forms/common/fixed_lists.h"
 #include "forms/common/lookups.h"
@@ -10,20 +11,14 @@
 
 namespace velmora {
 
-namespace {
-
-const char* const kReread = "select * from result_Info";
-
-}  // namespace
-
 frmModifyresult::frmModifyresult(QWidget* parent)
-    : RecordBrowser({QStringLiteral("修改成绩信息"), QStringLiteral("查看成绩信息"),
-                     "select * from result_Info "},
+    : RecordBrowser(data::ResultStore(),
+                    {QStringLiteral("修改成绩信息"), QStringLiteral("查看成绩信息")},
                     {WriteStrategy::InPlace,
                      {},
                      QStringLiteral("修改成绩成功！"),
                      QStringLiteral("警告"),
-                     kReread},
+                     data::kResultsReread},
                     parent) {
   setObjectName(QStringLiteral("frmModifyresult"));
   fields = new ResultFields(this);
@@ -57,6 +52,6 @@ void frmModifyresult::afterUpdateStored() {
     ClearList(list);
 }
 
-void frmModifyresult::showAfterDelete() { reload(kReread, Position::Last); }
+void frmModifyresult::showAfterDelete() { reload(data::kResultsReread, Position::Last); }
 
 }  // namespace velmora

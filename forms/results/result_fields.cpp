@@ -46,15 +46,16 @@ ResultFields::ResultFields(QWidget* parent) : QWidget(parent) {
 
 Bindings ResultFields::bindings() const {
   return {
-      {0, comboExamtype, false, AsText, "exam_No"}, {3, comboClassno, false, AsText, "class_No"},
-      {1, comboSID, false, AsText, "student_ID"},   {4, comboCourse, false, AsText, "course_Name"},
-      {2, txtName, false, AsText, "student_Name"},  {5, txtResult, false, AsText, "result"},
+      {"exam_No", comboExamtype, false}, {"class_No", comboClassno, false},
+      {"student_ID", comboSID, false},   {"course_Name", comboCourse, false},
+      {"student_Name", txtName, false},  {"result", txtResult, false},
   };
 }
 
 std::vector<Check> ResultFields::checks() const {
   // Blanks around the score pass its numeric test, and are stored with it.
-  return AddFormChecks(parentWidget(), "result_Info", bindings(), {}, {.blanksMoveFocus = false});
+  return AddFormChecks(parentWidget(), data::ResultInfo(), bindings(), {},
+                       {.blanksMoveFocus = false});
 }
 
 ClassCascade::Controls ResultFields::cascadeControls() const {

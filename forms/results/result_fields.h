@@ -22,9 +22,8 @@ class ResultFields : public QWidget {
  public:
   explicit ResultFields(QWidget* parent);
 
-  // Shown by column name in the order exam, class, student number, course, name,
-  // score; written by position (0 exam, 1 student number, 2 name, 3 class, 4 course,
-  // 5 score), every value as typed.
+  // In the order exam, class, student number, course, name, score; every value
+  // written as typed.
   Bindings bindings() const;
 
   // The browser's checks before a result is stored, in order: the add form's, less

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "data/key_lock.h"
 #include "data/module1.h"
 #include "data/record_set.h"
-#include "forms/common/locked_key.h"
 
 namespace velmora {
 
@@ -88,7 +88,7 @@ SaveOutcome SaveScores(const SheetKey& key, const std::vector<SheetRow>& rows,
   // stores the same result meanwhile.
   for (const ScoreWrite& write : writes)
     if (rows[write.row].stored.count == 0)
-      transaction.LockKey(KeyLockText({key.exam, rows[write.row].studentId, key.course}));
+      transaction.LockKey(data::KeyLockText({key.exam, rows[write.row].studentId, key.course}));
   {
     // Read once the lock is held, on a connection of its own: what is committed now,
     // a save of this sheet that went first included.

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "data/student_store.h"
 #include "forms/common/fixed_lists.h"
 #include "forms/common/lookups.h"
 #include "student_fields.h"
@@ -14,9 +15,8 @@ namespace velmora {
 frmAddsinfo::frmAddsinfo(QWidget* parent)
     : AddForm(parent, {.objectName = "frmAddsinfo",
                        .caption = QStringLiteral("添加学籍信息"),
-                       .table = "student_Info",
-                       .keyLookup = "select * from student_Info where student_ID = ?",
-                       .appendThrough = "select * from student_Info",
+                       .store = &data::StudentStore(),
+                       .appendThrough = data::kStudentsToAppendTo,
                        .success = QStringLiteral("添加学籍信息成功！"),
                        .after = AfterAdd::Hides,
                        .successBeforeClose = true,

@@ -17,11 +17,6 @@ class frmModifysinfo : public KeyedRecordBrowser {
  public:
   explicit frmModifysinfo(QWidget* parent = nullptr);
 
- protected:
-  std::vector<Check> checks() override;
-  DuplicateKey key() override;
-  std::vector<Check> checksAfterDuplicate() override;
-
  private:
   StudentFields* fields;
 };

@@ -83,15 +83,15 @@ StudentFields::StudentFields(QWidget* parent) : QWidget(parent) {
 }
 
 Bindings StudentFields::bindings() const {
-  return {{0, txtSID},
-          {1, txtName},
-          {2, comboSex},
-          {3, txtBorndate, true, AsDate},
-          {4, comboClassNo},
-          {5, txtTel},
-          {6, txtRudate, true, AsDate},
-          {7, txtAddress},
-          {8, txtComment}};
+  return {{"student_ID", txtSID},
+          {"student_Name", txtName},
+          {"student_Sex", comboSex},
+          {"born_Date", txtBorndate, true, AsDate},
+          {"class_No", comboClassNo},
+          {"tele_Number", txtTel},
+          {"ru_Date", txtRudate, true, AsDate},
+          {"address", txtAddress},
+          {"comment", txtComment}};
 }
 
 }  // namespace velmora

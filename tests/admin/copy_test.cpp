@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "admin/copy_command.h"
+#include "data/copy_tables.h"
 #include "data/fault_injection.h"
 #include "data/odbc.h"
 #include "data/schema.h"
@@ -21,6 +22,8 @@ namespace velmora::admin {
 namespace {
 
 namespace fs = std::filesystem;
+using data::CopiedTable;
+using data::CopyTables;
 using test::ScratchDatabase;
 using test::TestDatabase;
 

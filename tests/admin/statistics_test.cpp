@@ -7,10 +7,10 @@
 #include <functional>
 #include <sstream>
 
-#include "admin/copy_command.h"
 #include "admin/import_command.h"
 #include "admin/sample_school.h"
 #include "admin/statistics_note.h"
+#include "data/copy_tables.h"
 #include "data/db_error.h"
 #include "data/odbc.h"
 #include "sample_rows.h"
@@ -58,7 +58,7 @@ const std::vector<BulkWrite>& bulkWrites() {
          test::ScratchDatabase from(db.engine(), test::ScratchDatabase::Tables::Created);
          test::InsertRows(from.ownerConnectionString(), test::SampleRows());
          data::odbc::Connection source(from.ownerConnectionString());
-         return CopyTables(source, connection).statistics;
+         return data::CopyTables(source, connection).statistics;
        }},
   };
   return writes;

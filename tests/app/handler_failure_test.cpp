@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "app/guarded_application.h"
+#include "data/class_store.h"
 #include "data/module1.h"
 #include "forms/common/add_form.h"
 #include "forms/common/controls.h"
@@ -28,16 +29,13 @@ const QString kInternal = QStringLiteral("程序内部出错，这项操作没�
 class MisboundAddForm : public AddForm {
  public:
   MisboundAddForm()
-      : AddForm(nullptr, {.objectName = "frmMisbound",
-                          .table = "class_Info",
-                          .keyLookup = "select * from class_Info ",
-                          .keyMatch = KeyMatch::TrimmedScan}) {
+      : AddForm(nullptr, {.objectName = "frmMisbound", .store = &data::ClassStore()}) {
     auto* fields = new QWidget(this);
     auto* layout = new QVBoxLayout(fields);
     for (const char* name : {"txtClassno", "txtDirector", "txtClassroom"})
       layout->addWidget(NewLineEdit(QString::fromLatin1(name), fields));
     Bindings bindings;
-    for (std::size_t column : {0u, 2u, 3u})
+    for (const char* column : {"class_No", "director", "classroom"})
       bindings.push_back({column, fields->findChildren<QLineEdit*>().at(bindings.size())});
     setFields(fields, bindings);
   }

@@ -493,10 +493,11 @@ void MainWindowTest::unbuiltFormsAndHelpDoNothing() {
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   const QWidgetList before = QApplication::allWidgets();
 
+  // The items with handlers of their own besides 添加用户's are tested apart.
+  const QStringList ownHandlers = {QStringLiteral("exitMenu"), QStringLiteral("adduserMenu"),
+                                   QStringLiteral("backupMenu"), QStringLiteral("restoreMenu")};
   for (QAction* action : window.findChildren<QAction*>())
-    if (!action->menu() && action->objectName() != QLatin1String("exitMenu") &&
-        action->objectName() != QLatin1String("adduserMenu"))
-      action->trigger();
+    if (!action->menu() && !ownHandlers.contains(action->objectName())) action->trigger();
   QCOMPARE(statusText(window), QStringLiteral("Status"));
   choose(window, "adduserMenu");
   QCOMPARE(statusText(window), QStringLiteral("添加用户"));

@@ -100,6 +100,8 @@ class BrowserContractTest : public FormTestCase {
   void updateStores();
   void conflict_data();
   void conflict();
+  void keyOfAnotherRecord_data();
+  void keyOfAnotherRecord();
   void refusedWriteKeepsTheStoredRecord_data() { formColumn(true); }
   void refusedWriteKeepsTheStoredRecord();
   void refusedDeleteKeepsTheRecordOnShow_data() { formColumn(true); }
@@ -503,6 +505,48 @@ void BrowserContractTest::conflict() {
   Perform(browser.get(), {QStringLiteral("editCommand"), editFree(kind, QStringLiteral("再改")),
                           QStringLiteral("updateCommand")});
   QCOMPARE(boxes->texts(), QStringList{kind.updated});
+}
+
+void BrowserContractTest::keyOfAnotherRecord_data() {
+  formColumn(false);
+  QTest::addColumn<bool>("storedWithBlanks");
+  for (const BrowserKind& kind : BrowserKinds()) {
+    if (kind.duplicate.isEmpty()) continue;
+    caseOf(kind, "same-key") << false;
+    caseOf(kind, "key-stored-with-blanks") << true;
+  }
+}
+
+// The second record renumbered to the first one's key: refused, with nothing
+// written, the input kept and the focus on the key. A key stored with blanks
+// around it is held by its record wherever the table's add form compares keys
+// trimmed; elsewhere it is another key.
+void BrowserContractTest::keyOfAnotherRecord() {
+  QFETCH(QString, form);
+  QFETCH(bool, storedWithBlanks);
+  BrowserKind kind = BrowserKindOf(form);
+  const QString key = kind.rows[0][0];
+  if (storedWithBlanks) kind.rows[0][0] = QLatin1Char(' ') + key;
+  auto browser = open(kind, 3);
+  const QString keyField = kind.fields[0];
+  Perform(browser.get(), {QStringLiteral("nextCommand"), QStringLiteral("editCommand"),
+                          keyField + QLatin1Char('=') + key, QStringLiteral("updateCommand")});
+
+  QStringList typed = kind.rows[1];
+  typed[0] = key;
+  if (!storedWithBlanks || kind.keysTrimmed) {
+    QCOMPARE(boxes->texts(), QStringList{kind.duplicate});
+    QCOMPARE(boxes->boxes().first().caption, QStringLiteral("警告"));
+    QCOMPARE(FocusName(), keyField);
+    QCOMPARE(ShownRecord(browser.get(), kind), Joined(typed));
+    QCOMPARE(BrowserStates(browser.get(), kind), BrowserModeStates(kind, true));
+    QCOMPARE(StoredRecords(*db, kind), BrowserRows(kind, {0, 1, 2}));
+  } else {
+    QCOMPARE(boxes->texts(), QStringList{kind.updated});
+    QStringList stored = BrowserRows(kind, {0, 2}) << Joined(typed);
+    stored.sort();
+    QCOMPARE(StoredRecords(*db, kind), stored);
+  }
 }
 
 // The database refuses to store the edited record: the user is told why, the

@@ -52,6 +52,12 @@ struct BrowserKind {
   // After an Update or a confirmed Delete the table is read again and its last
   // record shown; else the changed record, or the record after the deleted one.
   bool showsLastAfterWrite;
+  // What Update says when another record holds the key typed into the first field;
+  // empty: the browser does not check a key.
+  QString duplicate;
+  // Whether a stored key is compared trimmed of blanks, as the table's add form
+  // compares it; else as stored.
+  bool keysTrimmed;
 };
 
 const QList<BrowserKind>& BrowserKinds();

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include "data/class_store.h"
+#include "data/student_store.h"
 #include "tests/support/fault_plan.h"
 #include "tests/support/gui.h"
 #include "tests/support/test_database.h"
@@ -25,8 +27,8 @@ void LookupsTest::readOnlyLookupsReadNoRowIdentity() {
   test::FaultPlan plan;
 
   QCOMPARE(ColumnTexts(nullptr, "select * from class_Info ", {}, 0), QStringList{"101"});
-  QCOMPARE(KeyIsTaken(nullptr, "select * from class_Info where class_No = ?", {"101"}), true);
-  QCOMPARE(KeyIsTaken(nullptr, "select * from class_Info where class_No = ?", {"102"}), false);
+  QCOMPARE(KeyIsTaken(nullptr, data::ClassStore(), {"101"}), true);
+  QCOMPARE(KeyIsTaken(nullptr, data::StudentStore(), {"102"}), false);
 
   QCOMPARE(boxes.texts(), QStringList());
   const QStringList executed = plan.log().filter(QStringLiteral(" execute "));

@@ -25,9 +25,13 @@
 #include <string>
 #include <vector>
 
+#include "data/class_store.h"
+#include "data/course_store.h"
 #include "data/db_error.h"
+#include "data/key_lock.h"
 #include "data/module1.h"
-#include "forms/common/locked_key.h"
+#include "data/result_store.h"
+#include "data/student_store.h"
 #include "forms/results/score_sheet.h"
 #include "forms/users/stored_password.h"
 #include "tests/support/test_database.h"
@@ -59,9 +63,9 @@ class Client {
     try {
       switch (pick(10)) {
         case 0:
-          return addKeyed("class", "select * from class_Info ", key("L"));
+          return addKeyed("class", data::ClassStore(), key("L"));
         case 1:
-          return addKeyed("course", "select * from course_Info ", key("K"));
+          return addKeyed("course", data::CourseStore(), key("K"));
         case 2:
           return addStudent();
         case 3:
@@ -115,10 +119,10 @@ class Client {
   // Column 0 the key, every other column the write's token; as the add forms of
   // classes and courses store a row, through the lookup's record set, which reads
   // every row and compares their keys trimmed.
-  Outcome addKeyed(const std::string& what, const std::string& lookup, const std::string& key) {
-    auto records = data::Query(lookup, {});
+  Outcome addKeyed(const std::string& what, const data::TableStore& store, const std::string& key) {
+    auto records = data::Query(store.AllRows(), {});
     data::Transaction transaction(*records);
-    if (KeyTakenUnderLock(transaction, lookup, {key}, true)) return Outcome::Duplicate;
+    if (store.KeyTakenUnderLock(transaction, {key})) return Outcome::Duplicate;
     records->AddNew();
     records->Fields(0).SetValue(key);
     for (std::size_t i = 1; i < records->FieldCount(); ++i) records->Fields(i).SetValue(token_);
@@ -131,9 +135,7 @@ class Client {
     const std::string id = key("S");
     auto records = data::Query("select * from student_Info", {});
     data::Transaction transaction(*records);
-    if (KeyTakenUnderLock(transaction, "select * from student_Info where student_ID = ?", {id},
-                          false))
-      return Outcome::Duplicate;
+    if (data::StudentStore().KeyTakenUnderLock(transaction, {id})) return Outcome::Duplicate;
     records->AddNew();
     const std::vector<std::string> values = {id,  token_,       "男",   "2010-01-01", key("L"),
                                              "1", "2022-09-01", token_, token_};
@@ -149,7 +151,7 @@ class Client {
         "select * from result_Info where exam_No = ? and student_ID = ? and course_Name = ?";
     auto records = data::Query(lookup, triple);
     data::Transaction transaction(*records);
-    if (KeyTakenUnderLock(transaction, lookup, triple, false)) return Outcome::Duplicate;
+    if (data::ResultStore().KeyTakenUnderLock(transaction, triple)) return Outcome::Duplicate;
     records->AddNew();
     const std::string result = score();
     const std::vector<std::string> values = {triple[0], triple[1], token_,
@@ -157,7 +159,7 @@ class Client {
     for (std::size_t i = 0; i < values.size(); ++i) records->Fields(i).SetValue(values[i]);
     records->Update();
     transaction.Commit();
-    return acknowledge("result", KeyLockText(triple), result);
+    return acknowledge("result", data::KeyLockText(triple), result);
   }
 
   // A browser's edit of one column of a record, guarded against changes since it was read.
@@ -205,7 +207,8 @@ class Client {
     if (writes.empty()) return Outcome::Absent;
     if (SaveScores(sheet, rows, writes).conflict) return Outcome::Conflict;
     for (const ScoreWrite& write : writes)
-      acknowledge("result", KeyLockText({sheet.exam, rows[write.row].studentId, sheet.course}),
+      acknowledge("result",
+                  data::KeyLockText({sheet.exam, rows[write.row].studentId, sheet.course}),
                   write.score);
     return Outcome::Acknowledged;
   }
@@ -306,7 +309,7 @@ std::vector<std::string> faults(const test::TestDatabase& db, const Acknowledged
     for (const auto& row : db.rows(sql)) {
       std::vector<std::string> key;
       for (std::size_t i = 0; i < keyColumns; ++i) key.push_back(row[i].value_or(""));
-      stored.push_back({KeyLockText(key), row[keyColumns].value_or(""),
+      stored.push_back({data::KeyLockText(key), row[keyColumns].value_or(""),
                         row.size() > keyColumns + 1 ? row[keyColumns + 1].value_or("") : ""});
     }
     return stored;
