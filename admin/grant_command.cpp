@@ -21,6 +21,10 @@ bool isPostgresql(const odbc::Connection& connection) {
 }  // namespace
 
 int Grant(const std::string& role) {
+  if (role.empty()) {
+    std::cerr << "角色名不能为空。\n";
+    return 2;
+  }
   auto connection = ConnectTo(LoadConnectionValues());
   if (!isPostgresql(*connection)) {
     std::cerr << "grant 只用于 PostgreSQL 数据源。\n";
@@ -30,10 +34,20 @@ int Grant(const std::string& role) {
     for (const auto& problem : problems) std::cerr << problem << '\n';
     throw std::runtime_error("表还不齐：请先由拥有数据库的角色执行 velmora-admin init");
   }
+  // The server would silently take the name's first bytes, which may name another role.
+  if (const std::size_t limit = MaxNameBytes(*connection); role.size() > limit) {
+    std::cerr << "角色名太长：" << role.size() << " 字节，服务器只认前 " << limit
+              << " 字节，那会是另一个名字。没有授予。\n";
+    return 2;
+  }
   if (!RoleExists(*connection, role))
     throw std::runtime_error("没有名为 " + role +
                              " 的角色：请服务器管理员先创建它（createuser --pwprompt " + role +
                              "）");
+  if (HoldsEveryRight(*connection, role)) {
+    std::cout << "角色 " << role << " 是超级用户或表的所有者，已经有全部权限，没有授予。\n";
+    return 0;
+  }
   const EverydayGrant grant = GrantEverydayUse(*connection, role);
   if (!grant.lacking.empty()) {
     std::string tables;

@@ -195,16 +195,12 @@ std::optional<std::filesystem::path> SqliteDatabaseOf(const std::filesystem::pat
 }
 
 std::string SslModeOf(const std::filesystem::path& dsn) {
+  // psqlODBC reads SSLmode and its short key CA alike, and the later one wins; it
+  // takes no sslmode through pqopt (it refuses the connection), and always passes
+  // a mode to libpq, so PGSSLMODE never applies.
   std::string mode;
-  for (const auto& [key, value] : readDataSource(dsn)) {
-    if (EqualsIgnoringAsciiCase(key, "SSLmode")) mode = value;
-    if (!EqualsIgnoringAsciiCase(key, "pqopt")) continue;
-    // libpq's "key=value" pairs, separated by blanks.
-    for (std::string_view option : SplitAtBlanks(value))
-      if (option.size() > 8 && EqualsIgnoringAsciiCase(option.substr(0, 8), "sslmode="))
-        mode = option.substr(8);
-  }
-  for (char& c : mode) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const auto& [key, value] : readDataSource(dsn))
+    if (EqualsIgnoringAsciiCase(key, "SSLmode") || EqualsIgnoringAsciiCase(key, "CA")) mode = value;
   return mode;
 }
 

@@ -43,8 +43,11 @@ std::filesystem::path ResolveFileDsn(const std::string& fileDsn);
 // in-memory database. Throws DbError when the data source cannot be read.
 std::optional<std::filesystem::path> SqliteDatabaseOf(const std::filesystem::path& dsn);
 
-// The SSLmode of a PostgreSQL data source (its SSLmode key, or sslmode in its pqopt),
-// lower-cased; empty when it names none. Throws DbError when the file cannot be read.
+// The TLS mode psqlODBC takes from a data source: the value of the last of its keys
+// SSLmode and CA (keys in any letter case), as written; empty when it has neither.
+// The driver reads some other spellings of a value as a weaker mode (VERIFY-FULL
+// as disable, r as require): only "verify-ca" and "verify-full" as such make it
+// verify the server's certificate. Throws DbError when the file cannot be read.
 std::string SslModeOf(const std::filesystem::path& dsn);
 
 // Builds "FileDSN=…;UID=…;PWD=…". The path is made absolute and must name an

@@ -34,6 +34,29 @@ std::string currentSchema(odbc::Connection& connection) {
   return row.empty() ? std::string() : row[0];
 }
 
+// Grants run one at a time on a server: two at once update the same catalog rows,
+// and one fails with "tuple concurrently updated". A session's lock, so that it
+// holds across the grants whether or not the caller has a transaction open; the
+// server lets go of it with the session too.
+class GrantLock {
+ public:
+  explicit GrantLock(odbc::Connection& connection) : connection_(connection) {
+    connection_.execute("SELECT pg_advisory_lock(hashtext('velmora-admin grant'))");
+  }
+  ~GrantLock() {
+    try {
+      connection_.execute("SELECT pg_advisory_unlock(hashtext('velmora-admin grant'))");
+    } catch (const DbError&) {
+      // A broken session holds no lock.
+    }
+  }
+  GrantLock(const GrantLock&) = delete;
+  GrantLock& operator=(const GrantLock&) = delete;
+
+ private:
+  odbc::Connection& connection_;
+};
+
 }  // namespace
 
 std::string QuotedIdentifier(const std::string& name) {
@@ -48,6 +71,34 @@ std::string QuotedIdentifier(const std::string& name) {
 
 bool RoleExists(odbc::Connection& connection, const std::string& role) {
   return !firstRow(connection, "select 1 from pg_roles where rolname = ?", {role}).empty();
+}
+
+std::size_t MaxNameBytes(odbc::Connection& connection) {
+  auto row = firstRow(connection, "select current_setting('max_identifier_length')", {});
+  std::size_t bytes = 0;
+  for (char c : row.empty() ? std::string() : row[0]) {
+    if (c < '0' || c > '9') throw DbError::usage("the server names no identifier length");
+    bytes = bytes * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (bytes == 0) throw DbError::usage("the server names no identifier length");
+  return bytes;
+}
+
+bool HoldsEveryRight(odbc::Connection& connection, const std::string& role) {
+  Values values{role, role};
+  std::string names;
+  for (const auto& table : Tables()) {
+    names += names.empty() ? "lower(?)" : ", lower(?)";
+    values.emplace_back(table.name);
+  }
+  // The tables were created unquoted: the server holds their names in lower case.
+  auto row = firstRow(connection,
+                      "select (exists (select 1 from pg_roles where rolname = ? and rolsuper) or "
+                      "(select count(*) from pg_tables where schemaname = current_schema() and "
+                      "tableowner = ? and tablename in (" +
+                          names + ")) = " + std::to_string(Tables().size()) + ")::int",
+                      values);
+  return !row.empty() && row[0] == "1";
 }
 
 std::string CurrentSchemaOwner(odbc::Connection& connection) {
@@ -75,6 +126,7 @@ EverydayGrant GrantEverydayUse(odbc::Connection& connection, const std::string& 
   grant.schemaOwner = CurrentSchemaOwner(connection);
   const std::string schema = QuotedIdentifier(grant.schema);
   const std::string grantee = QuotedIdentifier(role);
+  const GrantLock lock(connection);
   connection.execute("GRANT USAGE ON SCHEMA " + schema + " TO " + grantee);
   for (const auto& table : Tables()) {
     // Unquoted, as the tables were created: the server folds the name to lower case.

@@ -4,6 +4,7 @@
 // of everyday use that the owner of the tables hands to an office role, and what
 // the server says of the connection's encryption and of the role's reach.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,14 @@ std::string QuotedIdentifier(const std::string& name);
 // Whether a role of that name exists on the server.
 bool RoleExists(odbc::Connection& connection, const std::string& role);
 
+// The longest name, in bytes, that the server keeps whole (NAMEDATALEN - 1): it
+// cuts a longer one without an error, which then names another role.
+std::size_t MaxNameBytes(odbc::Connection& connection);
+
+// Whether `role` is a superuser or owns every one of the six tables of the
+// connection's current schema: it has every right on them already.
+bool HoldsEveryRight(odbc::Connection& connection, const std::string& role);
+
 // The one set of rights of everyday use: USAGE on the schema of the connection's
 // tables, and these on each of the six tables.
 inline constexpr const char* kEverydayTableRights = "SELECT, INSERT, UPDATE, DELETE";
@@ -36,7 +45,9 @@ struct EverydayGrant {
 
 // Grants `role` the rights of everyday use on the six tables of the connection's
 // current schema, and nothing else; granting them again changes nothing. The
-// tables must exist. Throws DbError.
+// tables must exist. Under a server-wide advisory lock: grants running at once
+// would otherwise update the same catalog rows and fail with "tuple concurrently
+// updated". Throws DbError.
 EverydayGrant GrantEverydayUse(odbc::Connection& connection, const std::string& role);
 
 // The owner of the connection's current schema, or of the database when the role

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
+#include <memory>
 
 #include "data/odbc.h"
 #include "data/password_hash.h"
@@ -200,6 +202,97 @@ TEST_F(AdminTest, GrantGivesAnOfficeRoleReadingAndWritingAndNothingElse) {
       {kOddRole});
   EXPECT_EQ(schemaRights, (std::vector<Row>{{"1", "0", "0", "0", "0", "0"}}));
   EXPECT_EQ(db.rows("select count(*) from class_Info"), (std::vector<Row>{{"0"}}));
+}
+
+// A name the server would cut names another role; an empty one names none. Either is
+// refused before anything is granted, the first with the server's own limit.
+TEST_F(AdminTest, GrantRefusesANameTheServerWouldNotKeepWhole) {
+  const std::string chinese21 = [] {
+    std::string name;
+    for (int i = 0; i < 21; ++i) name += "职";  // 3 bytes each: 63 in all
+    return name;
+  }();
+  struct Case {
+    std::string name;
+    std::string kept;  // the role its first 63 bytes name, made beforehand
+  };
+  const std::vector<Case> cases = {
+      {std::string(70, 'c'), std::string(63, 'c')},
+      {chinese21 + "员", chinese21},
+      {std::string(64, 'd'), std::string(63, 'd')},
+  };
+  Outcome empty = runAdmin({"grant", ""}, "");
+  EXPECT_EQ(empty.exitCode, 2);
+  EXPECT_EQ(empty.err, "角色名不能为空。\n");
+  EXPECT_EQ(empty.out, "");
+  if (db.engine() == Engine::SQLite) return;
+  db.connectAsOwner();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServerRole kept(db, c.kept);
+    Outcome refused = runAdmin({"grant", c.name}, "");
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "角色名太长：" + std::to_string(c.name.size()) +
+                               " 字节，服务器只认前 63 字节，那会是另一个名字。没有授予。\n");
+    EXPECT_TRUE(tableRights(db, c.kept).empty());
+  }
+  // 63 bytes exactly is a whole name.
+  ServerRole longest(db, chinese21);
+  Outcome granted = runAdmin({"grant", chinese21}, "");
+  EXPECT_EQ(granted.exitCode, 0) << granted.err;
+  EXPECT_EQ(tableRights(db, chinese21).size(), 4 * data::Tables().size());
+}
+
+// A superuser, or the role that owns the tables, has every right already: a grant
+// would add nothing (and revoke nothing later). Said so, exit 0, nothing granted.
+TEST_F(AdminTest, GrantToARoleHoldingEveryRightGrantsNothing) {
+  if (db.engine() == Engine::SQLite) GTEST_SKIP() << "grant is for PostgreSQL";
+  db.connectAsOwner();
+  const std::string tag = std::to_string(getpid());
+  ServerRole superuser(db, "超级 " + tag);
+  db.execute("ALTER ROLE " + data::QuotedIdentifier(superuser.name) + " SUPERUSER");
+  ServerRole owner(db, "owner " + tag);
+  for (const auto& table : data::Tables())
+    db.execute(std::string("ALTER TABLE ") + table.name + " OWNER TO " +
+               data::QuotedIdentifier(owner.name));
+  for (const ServerRole* role : {&superuser, &owner}) {
+    Outcome outcome = runAdmin({"grant", role->name}, "");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out,
+              "角色 " + role->name + " 是超级用户或表的所有者，已经有全部权限，没有授予。\n");
+    EXPECT_EQ(outcome.err, "");
+  }
+  EXPECT_TRUE(tableRights(db, superuser.name).empty());
+  // Owning some of the tables is not all rights: the others are granted.
+  db.execute("ALTER TABLE result_Info OWNER TO CURRENT_USER");
+  Outcome partly = runAdmin({"grant", owner.name}, "");
+  EXPECT_EQ(partly.exitCode, 0) << partly.err;
+  EXPECT_NE(partly.out.find("已授予角色 " + owner.name), std::string::npos) << partly.out;
+}
+
+// Grants change the same catalog rows; run at once they all succeed.
+TEST_F(AdminTest, GrantsRunAtOnceAllSucceed) {
+  if (db.engine() == Engine::SQLite) GTEST_SKIP() << "grant is for PostgreSQL";
+  db.connectAsOwner();
+  constexpr int kRounds = 10;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::unique_ptr<ServerRole>> roles;
+    for (int i = 0; i < 3; ++i)
+      roles.push_back(std::make_unique<ServerRole>(db, "clerk " + std::to_string(getpid()) + "-" +
+                                                           std::to_string(round) + "-" +
+                                                           std::to_string(i)));
+    std::vector<std::future<Outcome>> runs;
+    for (const auto& role : roles)
+      runs.push_back(std::async(std::launch::async, [&role] {
+        return runAdmin({"grant", role->name}, "");
+      }));
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      const Outcome outcome = runs[i].get();
+      EXPECT_EQ(outcome.exitCode, 0) << "round " << round << ": " << outcome.err;
+      EXPECT_EQ(tableRights(db, roles[i]->name).size(), 4 * data::Tables().size());
+    }
+  }
 }
 
 // Each row on one line: the bytes that would break it are escaped, everything else

@@ -25,9 +25,10 @@ std::string variable(const char* name) {
   return value ? value : "";
 }
 
-// The test's data source with its SSLmode and CA replaced, as a user might write it;
+// The test's data source with its SSLmode line replaced by `sslKeys` (lines of the
+// driver's keys for the mode, as a user might write them) and its CA by `rootCert`;
 // without a CA (libpq would verify with one, even for "require").
-std::string alteredDataSource(const test::TestDatabase& db, const std::string& sslMode,
+std::string alteredDataSource(const test::TestDatabase& db, const std::string& sslKeys,
                               const std::string& rootCert) {
   std::ifstream in(db.dsnPath());
   std::stringstream text;
@@ -38,11 +39,25 @@ std::string alteredDataSource(const test::TestDatabase& db, const std::string& s
     if (at == std::string::npos) throw std::runtime_error("no " + from + " in the data source");
     dsn.replace(at, from.size(), to);
   };
-  replace("SSLmode=verify-full", "SSLmode=" + sslMode);
+  replace("SSLmode=verify-full", sslKeys);
   replace(" sslrootcert=" + variable("VELMORA_TEST_PG_SSLROOTCERT"),
           rootCert.empty() ? std::string() : " sslrootcert=" + rootCert);
   return dsn;
 }
+
+// Sets an environment variable (an empty value: leaves it unset) until it goes.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (!value.empty()) setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() { unsetenv(name_); }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+};
 
 }  // namespace
 
@@ -61,9 +76,11 @@ void ServerConnectionTest::initTestCase() {
 }
 
 void ServerConnectionTest::cases_data() {
-  QTest::addColumn<QString>("sslMode");
-  // The CA the data source names: the server's, another, or none.
+  QTest::addColumn<QString>("sslKeys");
+  // The CA the data source names: the server's, another, a missing file, or none.
   QTest::addColumn<QString>("ca");
+  // PGSSLMODE for the login and check, when not empty.
+  QTest::addColumn<QString>("pgSslMode");
   QTest::addColumn<Role>("role");
   // Refused: the driver's reason, after the presenter's sentence. Else the login goes
   // through, and check prints `checkOut` and warns with `checkErr` (both may be empty).
@@ -72,31 +89,65 @@ void ServerConnectionTest::cases_data() {
   QTest::addColumn<QString>("checkErr");
 
   QTest::newRow("office-role-verified-server")
-      << "verify-full"
-      << "server's" << Role::Office << QString()
+      << "SSLmode=verify-full"
+      << "server's" << QString() << Role::Office << QString()
       << "连接已加密（TLSv1.3），服务器证书已验证\n当前角色只有读写权限\n"
       << QString();
   QTest::newRow("superuser-as-daily-role-is-warned")
-      << "verify-full"
-      << "server's" << Role::Owner << QString() << "连接已加密（TLSv1.3），服务器证书已验证\n"
+      << "SSLmode=verify-full"
+      << "server's" << QString() << Role::Owner << QString()
+      << "连接已加密（TLSv1.3），服务器证书已验证\n"
       << "警告：当前角色可以建表或是超级用户：日常使用请换成只有读写权限的角色（velmora-admin "
          "grant）\n";
   QTest::newRow("encrypted-but-unverified-on-loopback")
-      << "require"
-      << "none" << Role::Office << QString()
+      << "SSLmode=require"
+      << "none" << QString() << Role::Office << QString()
       << "连接已加密，但未验证服务器证书\n当前角色只有读写权限\n"
       << QString();
   QTest::newRow("certificate-from-another-ca-refused")
-      << "verify-full"
-      << "another" << Role::Office << "certificate verify failed" << QString() << QString();
+      << "SSLmode=verify-full"
+      << "another" << QString() << Role::Office << "certificate verify failed" << QString()
+      << QString();
   QTest::newRow("plain-connection-to-tls-only-server-refused")
-      << "disable"
-      << "server's" << Role::Office << "no encryption" << QString() << QString();
+      << "SSLmode=disable"
+      << "server's" << QString() << Role::Office << "no encryption" << QString() << QString();
+
+  // The driver's other spellings of the mode. With a root certificate file that does not
+  // exist, a verifying mode cannot connect: whatever connects was not verified.
+  const QString verified = "连接已加密（TLSv1.3），服务器证书已验证\n当前角色只有读写权限\n";
+  const QString unverified = "连接已加密，但未验证服务器证书\n当前角色只有读写权限\n";
+  const QString noRootCertificate = "root certificate file";
+  QTest::newRow("short-key-after-sslmode-wins")
+      << "SSLmode=verify-full\nCA=require"
+      << "missing" << QString() << Role::Office << QString() << unverified << QString();
+  QTest::newRow("short-key-in-lower-case-wins")
+      << "SSLmode=verify-full\nca=prefer"
+      << "missing" << QString() << Role::Office << QString() << unverified << QString();
+  QTest::newRow("sslmode-twice-later-wins")
+      << "SSLmode=verify-full\nSSLMODE=allow"
+      << "missing" << QString() << Role::Office << QString() << unverified << QString();
+  QTest::newRow("abbreviated-value-is-require")
+      << "SSLmode=verify-full\nCA=r"
+      << "missing" << QString() << Role::Office << QString() << unverified << QString();
+  QTest::newRow("short-key-alone-verifies")
+      << "CA=verify-full"
+      << "server's" << QString() << Role::Office << QString() << verified << QString();
+  QTest::newRow("sslmode-after-short-key-wins")
+      << "CA=require\nsslmode=verify-ca"
+      << "missing" << QString() << Role::Office << noRootCertificate << QString() << QString();
+  QTest::newRow("verify-ca-verifies")
+      << "SSLmode=verify-ca"
+      << "server's" << QString() << Role::Office << QString() << verified << QString();
+  QTest::newRow("pgsslmode-does-not-reach-the-driver")
+      << "SSLmode=require"
+      << "missing"
+      << "verify-full" << Role::Office << QString() << unverified << QString();
 }
 
 void ServerConnectionTest::cases() {
-  QFETCH(QString, sslMode);
+  QFETCH(QString, sslKeys);
   QFETCH(QString, ca);
+  QFETCH(QString, pgSslMode);
   QFETCH(Role, role);
   QFETCH(QString, refusal);
   QFETCH(QString, checkOut);
@@ -104,13 +155,15 @@ void ServerConnectionTest::cases() {
 
   test::TestDatabase db;
   db.execute("insert into user_Info values (?, ?)", {"admin", data::HashPassword("secret")});
-  const std::string rootCert = ca == "none"
-                                   ? std::string()
+  const std::string rootCert = ca == "none" ? std::string()
+                               : ca == "missing"
+                                   ? (db.folder() / "no-such-ca.crt").string()
                                    : variable(ca == "another" ? "VELMORA_TEST_PG_WRONG_SSLROOTCERT"
                                                               : "VELMORA_TEST_PG_SSLROOTCERT");
   const auto dsn = db.folder() / "altered.dsn";
-  std::ofstream(dsn) << alteredDataSource(db, sslMode.toStdString(), rootCert);
+  std::ofstream(dsn) << alteredDataSource(db, sslKeys.toStdString(), rootCert);
   setenv("VELMORA_FILEDSN", dsn.c_str(), 1);
+  const ScopedVariable sslModeVariable("PGSSLMODE", pgSslMode.toStdString());
   if (role == Role::Owner) db.connectAsOwner();
 
   test::MessageBoxRecorder recorder;
