@@ -65,7 +65,11 @@ void syncFolder(const fs::path& folder) {
 class Staging {
  public:
   explicit Staging(const fs::path& target) {
-    std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX"));
+    // Built in steps: GCC 12 warns of an overlap (-Wrestrict) in "." + string.
+    std::string leaf = ".";
+    leaf += target.filename().string();
+    leaf += ".XXXXXX";
+    std::string name = target.parent_path() / leaf;
     const int fd = ::mkstemp(name.data());
     if (fd < 0) throw fileError("无法在其旁边写入", target, errno);
     ::close(fd);
