@@ -11,17 +11,19 @@
 #include <stdexcept>
 
 #include "arguments.h"
-#include "csv.h"
 #include "data/connection_setting.h"
 #include "data/data_source.h"
 #include "data/read_snapshot.h"
 #include "data/schema.h"
 #include "data/table_rows.h"
+#include "import/csv.h"
 
 namespace velmora::admin {
 
 namespace fs = std::filesystem;
 using namespace velmora::data;
+using import::AppendCsvLine;
+using import::CsvLine;
 
 namespace {
 

@@ -65,11 +65,10 @@ void syncFolder(const fs::path& folder) {
 class Staging {
  public:
   explicit Staging(const fs::path& target) {
-    // Built in steps: GCC 12 warns of an overlap (-Wrestrict) in "." + string.
-    std::string leaf = ".";
-    leaf += target.filename().string();
-    leaf += ".XXXXXX";
-    std::string name = target.parent_path() / leaf;
+    fs::path hidden = target.parent_path() / ".";
+    hidden += target.filename();
+    hidden += ".XXXXXX";
+    std::string name = hidden.string();
     const int fd = ::mkstemp(name.data());
     if (fd < 0) throw fileError("无法在其旁边写入", target, errno);
     ::close(fd);
@@ -146,7 +145,7 @@ BackupFigures copyInto(const ConnectionValues& source, const fs::path& file,
   auto from = ConnectTo(source, ConnectionUse::Reading);
   odbc::Connection to(sqliteFile(file));
   BackupFigures figures;
-  for (const auto& table : CopyTables(*from, to, progress).tables)
+  for (const auto& table : CopyTables(*from, to, progress))
     figures.rows.emplace_back(table.table, table.sourceRows);
   return figures;
 }

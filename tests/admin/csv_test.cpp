@@ -1,8 +1,8 @@
-#include "admin/csv.h"
+#include "import/csv.h"
 
 #include <gtest/gtest.h>
 
-namespace velmora::admin {
+namespace velmora::import {
 namespace {
 
 using Fields = std::vector<std::string>;
@@ -86,4 +86,4 @@ TEST(CsvTest, StopsAtTheFirstFaultAndNamesItsLine) {
 }
 
 }  // namespace
-}  // namespace velmora::admin
+}  // namespace velmora::import

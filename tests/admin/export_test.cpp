@@ -4,10 +4,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "admin/csv.h"
 #include "admin/export_command.h"
 #include "data/odbc.h"
 #include "data/schema.h"
+#include "import/csv.h"
 #include "sample_rows.h"
 #include "tests/support/held_write.h"
 #include "tests/support/test_database.h"
@@ -16,6 +16,8 @@ namespace velmora::admin {
 namespace {
 
 namespace fs = std::filesystem;
+using import::CsvFile;
+using import::ParseCsv;
 using test::TestDatabase;
 
 std::string readFile(const fs::path& path) {

@@ -1,23 +1,32 @@
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 
 #include <fstream>
 #include <thread>
 
 #include "admin/import_command.h"
 #include "data/odbc.h"
+#include "import/import_tables.h"
 #include "run_tool.h"
 #include "tests/support/held_write.h"
 #include "tests/support/test_database.h"
 
-namespace velmora::admin {
+namespace velmora::import {
 
 void PrintTo(const RefusedRow& row, std::ostream* out) {
   *out << row.file << ":" << row.line << ": " << row.message;
 }
 
+}  // namespace velmora::import
+
+namespace velmora::admin {
+
 namespace {
 
 namespace fs = std::filesystem;
+using import::ImportReport;
+using import::ImportTables;
+using import::RefusedRow;
 using test::Row;
 using test::TestDatabase;
 
@@ -295,6 +304,60 @@ TEST_F(ImportTest, TheToolReportsRefusalsOnStandardErrorAndFailsUntilTheFileIsRi
   EXPECT_NE(done.out.find("已导入 2 行。"), std::string::npos) << done.out;
   EXPECT_EQ(db.rows("select class_No from class_Info order by class_No"),
             (std::vector<Row>{{"101"}, {"102"}}));
+}
+
+// A workbook as the bureau sends one: Chinese titles, the student number typed as a
+// number, dates as date cells, the class merged down the rows, a blank row, a result
+// for a student the school does not know.
+TEST_F(ImportTest, TheToolImportsWorkbooksByTheirTitlesAsTheFormsWould) {
+  db.execute("insert into class_Info values ('101', '初中一年级', '王', 'A')");
+  fs::create_directories(folder);
+  const auto sheetOf = [&](const char* name, std::vector<std::vector<const char*>> titlesAndText) {
+    lxw_workbook* book = workbook_new((folder / name).c_str());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    for (lxw_row_t r = 0; r < titlesAndText.size(); ++r)
+      for (lxw_col_t c = 0; c < titlesAndText[r].size(); ++c)
+        if (*titlesAndText[r][c]) worksheet_write_string(sheet, r, c, titlesAndText[r][c], nullptr);
+    return std::pair{book, sheet};
+  };
+  auto [students, sheet] =
+      sheetOf("student_Info.xlsx",
+              {{"学号", "姓名", "性别", "出生日期", "班号", "联系电话", "入校日期", "家庭住址"},
+               {"", "张三", "男", "", "", "139", "", "北京"},
+               {"", "李四", "女", "", "", "138", "", "上海"}});
+  lxw_format* date = workbook_add_format(students);
+  format_set_num_format(date, "yyyy/m/d");
+  worksheet_write_number(sheet, 1, 0, 2025020000433, nullptr);
+  worksheet_write_number(sheet, 2, 0, 2025020000434, nullptr);
+  lxw_datetime born = {2010, 3, 4, 0, 0, 0};
+  lxw_datetime entered = {2025, 9, 1, 0, 0, 0};
+  for (lxw_row_t r : {1, 2}) {
+    worksheet_write_datetime(sheet, r, 3, &born, date);
+    worksheet_write_datetime(sheet, r, 6, &entered, date);
+  }
+  worksheet_merge_range(sheet, 1, 4, 2, 4, "101", nullptr);
+  ASSERT_EQ(workbook_close(students), LXW_NO_ERROR);
+  auto [results, resultSheet] =
+      sheetOf("result_Info.xlsx", {{"考试编号", "学号", "姓名", "班号", "课程", "成绩"},
+                                   {"2000期中", "2025020000433", "张三", "101", "语文", "90"},
+                                   {},
+                                   {"2000期中", "2025020000499", "王五", "101", "语文", "80"}});
+  ASSERT_EQ(workbook_close(results), LXW_NO_ERROR);
+
+  const test::Outcome refused = test::RunAdminTool({"import", folder.string()});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("result_Info.xlsx 第 4 行：学号不存在"), std::string::npos)
+      << refused.err;
+  EXPECT_TRUE(db.rows("select * from student_Info").empty());
+
+  fs::remove(folder / "result_Info.xlsx");
+  const test::Outcome done = test::RunAdminTool({"import", folder.string()});
+  EXPECT_EQ(done.code, 0) << done.err;
+  EXPECT_EQ(
+      db.rows("select * from student_Info order by student_ID"),
+      (std::vector<Row>{
+          {"2025020000433", "张三", "男", "2010-03-04", "101", "139", "2025-09-01", "北京", ""},
+          {"2025020000434", "李四", "女", "2010-03-04", "101", "138", "2025-09-01", "上海", ""}}));
 }
 
 }  // namespace

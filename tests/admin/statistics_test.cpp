@@ -7,12 +7,12 @@
 #include <functional>
 #include <sstream>
 
-#include "admin/import_command.h"
 #include "admin/sample_school.h"
 #include "admin/statistics_note.h"
 #include "data/copy_tables.h"
 #include "data/db_error.h"
 #include "data/odbc.h"
+#include "import/import_tables.h"
 #include "sample_rows.h"
 #include "tests/support/scratch_database.h"
 #include "tests/support/test_database.h"
@@ -49,7 +49,7 @@ const std::vector<BulkWrite>& bulkWrites() {
          std::ofstream(folder / "student_Info.csv")
              << "student_ID,student_Name,student_Sex,born_Date,class_No,tele_Number,ru_Date,"
                 "address,comment\n1001,李雷,男,2009-03-04,101,139,2021-09-01,北京,\n";
-         return ImportTables(connection, folder, false).statistics;
+         return import::ImportTables(connection, folder, false).statistics;
        }},
       {"copy",
        {"user_Info", "student_Info", "class_Info", "course_Info", "gradecourse_Info",

@@ -7,10 +7,10 @@
 #include <QtTest>
 #include <fstream>
 
-#include "admin/import_command.h"
 #include "data/odbc.h"
 #include "forms/common/session.h"
 #include "forms/results/score_sheet.h"
+#include "import/import_tables.h"
 #include "tests/forms/form_driver.h"
 #include "tests/reliability/form_steps.h"
 #include "tests/reliability/school_state.h"
@@ -258,7 +258,7 @@ class TwoStaffTest : public FormTestCase {
         const auto importing = [&] {
           try {
             data::odbc::Connection connection(db->connectionString());
-            admin::ImportTables(connection, folder, false);
+            import::ImportTables(connection, folder, false);
           } catch (const std::exception& error) {
             failure = error.what();
           }

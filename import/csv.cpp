@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace velmora::admin {
+namespace velmora::import {
 
 namespace {
 
@@ -232,4 +232,4 @@ CsvFile ParseCsv(std::string_view text) {
   return file;
 }
 
-}  // namespace velmora::admin
+}  // namespace velmora::import

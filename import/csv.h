@@ -10,7 +10,7 @@
 
 #include "data/table_rows.h"
 
-namespace velmora::admin {
+namespace velmora::import {
 
 // One record as a CSV line ending in CRLF. A field is quoted when it holds a
 // comma, a double quote, a line break, or is the empty text; NULL is the only
@@ -72,4 +72,4 @@ class CsvReader {
 // kept and the fault is reported. A line with nothing on it is no record.
 CsvFile ParseCsv(std::string_view text);
 
-}  // namespace velmora::admin
+}  // namespace velmora::import

@@ -1,0 +1,402 @@
+#include "import_tables.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+#include "column_titles.h"
+#include "data/bulk_insert.h"
+#include "data/connection_transaction.h"
+#include "data/db_error.h"
+#include "data/key_lock.h"
+#include "data/record_rules.h"
+#include "data/schema.h"
+#include "data/table_rows.h"
+#include "data/text.h"
+#include "table_file.h"
+
+namespace velmora::import {
+
+namespace fs = std::filesystem;
+using namespace velmora::data;
+
+namespace {
+
+using Key = std::vector<std::string>;
+
+constexpr const char* kExtensions[] = {".csv", ".xlsx"};
+
+std::string lowerCased(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+const TableDefinition& definitionOf(std::string_view table) {
+  for (const auto& definition : Tables())
+    if (definition.name == table) return definition;
+  throw std::logic_error("no such table");
+}
+
+// The entries of `folder` by their lower-cased names; two names that differ only
+// in letter case are both kept, for the caller to refuse.
+std::multimap<std::string, fs::path> csvFiles(const fs::path& folder) {
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) throw std::runtime_error("找不到文件夹 " + folder.string());
+  std::multimap<std::string, fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder))
+    files.emplace(lowerCased(entry.path().filename().string()), entry.path());
+  return files;
+}
+
+// Why the import does not read `path`, or empty when it may: only a regular file
+// inside the folder, so that a link cannot make it read (and quote) a file from
+// elsewhere.
+std::string refusalToRead(const fs::path& folder, const fs::path& path) {
+  std::error_code error;
+  const fs::path inside = fs::canonical(folder, error);
+  const fs::path target = fs::canonical(path, error);
+  if (error) return "无法读取：它是指向不存在之处的链接";
+  if (target.parent_path() != inside) return "不导入：它是指向文件夹之外的链接";
+  if (!fs::is_regular_file(target, error)) return "不导入：它不是普通文件";
+  return {};
+}
+
+// The keys an import compares, packed: each key's parts with their lengths, one
+// after another in one string, found through a table of their offsets. A million
+// keys take a few tens of megabytes where a set of vectors of strings takes a
+// hundred and more.
+class KeySet {
+ public:
+  bool contains(const Key& key) const {
+    if (slots_.empty()) return false;
+    encode(key, probe_);
+    return *find(probe_) != 0;
+  }
+
+  void insert(const Key& key) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    encode(key, probe_);
+    std::uint64_t* slot = find(probe_);
+    if (*slot != 0) return;
+    *slot = packed_.size() + 1;
+    packed_ += probe_;
+    ++count_;
+  }
+
+ private:
+  static void appendLength(std::string& out, std::size_t length) {
+    const auto value = static_cast<std::uint32_t>(length);
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+  }
+
+  // The key's encoding, its own length first.
+  static void encode(const Key& key, std::string& out) {
+    out.assign(sizeof(std::uint32_t), '\0');
+    for (const auto& part : key) {
+      appendLength(out, part.size());
+      out += part;
+    }
+    const auto total = static_cast<std::uint32_t>(out.size());
+    std::memcpy(out.data(), &total, sizeof total);
+  }
+
+  std::string_view stored(std::uint64_t slot) const {
+    std::uint32_t total;
+    std::memcpy(&total, packed_.data() + slot - 1, sizeof total);
+    return std::string_view(packed_).substr(slot - 1, total);
+  }
+
+  std::uint64_t* find(std::string_view encoded) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = std::hash<std::string_view>{}(encoded)&mask;; at = (at + 1) & mask)
+      if (slots_[at] == 0 || stored(slots_[at]) == encoded)
+        return const_cast<std::uint64_t*>(&slots_[at]);
+  }
+
+  void grow() {
+    std::vector<std::uint64_t> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(old.size() * 2, 1024), 0);
+    for (std::uint64_t slot : old)
+      if (slot != 0) *find(stored(slot)) = slot;
+  }
+
+  std::string packed_;
+  std::vector<std::uint64_t> slots_;
+  std::size_t count_ = 0;
+  mutable std::string probe_;
+};
+
+// At most `characters` characters of UTF-8 `text`, marked when cut.
+std::string cutForMessage(std::string_view text, std::size_t characters) {
+  std::size_t at = 0;
+  for (std::size_t count = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+    if (count++ == characters) return std::string(text.substr(0, at)) + "…";
+  }
+  return std::string(text);
+}
+
+// The keys stored in a table, compared as its form compares them.
+KeySet storedKeys(odbc::Connection& connection, const RecordRules& rules) {
+  const TableDefinition& table = definitionOf(rules.table);
+  std::string select = "SELECT ";
+  for (std::size_t i = 0; i < rules.key.size(); ++i)
+    select += std::string(i ? ", " : "") + table.columns[rules.key[i]];
+  KeySet keys;
+  Key key;
+  ForEachRow(connection, select + " FROM " + table.name, [&](const Row& row) {
+    key.clear();
+    for (const auto& value : row) {
+      if (!value) return;  // NULL equals no key a form lets through
+      key.emplace_back(rules.keyMatch == KeyMatch::Trimmed ? TrimBlanks(*value) : *value);
+    }
+    keys.insert(key);
+  });
+  return keys;
+}
+
+// (class number, student number) of every stored student, trimmed as the forms
+// store them.
+KeySet studentsByClass(odbc::Connection& connection) {
+  KeySet students;
+  ForEachRow(connection, "SELECT class_No, student_ID FROM student_Info", [&](const Row& row) {
+    if (row[0] && row[1])
+      students.insert({std::string(TrimBlanks(*row[0])), std::string(TrimBlanks(*row[1]))});
+  });
+  return students;
+}
+
+// One CSV file checked against its table's rules, row by row as it is read; the
+// rows that pass go to `insert` in the table's column order while nothing of the
+// import has been refused (it is rolled back then, and only the checking goes on).
+class FileCheck {
+ public:
+  // `classStudents` holds (class number, student number) of every student stored or
+  // accepted so far: a result must be a student's of its class, as the add form,
+  // which offers only the class's students, lets through.
+  FileCheck(const RecordRules& rules, std::string file, ImportReport& report, KeySet& classStudents)
+      : rules_(rules),
+        table_(definitionOf(rules.table)),
+        file_(std::move(file)),
+        report_(report),
+        classStudents_(classStudents) {}
+
+  void Run(TableFile& csv, KeySet& keys, BulkInsert* insert) {
+    const std::size_t index = report_.files.size();
+    report_.files.push_back(ImportedFile{rules_.table, file_});
+    CsvRecord record;
+    const bool headed = csv.Next(record);
+    if (!headed && !csv.error()) return refuse(1, "文件是空的，缺少列名");
+    if (headed && mapHeader(record)) {
+      while (csv.Next(record)) {
+        // A spreadsheet's trailing rows of empty cells are no records.
+        const auto& fields = record.fields;
+        if (std::all_of(fields.begin(), fields.end(), [](const auto& f) { return f.empty(); }))
+          continue;
+        ImportedFile& counts = report_.files[index];
+        ++counts.rows;
+        if (!checkRow(record, keys)) continue;
+        ++counts.accepted;
+        if (insert && report_.refused.empty()) store(*insert, record.line);
+      }
+    } else {
+      while (csv.Next(record)) {
+      }
+    }
+    if (csv.error()) refuse(csv.error()->line, csv.error()->message);
+    if (insert && report_.refused.empty()) {
+      try {
+        insert->Finish();
+      } catch (const DbError& error) {
+        refuse(0, error.what());
+      }
+    }
+  }
+
+ private:
+  void refuse(std::size_t line, std::string message) {
+    report_.refused.push_back({file_, line, std::move(message)});
+  }
+
+  // Which field holds each column; false after refusing the header.
+  bool mapHeader(const CsvRecord& header) {
+    fieldOf_.assign(table_.columns.size(), kMissing);
+    bool usable = true;
+    for (std::size_t field = 0; field < header.fields.size(); ++field) {
+      const std::string name(TrimBlanks(header.fields[field]));
+      const std::size_t column = ColumnOfHeading(table_, name).value_or(table_.columns.size());
+      if (name.empty()) {
+        refuse(header.line, "第 " + std::to_string(field + 1) + " 列没有列名");
+        usable = false;
+      } else if (column == table_.columns.size()) {
+        refuse(header.line, "未知的列“" + cutForMessage(name, kNameShown) + "”（" + table_.name +
+                                " 的列为 " + columnList() + "）");
+        usable = false;
+      } else if (fieldOf_[column] != kMissing) {
+        refuse(header.line, "列 " + std::string(table_.columns[column]) + " 出现了两次");
+        usable = false;
+      } else {
+        fieldOf_[column] = field;
+      }
+    }
+    fields_ = header.fields.size();
+    // A column may be left out only when its form does not require it.
+    for (const auto& rule : rules_.checks)
+      if (rule.test == RuleTest::Filled && fieldOf_[rule.column] == kMissing) {
+        refuse(header.line, "缺少列 " + std::string(table_.columns[rule.column]));
+        usable = false;
+      }
+    return usable;
+  }
+
+  bool checkRow(const CsvRecord& record, KeySet& keys) {
+    if (record.fields.size() != fields_) {
+      refuse(record.line, "有 " + std::to_string(record.fields.size()) + " 个字段，列名有 " +
+                              std::to_string(fields_) + " 个");
+      return false;
+    }
+    std::vector<std::string>& values = values_;
+    values.resize(table_.columns.size());
+    for (std::size_t column = 0; column < values.size(); ++column)
+      if (fieldOf_[column] != kMissing)
+        values[column] = record.fields[fieldOf_[column]];
+      else
+        values[column].clear();
+    // A form's field takes no more; nor does the import.
+    for (std::size_t column = 0; column < values.size(); ++column)
+      if (Utf16Length(values[column]) > kFieldMaxLength) {
+        refuse(record.line, "列 " + std::string(table_.columns[column]) + " 的值超过 " +
+                                std::to_string(kFieldMaxLength) + " 个字符");
+        return false;
+      }
+    const auto failed =
+        CheckRecord(rules_, values, [&](const Key& key) { return keys.contains(key); });
+    if (failed) {
+      refuse(record.line, rules_.checks[*failed].message);
+      return false;
+    }
+    const std::string_view table = rules_.table;
+    if (table == "result_Info") {
+      const Key student = {std::string(TrimBlanks(values[3])), std::string(TrimBlanks(values[1]))};
+      if (!classStudents_.contains(student)) {
+        refuse(record.line, "学号不存在：班级 " + cutForMessage(student[0], kNameShown) +
+                                " 中没有学号为 " + cutForMessage(student[1], kNameShown) +
+                                " 的学生");
+        return false;
+      }
+    }
+    // Later rows of the file meet this one as if it were stored.
+    keys.insert(RecordKey(rules_, values));
+    if (table == "student_Info") classStudents_.insert({values[4], values[0]});
+    return true;
+  }
+
+  // The database may still refuse a row the rules let through; the refusal names
+  // the file's line.
+  void store(BulkInsert& insert, std::size_t line) {
+    row_.resize(values_.size());
+    for (std::size_t column = 0; column < values_.size(); ++column) row_[column] = values_[column];
+    try {
+      insert.Add(row_, line);
+    } catch (const DbError& error) {
+      refuse(0, error.what());
+    }
+  }
+
+  std::string columnList() const {
+    std::string list;
+    for (const char* column : table_.columns)
+      list += (list.empty() ? "" : ", ") + std::string(column);
+    return list;
+  }
+
+  static constexpr std::size_t kMissing = static_cast<std::size_t>(-1);
+  // A column name quoted in a refusal is cut here: a file that is no CSV at all
+  // has its whole first line as one name.
+  static constexpr std::size_t kNameShown = 40;
+
+  const RecordRules& rules_;
+  const TableDefinition& table_;
+  std::string file_;
+  ImportReport& report_;
+  KeySet& classStudents_;
+  std::vector<std::size_t> fieldOf_;
+  std::size_t fields_ = 0;
+  std::vector<std::string> values_;
+  Row row_;
+};
+
+}  // namespace
+
+ImportReport ImportTables(odbc::Connection& connection, const fs::path& folder, bool dryRun) {
+  const auto files = csvFiles(folder);
+  ImportReport report;
+  for (const auto& table : Tables()) {
+    if (AddFormRulesFor(table.name)) continue;
+    for (const char* extension : kExtensions) {
+      auto [first, last] = files.equal_range(lowerCased(std::string(table.name) + extension));
+      for (auto it = first; it != last; ++it)
+        report.ignored.push_back(
+            it->second.filename().string() +
+            "：此表没有添加窗体的检查，不导入（可用 velmora-admin copy 复制）");
+    }
+  }
+
+  if (auto problems = CheckSchema(connection); !problems.empty())
+    throw std::runtime_error("数据库的表不对：" + problems.front());
+  // The stored keys are read inside the transaction that stores the rows, each
+  // table's once its keys are locked: another import or a form that adds a key in
+  // between waits, and this one sees what it stored.
+  ConnectionTransaction transaction(connection);
+  std::optional<KeySet> classStudents;
+  for (const auto& rules : AddFormRules()) {
+    std::vector<fs::path> found;
+    for (const char* extension : kExtensions) {
+      auto [first, last] = files.equal_range(lowerCased(std::string(rules.table) + extension));
+      for (auto it = first; it != last; ++it) found.push_back(it->second);
+    }
+    if (found.empty()) continue;
+    if (found.size() > 1) {
+      const bool caseOnly =
+          lowerCased(found[0].filename().string()) == lowerCased(found[1].filename().string());
+      report.refused.push_back({found[0].filename().string(), 0,
+                                std::string(caseOnly ? "与另一个文件只差字母大小写，都对应 "
+                                                     : "与另一个文件（.csv 和 .xlsx）都对应 ") +
+                                    rules.table});
+      continue;
+    }
+    const std::string file = found[0].filename().string();
+    if (std::string refusal = refusalToRead(folder, found[0]); !refusal.empty()) {
+      report.refused.push_back({file, 0, std::move(refusal)});
+      continue;
+    }
+    TableFile input(found[0]);
+    if (!dryRun) LockTable(connection, rules.table);
+    // Read under the first lock: on SQLite a read before it would hold off another
+    // import's lock while waiting for its own.
+    if (!classStudents) classStudents = studentsByClass(connection);
+    KeySet keys = storedKeys(connection, rules);
+    std::optional<BulkInsert> insert;
+    if (!dryRun) insert.emplace(connection, definitionOf(rules.table));
+    FileCheck(rules, file, report, *classStudents).Run(input, keys, insert ? &*insert : nullptr);
+  }
+  if (report.files.empty() && report.refused.empty())
+    throw std::runtime_error(folder.string() +
+                             " 中没有可导入的文件（student_Info、class_Info、course_Info、"
+                             "result_Info，.csv 或 .xlsx）");
+  if (dryRun || !report.refused.empty()) return report;
+  transaction.Commit();
+  report.written = true;
+  std::vector<std::string> written;
+  for (const ImportedFile& file : report.files) written.push_back(file.table);
+  report.statistics = RefreshStatistics(connection, written);
+  return report;
+}
+
+}  // namespace velmora::import
