@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,8 +20,11 @@
 #include "data/module1.h"
 #include "data/password_hash.h"
 #include "data/paths.h"
+#include "data/roles.h"
 #include "data/schema.h"
+#include "data/table_descriptor.h"
 #include "data/text.h"
+#include "data/write_gate.h"
 #include "grant_command.h"
 #include "sample_school.h"
 #include "statistics_note.h"
@@ -78,10 +82,14 @@ void addFirstUser() {
   if (InputIsTerminal() && std::string(TrimBlanks(ReadLine("再输入一次密码：", true))) != password)
     throw std::runtime_error("两次输入的密码不一致");
 
-  users->AddNew();
-  users->Fields(0).SetValue(name);
-  users->Fields(1).SetValue(HashPassword(password));
-  users->Update();
+  Transaction transaction(*users);
+  PassWrite(transaction, {UserInfo(), WriteKind::Add, {name}}, [&] {
+    users->AddNew();
+    users->Fields(0).SetValue(name);
+    users->Fields(1).SetValue(HashPassword(password));
+    users->Update();
+  });
+  transaction.Commit();
   users->Close();
   std::cout << "已添加用户 " << name << "（密码以散列保存）\n";
 }
@@ -122,6 +130,12 @@ std::size_t parameterMarkers(std::string_view sql) {
 }
 
 }  // namespace
+
+void ActAsTheTool() {
+  const passwd* entry = getpwuid(geteuid());
+  const std::string user = entry ? entry->pw_name : std::to_string(geteuid());
+  SetActingUser({"velmora-admin:" + user, Role::Administrator});
+}
 
 int Init() {
   ConnectionValues values = LoadConnectionValues();

@@ -9,6 +9,10 @@ namespace velmora::admin {
 // Each command prints its result and returns the exit code; failures throw
 // std::exception. Every problem goes to stderr on one line of its own: driver
 // texts with line breaks are folded.
+// What the tool writes is logged as "velmora-admin:<the operating system's user>",
+// an administrator.
+void ActAsTheTool();
+
 int Init();
 int Sql(const std::string& statement, const std::vector<std::string>& values);
 int Check();

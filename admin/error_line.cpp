@@ -18,6 +18,10 @@ std::string factLine(const data::DbError& error) {
       return "该行在读出之后已被其他用户修改或删除，没有写入";
     case Fact::ConnectionClosed:
       return "事务未能正常结束，连接已关闭；请重新运行该命令";
+    case Fact::NoRight:
+      return "当前用户没有这项权限。";
+    case Fact::LastAdministrator:
+      return "至少要保留一个管理员。";
     // Misuses of the record set: a fault of the tool itself, described for its log.
     case Fact::NoCurrentRow:
     case Fact::RowDeleted:

@@ -30,7 +30,10 @@ int Grant(const std::string& role) {
     std::cerr << "grant 只用于 PostgreSQL 数据源。\n";
     return 2;
   }
-  if (auto problems = CheckSchema(*connection); !problems.empty()) {
+  auto problems = CheckSchema(*connection);
+  const auto logProblems = CheckLogTables(*connection);
+  problems.insert(problems.end(), logProblems.begin(), logProblems.end());
+  if (!problems.empty()) {
     for (const auto& problem : problems) std::cerr << problem << '\n';
     throw std::runtime_error("表还不齐：请先由拥有数据库的角色执行 velmora-admin init");
   }
@@ -57,8 +60,9 @@ int Grant(const std::string& role) {
                              " 的所有者是 " + grant.schemaOwner + "）");
   }
   std::cout << "已授予角色 " << role << "：\n  模式 " << grant.schema << " 的 USAGE\n";
-  for (const auto& table : Tables())
-    std::cout << "  " << table.name << " 的 " << kEverydayTableRights << '\n';
+  for (const auto& tables : {Tables(), LogTables()})
+    for (const auto& table : tables)
+      std::cout << "  " << table.name << " 的 " << EverydayRightsOn(table.name) << '\n';
   std::cout << "没有授予其他权限。\n";
   return 0;
 }

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   if (auto code = velmora::admin::AnswerHelp(args)) return *code;
   try {
     velmora::data::ForbidCoreDumps();
+    velmora::admin::ActAsTheTool();
     if (args[0] == "init" && args.size() == 1) return velmora::admin::Init();
     if (args[0] == "check" && args.size() == 1) return velmora::admin::Check();
     if (args[0] == "grant" && args.size() == 2)

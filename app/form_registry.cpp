@@ -13,6 +13,18 @@
 
 namespace velmora {
 
+bool MayOpen(OpenedBy openedBy, data::Role role) {
+  switch (openedBy) {
+    case OpenedBy::Everyone:
+      return true;
+    case OpenedBy::Staff:
+      return role != data::Role::Teacher;
+    case OpenedBy::Administrators:
+      return role == data::Role::Administrator;
+  }
+  return false;
+}
+
 namespace {
 
 QMdiSubWindow* subWindowOf(QWidget& form) {

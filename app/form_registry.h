@@ -13,6 +13,8 @@
 #include <QString>
 #include <vector>
 
+#include "data/roles.h"
+
 class QMdiArea;
 class QWidget;
 
@@ -35,10 +37,21 @@ QWidget* MakeForm(QWidget* parent) {
   return new Form(parent);
 }
 
+// Who may open a form; its menu item is disabled for the other roles. The stores
+// refuse their writes too, so the menus are a courtesy, not the guard.
+enum class OpenedBy {
+  Everyone,        // teachers too
+  Staff,           // administrators and registrars
+  Administrators,  // administrators only
+};
+
+bool MayOpen(OpenedBy openedBy, data::Role role);
+
 struct TaskForm {
   const char* name;
   Placement placement;
   FormFactory make;  // nullptr while the form is not built: showing it does nothing
+  OpenedBy openedBy = OpenedBy::Administrators;
 };
 
 class FormRegistry : public QObject {

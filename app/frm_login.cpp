@@ -8,8 +8,11 @@
 #include <exception>
 #include <optional>
 
+#include "data/login_gate.h"
 #include "data/module1.h"
 #include "data/password_hash.h"
+#include "data/roles.h"
+#include "data/schema.h"
 #include "data/text.h"
 #include "forms/common/controls.h"
 #include "forms/common/db_error_box.h"
@@ -125,10 +128,23 @@ void frmLogin::checkLogin() {
 
   const std::string entry = TrimBlanks(txtPassword_->text()).toStdString();
   std::optional<std::string> stored;
+  std::string user;
   bool matches = false;
+  std::shared_ptr<data::odbc::Connection> log;
   try {
+    user = users->Fields(0).Value().value_or(std::string());
+    log = data::Connect();
+    data::CreateMissingLogTables(*log);
+    if (data::IsLockedOut(*log, user)) {
+      WarningBox(this, QStringLiteral("用户 %1 登录失败次数过多，请 %2 分钟后再试。")
+                           .arg(QString::fromStdString(user))
+                           .arg(data::kLockoutSpan.count()));
+      txtPassword_->clear();
+      return;
+    }
     stored = users->Fields(1).Value();  // throws when user_Info lacks its password
     matches = passwordMatches(stored, entry);
+    data::RecordLogin(*log, user, matches);
   } catch (const data::DbError& error) {
     ShowDbError(this, error);  // including a hash that could not be verified
     return;
@@ -139,6 +155,13 @@ void frmLogin::checkLogin() {
     txtPassword_->clear();
     return;
   }
+  try {
+    data::SetActingUser({user, data::StoredRole(*log, user)});
+  } catch (const data::DbError& error) {
+    ShowDbError(this, error);
+    return;
+  }
+  // As the user: the change of their own row is theirs.
   if (!data::IsPasswordHash(*stored)) storeAsHash(this, *users, entry);
   loginOK_ = true;
   users->Close();

@@ -37,6 +37,8 @@ const std::vector<Menu>& menus() {
        "系统",
        {{"adduserMenu", "添加用户", "frmAdduser"},
         {"modifypwdMenu", "修改密码", "frmModifyuserinfo"},
+        {"userRolesMenu", "用户权限", "frmUserRoles"},
+        {"changeLogMenu", "修改记录", "frmChangeLog"},
         {nullptr, nullptr, nullptr},
         {"backupMenu", "备份数据库…", nullptr},
         {"restoreMenu", "恢复数据库…", nullptr},
@@ -69,6 +71,12 @@ const std::vector<Menu>& menus() {
   return table;
 }
 
+QHash<QString, OpenedBy> openingRights(const std::vector<TaskForm>& forms) {
+  QHash<QString, OpenedBy> rights;
+  for (const TaskForm& form : forms) rights.insert(QLatin1String(form.name), form.openedBy);
+  return rights;
+}
+
 QLabel* statusPanel(const char* name, QWidget* parent) {
   auto* panel = new QLabel(parent);
   panel->setObjectName(QLatin1String(name));
@@ -80,6 +88,7 @@ QLabel* statusPanel(const char* name, QWidget* parent) {
 frmMain::frmMain(std::vector<TaskForm> forms, std::function<void()> endProgram, QWidget* parent)
     : QMainWindow(parent),
       workspace_(new QMdiArea(this)),
+      openedBy_(openingRights(forms)),
       forms_(std::move(forms), *workspace_, *this),
       endProgram_(std::move(endProgram)) {
   setObjectName(QStringLiteral("frmMain"));
@@ -102,6 +111,7 @@ void frmMain::buildMenus() {
       }
       QAction* action = menu->addAction(QString::fromUtf8(item.caption));
       action->setObjectName(QLatin1String(item.name));
+      if (item.form) action->setEnabled(mayOpen(item.form));
       if (item.form)
         connect(action, &QAction::triggered, this,
                 [this, form = QString::fromUtf8(item.form)] { forms_.show(form); });
@@ -116,6 +126,16 @@ void frmMain::buildMenus() {
           [this] { BackUpToChosenFile(this); });
   connect(findChild<QAction*>(QStringLiteral("restoreMenu")), &QAction::triggered, this,
           &frmMain::onRestoreTriggered);
+  // The whole database, copied out or put back: staff's work, not a teacher's.
+  for (const char* item : {"backupMenu", "restoreMenu"})
+    findChild<QAction*>(QLatin1String(item))
+        ->setEnabled(MayOpen(OpenedBy::Staff, data::ActingUser().role));
+}
+
+// By the role of the user logged in; a form not registered keeps the strictest rule.
+bool frmMain::mayOpen(const char* form) const {
+  return MayOpen(openedBy_.value(QLatin1String(form), OpenedBy::Administrators),
+                 data::ActingUser().role);
 }
 
 void frmMain::buildStatusBar() {

@@ -3,6 +3,7 @@
 // The main window: the menus that show the task forms, the status bar, and the
 // placement kept between runs.
 
+#include <QHash>
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
@@ -20,7 +21,8 @@ class frmMain : public QMainWindow {
 
  public:
   // Restores the stored placement as the normal geometry; the window opens maximised.
-  // `forms` are the task forms its menus show. `endProgram` is what 退出系统 calls: it
+  // `forms` are the task forms its menus show; an item whose form the acting user's
+  // role may not open is disabled. `endProgram` is what 退出系统 calls: it
   // must end the program without closing any window, so that nothing is saved.
   frmMain(std::vector<TaskForm> forms, std::function<void()> endProgram, QWidget* parent = nullptr);
 
@@ -34,6 +36,7 @@ class frmMain : public QMainWindow {
 
  private:
   void buildMenus();
+  bool mayOpen(const char* form) const;
   void buildStatusBar();
   void restorePlacement();
   void showClock();
@@ -43,6 +46,7 @@ class frmMain : public QMainWindow {
   void onRestoreTriggered();
 
   QMdiArea* workspace_;
+  QHash<QString, OpenedBy> openedBy_;
   FormRegistry forms_;
   std::function<void()> endProgram_;
   QLabel* statusText_ = nullptr;

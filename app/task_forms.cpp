@@ -14,27 +14,32 @@
 #include "forms/students/frm_inquiresinfo.h"
 #include "forms/students/frm_modifysinfo.h"
 #include "forms/users/frm_adduser.h"
+#include "forms/users/frm_changelog.h"
 #include "forms/users/frm_modifyuserinfo.h"
+#include "forms/users/frm_userroles.h"
 
 namespace velmora {
 
 const std::vector<TaskForm>& TaskForms() {
   static const std::vector<TaskForm> forms = {
-      {"frmAdduser", Placement::CentredOnScreen, MakeForm<frmAdduser>},
-      {"frmModifyuserinfo", Placement::CentredOnScreen, MakeForm<frmModifyuserinfo>},
-      {"frmAddsinfo", Placement::MdiChild, MakeForm<frmAddsinfo>},
-      {"frmModifysinfo", Placement::MdiChild, MakeForm<frmModifysinfo>},
-      {"frmInquiresinfo", Placement::MdiChild, MakeForm<frmInquiresinfo>},
-      {"frmAddclassinfo", Placement::MdiChild, MakeForm<frmAddclassinfo>},
-      {"frmModifyclassinfo", Placement::OwnWindow, MakeForm<frmModifyclassinfo>},
-      {"frmAddcourseinfo", Placement::OwnWindow, MakeForm<frmAddcourseinfo>},
-      {"frmModifycourseinfo", Placement::OwnWindow, MakeForm<frmModifycourseinfo>},
-      {"frmSetcourseinfo", Placement::OwnWindow, MakeForm<frmSetcourseinfo>},
-      {"frmAddresult", Placement::MdiChild, MakeForm<frmAddresult>},
-      {"frmModifyresult", Placement::MdiChild, MakeForm<frmModifyresult>},
-      {"frmInquireresult", Placement::MdiChild, MakeForm<frmInquireresult>},
-      {"frmClassScores", Placement::MdiChild, MakeForm<frmClassScores>},
-      {"frmScoreStats", Placement::MdiChild, MakeForm<frmScoreStats>},
+      {"frmAdduser", Placement::CentredOnScreen, MakeForm<frmAdduser>, OpenedBy::Administrators},
+      {"frmModifyuserinfo", Placement::CentredOnScreen, MakeForm<frmModifyuserinfo>,
+       OpenedBy::Everyone},
+      {"frmUserRoles", Placement::MdiChild, MakeForm<frmUserRoles>, OpenedBy::Administrators},
+      {"frmChangeLog", Placement::MdiChild, MakeForm<frmChangeLog>, OpenedBy::Administrators},
+      {"frmAddsinfo", Placement::MdiChild, MakeForm<frmAddsinfo>, OpenedBy::Staff},
+      {"frmModifysinfo", Placement::MdiChild, MakeForm<frmModifysinfo>, OpenedBy::Staff},
+      {"frmInquiresinfo", Placement::MdiChild, MakeForm<frmInquiresinfo>, OpenedBy::Everyone},
+      {"frmAddclassinfo", Placement::MdiChild, MakeForm<frmAddclassinfo>, OpenedBy::Staff},
+      {"frmModifyclassinfo", Placement::OwnWindow, MakeForm<frmModifyclassinfo>, OpenedBy::Staff},
+      {"frmAddcourseinfo", Placement::OwnWindow, MakeForm<frmAddcourseinfo>, OpenedBy::Staff},
+      {"frmModifycourseinfo", Placement::OwnWindow, MakeForm<frmModifycourseinfo>, OpenedBy::Staff},
+      {"frmSetcourseinfo", Placement::OwnWindow, MakeForm<frmSetcourseinfo>, OpenedBy::Staff},
+      {"frmAddresult", Placement::MdiChild, MakeForm<frmAddresult>, OpenedBy::Everyone},
+      {"frmModifyresult", Placement::MdiChild, MakeForm<frmModifyresult>, OpenedBy::Staff},
+      {"frmInquireresult", Placement::MdiChild, MakeForm<frmInquireresult>, OpenedBy::Everyone},
+      {"frmClassScores", Placement::MdiChild, MakeForm<frmClassScores>, OpenedBy::Everyone},
+      {"frmScoreStats", Placement::MdiChild, MakeForm<frmScoreStats>, OpenedBy::Everyone},
   };
   return forms;
 }

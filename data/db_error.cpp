@@ -52,6 +52,9 @@ Category categoryOfFact(Fact fact) {
       return Category::Conflict;
     case Fact::ConnectionClosed:
       return Category::ConnectionLost;
+    case Fact::NoRight:
+    case Fact::LastAdministrator:
+      return Category::Refused;
     default:
       return Category::Usage;
   }
@@ -93,6 +96,10 @@ std::string describe(Fact fact, const std::string& detail) {
       return "transactions do not nest";
     case Fact::TransactionEnded:
       return "the transaction has ended";
+    case Fact::NoRight:
+      return "the acting user's role may not write " + detail;
+    case Fact::LastAdministrator:
+      return "the change would leave no administrator";
     case Fact::LockUnsupported:
       return "no key lock on " + detail;
   }

@@ -22,6 +22,7 @@ class DbError : public std::runtime_error {
     Constraint,      // the database refused the values
     Transaction,     // blocked by another user's lock, deadlock, serialization
     Conflict,        // the row read is no longer as it was read
+    Refused,         // the acting user's role may not make this write
     Usage,
     Other  // stays last: tests go through every category up to it
   };
@@ -43,6 +44,8 @@ class DbError : public std::runtime_error {
     NewRowUnidentified,  // the database gave no identity for the row just stored
     NestedTransaction,   // a transaction begun inside another
     TransactionEnded,    // used after Commit or Rollback
+    NoRight,             // Refused: the acting role may not write this; detail: the table
+    LastAdministrator,   // Refused: the change would leave no 管理员
     LockUnsupported,     // detail: the engine, which has no key lock; stays last (as Other)
   };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "change_log.h"
+#include "connection_transaction.h"
 #include "data_source.h"
 #include "odbc.h"
 #include "table_rows.h"
@@ -43,6 +45,14 @@ ConnectionUse useFor(std::string_view statement) {
   return select ? ConnectionUse::Reading : ConnectionUse::Any;
 }
 
+// A command's first word is INSERT, UPDATE, DELETE or a part of their list.
+const char* commandAction(std::string_view firstWord) {
+  const std::string word = upperCased(firstWord);
+  if (word.starts_with("INS")) return action::kAdd;
+  if (word.starts_with("DEL")) return action::kDelete;
+  return action::kEdit;
+}
+
 DbError scrubbed(const DbError& error, const std::string& password) {
   return error.withMessage(WithoutSecret(error.what(), password));
 }
@@ -62,6 +72,15 @@ void executeCommand(odbc::Connection& connection, const std::string& statement,
 }
 
 }  // namespace
+
+std::shared_ptr<odbc::Connection> Connect() {
+  std::string password;
+  try {
+    return connect(password);
+  } catch (const DbError& error) {
+    throw scrubbed(error, password);
+  }
+}
 
 std::unique_ptr<RecordSet> Query(const std::string& statement,
                                  const std::vector<std::string>& params, Access access) {
@@ -111,7 +130,11 @@ std::string runStatement(const std::string& statement, const std::vector<std::st
   if (words.empty()) throw DbError::usage("语句为空");
   std::string firstWord(words.front());
   if (IsCommandWord(firstWord)) {
+    // The statement stands in the log, its values not: one may be a password's hash.
+    ConnectionTransaction transaction(*connection);
     executeCommand(*connection, statement, params);
+    WriteChange(*connection, {{}, {}, commandAction(firstWord), {}, LoggedText(statement)});
+    transaction.Commit();
     return firstWord + " query successful";
   }
   return "查询到" + std::to_string(query(connection)) + " 条记录 ";

@@ -15,6 +15,10 @@
 
 namespace velmora::data {
 
+// A fresh connection with the configured setting, for work of several statements.
+// Throws DbError, whose message never names the password.
+std::shared_ptr<odbc::Connection> Connect();
+
 // Opens `statement`, trimmed of blanks, as a query on a fresh connection, with
 // `params` bound to its placeholders in order; the record set holds the
 // connection. Throws DbError, whose message never names the password.

@@ -5,6 +5,7 @@
 
 #include "date_text.h"
 #include "number_text.h"
+#include "score_marks.h"
 #include "table_descriptor.h"
 #include "text.h"
 
@@ -29,6 +30,8 @@ bool passes(const RecordRules& rules, const RecordRule& rule, std::vector<std::s
       return IsFilled(value);
     case Numeric:
       return IsNumeric(TrimBlanks(value));
+    case Score:
+      return IsScoreEntry(value);
     case Date:
       if (auto date = NormalDate(value)) {
         value = *date;

@@ -24,6 +24,7 @@ std::size_t Utf16Length(std::string_view text);
 enum class RuleTest {
   Filled,   // IsFilled: something besides blanks
   Numeric,  // IsNumeric of the value trimmed of blanks
+  Score,    // IsScoreEntry: a number as Numeric takes it, or one of the marks 缺考 缓考 免考
   Date,     // NormalDate accepts it; the value is then rewritten as yyyy-mm-dd
   Unique,   // no stored record has the same key (RecordRules::key)
 };

@@ -245,6 +245,9 @@ class Transaction {
   // a check of that key must. The rows are read-only. Throws DbError.
   std::unique_ptr<RecordSet> Query(const std::string& sql, const std::vector<std::string>& params);
 
+  // The record set whose writes this transaction holds.
+  RecordSet& Records() const { return *records_; }
+
  private:
   RecordSet* records_;
 };

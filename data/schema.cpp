@@ -42,6 +42,58 @@ const std::vector<TableDefinition>& Tables() {
   return tables;
 }
 
+const std::vector<TableDefinition>& LogTables() {
+  static const std::vector<TableDefinition> tables = {
+      {"change_Log",
+       {"change_No", "changed_At", "user_ID", "table_Name", "row_Key", "action", "old_Values",
+        "new_Values"}},
+      {"user_Role", {"user_ID", "role"}},
+  };
+  return tables;
+}
+
+namespace {
+
+// change_No comes from the database, in increasing order, on each engine its own way.
+std::string changeNumberColumn(const odbc::Connection& connection) {
+  return connection.dbmsName() == "PostgreSQL"
+             ? "change_No BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY"
+             : "change_No INTEGER PRIMARY KEY AUTOINCREMENT";
+}
+
+void createLogTables(odbc::Connection& connection) {
+  connection.execute("CREATE TABLE IF NOT EXISTS change_Log (" + changeNumberColumn(connection) +
+                     ", changed_At TEXT, user_ID TEXT, table_Name TEXT, row_Key TEXT, "
+                     "action TEXT, old_Values TEXT, new_Values TEXT)");
+  // The lockout reads a user's latest logins; undo looks for later changes of a key.
+  connection.execute("CREATE INDEX IF NOT EXISTS change_log_user ON change_Log (user_ID, action)");
+  connection.execute(
+      "CREATE INDEX IF NOT EXISTS change_log_key ON change_Log (table_Name, row_Key)");
+  connection.execute("CREATE TABLE IF NOT EXISTS user_Role (user_ID TEXT, role TEXT)");
+}
+
+bool tableAnswers(odbc::Connection& connection, const char* table) {
+  try {
+    connection.execute(std::string("select * from ") + table + " where 1 = 0");
+    return true;
+  } catch (const DbError&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+void CreateMissingLogTables(odbc::Connection& connection) {
+  bool missing = false;
+  for (const auto& table : LogTables()) missing = missing || !tableAnswers(connection, table.name);
+  if (!missing) return;
+  try {
+    createLogTables(connection);
+  } catch (const DbError&) {
+    // Not the owner: the write that needs the table reports it.
+  }
+}
+
 void CreateSchema(odbc::Connection& connection) {
   for (const auto& table : Tables()) {
     std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + table.name + " (";
@@ -52,6 +104,7 @@ void CreateSchema(odbc::Connection& connection) {
   for (const auto& index : kIndexes)
     connection.execute(std::string("CREATE INDEX IF NOT EXISTS ") + index.name + " ON " +
                        index.table + " (" + index.columns + ")");
+  createLogTables(connection);
 }
 
 namespace {
@@ -61,12 +114,11 @@ std::shared_ptr<odbc::Connection> borrow(odbc::Connection& connection) {
   return {&connection, [](odbc::Connection*) {}};
 }
 
-}  // namespace
-
-std::vector<std::string> CheckSchema(odbc::Connection& connection) {
+std::vector<std::string> checkTables(odbc::Connection& connection,
+                                     const std::vector<TableDefinition>& tables) {
   std::vector<std::string> problems;
   std::shared_ptr<odbc::Connection> borrowed = borrow(connection);
-  for (const auto& table : Tables()) {
+  for (const auto& table : tables) {
     std::string found;
     bool matches = false;
     try {
@@ -91,6 +143,16 @@ std::vector<std::string> CheckSchema(odbc::Connection& connection) {
     }
   }
   return problems;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckSchema(odbc::Connection& connection) {
+  return checkTables(connection, Tables());
+}
+
+std::vector<std::string> CheckLogTables(odbc::Connection& connection) {
+  return checkTables(connection, LogTables());
 }
 
 std::vector<std::string> CheckIntegrity(odbc::Connection& connection) {

@@ -18,15 +18,28 @@ struct TableDefinition {
 
 const std::vector<TableDefinition>& Tables();
 
-// Creates whatever table or index is missing. Every column is text, the two
-// dates of student_Info included (as yyyy-mm-dd), so every value reads back
-// byte for byte on either engine. Identifiers are unquoted, so letter case
-// does not matter. Throws DbError.
+// The two tables of who may do what and who did it: change_Log (change_No, which the
+// database assigns in increasing order, changed_At, user_ID, table_Name, row_Key,
+// action, old_Values, new_Values) and user_Role (user_ID, role). They are not among
+// the six: export, import and copy move the office's records, not its history.
+const std::vector<TableDefinition>& LogTables();
+
+// Creates change_Log and user_Role where they are missing and the role may create
+// tables, so that a database made before them gains them at the next login; where
+// the role may not (the office role on a server), the owner's init does it. Never
+// throws: a table still missing makes the first write that needs it fail.
+void CreateMissingLogTables(odbc::Connection& connection);
+
+// Creates whatever table or index is missing, the log tables included. Every column is text, the
+// two dates of student_Info included (as yyyy-mm-dd), so every value reads back byte for byte on
+// either engine. Identifiers are unquoted, so letter case does not matter. Throws DbError.
 void CreateSchema(odbc::Connection& connection);
 
 // One line per table that is missing or whose columns differ from the required
 // order; empty when all is well.
 std::vector<std::string> CheckSchema(odbc::Connection& connection);
+// The same for the two log tables.
+std::vector<std::string> CheckLogTables(odbc::Connection& connection);
 
 // On SQLite, what PRAGMA quick_check finds (damaged pages, broken indexes), a line
 // each, or the error that stopped it; empty when it answers "ok" and on engines

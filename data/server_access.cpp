@@ -119,6 +119,10 @@ bool MayCreateTables(odbc::Connection& connection) {
   return !row.empty() && row[0] == "1";
 }
 
+const char* EverydayRightsOn(const std::string& table) {
+  return table == "change_Log" ? kChangeLogRights : kEverydayTableRights;
+}
+
 EverydayGrant GrantEverydayUse(odbc::Connection& connection, const std::string& role) {
   EverydayGrant grant;
   grant.schema = currentSchema(connection);
@@ -128,19 +132,23 @@ EverydayGrant GrantEverydayUse(odbc::Connection& connection, const std::string& 
   const std::string grantee = QuotedIdentifier(role);
   const GrantLock lock(connection);
   connection.execute("GRANT USAGE ON SCHEMA " + schema + " TO " + grantee);
-  for (const auto& table : Tables()) {
+  std::vector<TableDefinition> tables = Tables();
+  tables.insert(tables.end(), LogTables().begin(), LogTables().end());
+  for (const auto& table : tables) {
     // Unquoted, as the tables were created: the server folds the name to lower case.
     const std::string qualified = schema + '.' + table.name;
-    connection.execute(std::string("GRANT ") + kEverydayTableRights + " ON " + qualified + " TO " +
-                       grantee);
+    const std::string rights = EverydayRightsOn(table.name);
+    connection.execute("GRANT " + rights + " ON " + qualified + " TO " + grantee);
     // has_table_privilege is true for any one of a list of rights: ask for each.
-    auto held = firstRow(connection,
-                         "select (has_table_privilege(?, ?, 'SELECT') and "
-                         "has_table_privilege(?, ?, 'INSERT') and "
-                         "has_table_privilege(?, ?, 'UPDATE') and "
-                         "has_table_privilege(?, ?, 'DELETE'))::int",
-                         {role, qualified, role, qualified, role, qualified, role, qualified});
-    if (held.empty() || held[0] != "1") grant.lacking.push_back(table.name);
+    std::string held = "select (true";
+    Values values;
+    for (const char* right : {"SELECT", "INSERT", "UPDATE", "DELETE"}) {
+      if (rights.find(right) == std::string::npos) continue;
+      held += std::string(" and has_table_privilege(?, ?, '") + right + "')";
+      values.insert(values.end(), {role, qualified});
+    }
+    auto row = firstRow(connection, held + ")::int", values);
+    if (row.empty() || row[0] != "1") grant.lacking.push_back(table.name);
   }
   return grant;
 }

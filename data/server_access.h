@@ -33,6 +33,12 @@ bool HoldsEveryRight(odbc::Connection& connection, const std::string& role);
 // The one set of rights of everyday use: USAGE on the schema of the connection's
 // tables, and these on each of the six tables.
 inline constexpr const char* kEverydayTableRights = "SELECT, INSERT, UPDATE, DELETE";
+// The change log only grows: everyday use reads it and adds to it.
+inline constexpr const char* kChangeLogRights = "SELECT, INSERT";
+
+// The rights of everyday use on `table`: kChangeLogRights on change_Log,
+// kEverydayTableRights on the others.
+const char* EverydayRightsOn(const std::string& table);
 
 struct EverydayGrant {
   std::string schema;
@@ -43,11 +49,11 @@ struct EverydayGrant {
   std::string schemaOwner;
 };
 
-// Grants `role` the rights of everyday use on the six tables of the connection's
-// current schema, and nothing else; granting them again changes nothing. The
-// tables must exist. Under a server-wide advisory lock: grants running at once
-// would otherwise update the same catalog rows and fail with "tuple concurrently
-// updated". Throws DbError.
+// Grants `role` the rights of everyday use on the six tables and the two log tables
+// of the connection's current schema, and nothing else; granting them again changes
+// nothing. The tables must exist. Under a server-wide advisory lock: grants running
+// at once would otherwise update the same catalog rows and fail with "tuple
+// concurrently updated". Throws DbError.
 EverydayGrant GrantEverydayUse(odbc::Connection& connection, const std::string& role);
 
 // The owner of the connection's current schema, or of the database when the role

@@ -114,7 +114,7 @@ TableDescriptor makePlans() {
           {}};
 }
 
-// Results are stored as typed; only the blank and numeric tests look past the
+// Results are stored as typed; only the blank and score tests look past the
 // blanks around a value.
 TableDescriptor makeResults() {
   return {"result_Info",
@@ -129,7 +129,7 @@ TableDescriptor makeResults() {
                {Filled, 1, "请选择学号!"},
                {Filled, 4, "请选择课程!"},
                {Filled, 5, "请输入分数!"},
-               {Numeric, 5, "分数请输入数字!"},
+               {Score, 5, "分数请输入数字!"},
                {Unique, 0, "有相同纪录，请重新输入信息!"},
            }},
           {}};

@@ -11,10 +11,12 @@
 
 #include "column_titles.h"
 #include "data/bulk_insert.h"
+#include "data/change_log.h"
 #include "data/connection_transaction.h"
 #include "data/db_error.h"
 #include "data/key_lock.h"
 #include "data/record_rules.h"
+#include "data/roles.h"
 #include "data/schema.h"
 #include "data/table_rows.h"
 #include "data/text.h"
@@ -391,6 +393,13 @@ ImportReport ImportTables(odbc::Connection& connection, const fs::path& folder, 
                              " 中没有可导入的文件（student_Info、class_Info、course_Info、"
                              "result_Info，.csv 或 .xlsx）");
   if (dryRun || !report.refused.empty()) return report;
+  // One row per file, in the transaction of its rows.
+  for (const ImportedFile& file : report.files) {
+    RequireWrite(file.table, action::kImport, file.file);
+    WriteChange(
+        connection,
+        {file.table, file.file, action::kImport, {}, std::to_string(file.accepted) + " 条记录"});
+  }
   transaction.Commit();
   report.written = true;
   std::vector<std::string> written;

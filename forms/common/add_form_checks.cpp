@@ -15,6 +15,9 @@ Check RuleCheck(data::RuleTest test, QWidget* control, const QString& message, b
     case data::RuleTest::Numeric:
       check = RequireNumber(control, message, control);
       break;
+    case data::RuleTest::Score:
+      check = RequireScore(control, message);
+      break;
     case data::RuleTest::Date:
       check = RequireDate(control, message);
       break;
@@ -38,6 +41,9 @@ std::vector<Check> AddFormChecks(QWidget* form, const data::TableDescriptor& tab
         checks.push_back(RuleCheck(rule.test, control, message, options.blanksMoveFocus));
         break;
       case data::RuleTest::Numeric:
+        checks.push_back(RuleCheck(rule.test, control, message, false));
+        break;
+      case data::RuleTest::Score:
         checks.push_back(RuleCheck(rule.test, control, message, false));
         break;
       case data::RuleTest::Date:

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "control_text.h"
+#include "data/score_marks.h"
 #include "message_box.h"
 #include "text.h"
 
@@ -29,6 +30,11 @@ Check RequireFilled(QWidget* control, const QString& message) {
 
 Check RequireNumber(QWidget* control, const QString& message, QWidget* focus) {
   return {[control] { return !IsNumeric(TrimBlanks(ControlText(control))); }, message, focus};
+}
+
+Check RequireScore(QWidget* control, const QString& message) {
+  return {[control] { return !data::IsScoreEntry(ControlText(control).toStdString()); }, message,
+          nullptr};
 }
 
 Check RequireDate(QWidget* control, const QString& message) {

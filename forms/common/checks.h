@@ -36,6 +36,10 @@ Check RequireFilled(QWidget* control, const QString& message);
 // Fails when the control's text, trimmed of blanks, is not a number.
 Check RequireNumber(QWidget* control, const QString& message, QWidget* focus);
 
+// Fails when the control's text is neither a number nor a mark (缺考, 缓考, 免考),
+// blanks around either allowed; the focus stays where it is.
+Check RequireScore(QWidget* control, const QString& message);
+
 // Fails when the control's text is not a date (NormalDate); the focus then goes
 // into the control. When it is one, the control is rewritten at once with the
 // date as yyyy-mm-dd, so the rewrite stands even when a later check fails.

@@ -28,6 +28,8 @@ QString categorySentence(Category category) {
       return QStringLiteral("数据库拒绝了这项修改。");
     case Category::Conflict:
       return QStringLiteral("该记录已被其他用户修改或删除，操作未执行。");
+    case Category::Refused:  // the fact's sentence says it all
+      return {};
     case Category::Usage:
     case Category::Other:
       break;
@@ -70,6 +72,10 @@ QString factSentence(Fact fact, const QString& detail) {
       return QStringLiteral("事务不能嵌套。");
     case Fact::TransactionEnded:
       return QStringLiteral("事务已结束。");
+    case Fact::NoRight:
+      return QStringLiteral("当前用户没有这项权限。");
+    case Fact::LastAdministrator:
+      return QStringLiteral("至少要保留一个管理员。");
     case Fact::LockUnsupported:
       return QStringLiteral("不支持在 %1 上加锁。").arg(detail);
   }

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QStandardPaths>
@@ -16,6 +15,7 @@
 #include "grid_print.h"
 #include "grid_xlsx.h"
 #include "message_box.h"
+#include "print_preview.h"
 #include "result_grid.h"
 
 namespace velmora {
@@ -127,19 +127,9 @@ void printResult(ResultGrid* grid) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(heading.caption);
   SuitPageToResult(printer, model, font);
-  QPrintPreviewDialog preview(&printer, grid);
-  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, grid, [&](QPrinter* target) {
-    // A result of thousands of rows takes seconds to lay out on its pages.
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool printed = PrintResult(*target, model, heading, font, date).has_value();
-    QGuiApplication::restoreOverrideCursor();
-    if (printed) return;
-    WarningBox(grid, target->outputFileName().isEmpty()
-                         ? QStringLiteral("未能开始打印。")
-                         : QStringLiteral("未能打印到 %1：无法写入该文件。")
-                               .arg(QDir::toNativeSeparators(target->outputFileName())));
+  ShowPrintPreview(grid, printer, [&](QPrinter& target) {
+    return PrintResult(target, model, heading, font, date).has_value();
   });
-  preview.exec();
 }
 
 void addAction(ResultGrid* grid, const char* name, const QString& caption,

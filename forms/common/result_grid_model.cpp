@@ -119,7 +119,7 @@ std::string_view ResultGridModel::storedCell(int resultRow, int column) const {
 }
 
 QString ResultGridModel::cellText(int row, int column) const {
-  const std::string_view cell = storedCell(order_.empty() ? row : order_[row], column);
+  const std::string_view cell = storedCell(resultRowShownAt(row), column);
   return QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
 }
 
@@ -177,7 +177,7 @@ void ResultGridModel::sort(int column, Qt::SortOrder order) {
       continue;
     }
     const int shown = index.row() - 1;
-    const int stored = order_.empty() ? shown : order_[shown];
+    const int stored = resultRowShownAt(shown);
     after.append(this->index(1 + shownRowOf[stored], index.column()));
   }
   order_ = std::move(sorted);

@@ -67,6 +67,8 @@ class ResultGridModel : public QAbstractTableModel {
   Kind kind(int column) const { return columns_[column].kind; }
   // The text of a cell of result row `row` (0 = the first row as shown).
   QString cellText(int row, int column) const;
+  // The position in the result of the row shown at `row` (0 = the first row as shown).
+  int resultRowShownAt(int row) const { return order_.empty() ? row : order_[row]; }
 
   // Puts the result rows in the order of `column` (the titles stay first); rows that
   // sort alike keep their order of the result. A column outside the model restores

@@ -4,10 +4,12 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "data/score_marks.h"
 #include "forms/common/busy_cursor.h"
 #include "forms/common/checks.h"
 #include "forms/common/class_cascade.h"
@@ -38,9 +40,17 @@ QStringList examNumbers(const QStringList& stored) {
   return numbers + others;
 }
 
+// A mark is no score and so never out of range.
 bool outOfRange(const std::string& score) {
+  if (data::IsScoreMark(score)) return false;
   const double value = QString::fromStdString(score).toDouble();
   return value < 0 || value > 100;
+}
+
+QString sheetTitle(const SheetKey& key) {
+  return QStringLiteral("%1 %2 班 %3")
+      .arg(QString::fromStdString(key.exam), QString::fromStdString(key.classNo),
+           QString::fromStdString(key.course));
 }
 
 }  // namespace
@@ -58,6 +68,8 @@ frmClassScores::frmClassScores(QWidget* parent) : QWidget(parent) {
   Label3 = NewLabel(QStringLiteral("Label3"), QStringLiteral("课程名称："), this);
   comboCourse = NewTypedComboBox(QStringLiteral("comboCourse"), this);
   cmdLoad = NewPushButton(QStringLiteral("cmdLoad"), QStringLiteral("读取名单"), this);
+  lblSheet = new QLabel(this);
+  lblSheet->setObjectName(QStringLiteral("lblSheet"));
   model = new ScoreSheetModel(this);
   gridScores = new ScoreSheetView(model, this);
   gridScores->setObjectName(QStringLiteral("gridScores"));
@@ -74,11 +86,15 @@ frmClassScores::frmClassScores(QWidget* parent) : QWidget(parent) {
   fields->addWidget(cmdLoad, 0, 6);
   auto* column = new QVBoxLayout(this);
   column->addLayout(fields);
+  column->addWidget(lblSheet);
   column->addWidget(gridScores, 1);
   column->addWidget(lblSummary);
   column->addLayout(CentredButtonRow({cmdSave, cmdExit}));
 
   connect(comboClassNo, &QComboBox::activated, this, &frmClassScores::onComboClassNoActivated);
+  // A class number typed as it stands in the list counts as picked once the box is left.
+  connect(comboClassNo->lineEdit(), &QLineEdit::editingFinished, this,
+          &frmClassScores::onComboClassNoLeft);
   connect(cmdLoad, &QPushButton::clicked, this, &frmClassScores::onCmdLoadClicked);
   connect(cmdSave, &QPushButton::clicked, this, &frmClassScores::onCmdSaveClicked);
   connect(cmdExit, &QPushButton::clicked, this, &frmClassScores::onCmdExitClicked);
@@ -92,10 +108,20 @@ frmClassScores::frmClassScores(QWidget* parent) : QWidget(parent) {
 }
 
 void frmClassScores::onComboClassNoActivated(int index) {
-  const auto courses = PlanCourses(this, comboClassNo->itemText(index).toStdString());
+  listCourses(comboClassNo->itemText(index));
+}
+
+void frmClassScores::onComboClassNoLeft() {
+  const QString typed = comboClassNo->currentText();
+  if (typed != coursesListed && comboClassNo->findText(typed) >= 0) listCourses(typed);
+}
+
+void frmClassScores::listCourses(const QString& classNo) {
+  const auto courses = PlanCourses(this, classNo.toStdString());
   if (!courses) return;
   ClearList(comboCourse);
   AppendItems(comboCourse, *courses);
+  coursesListed = classNo;
 }
 
 void frmClassScores::onCmdLoadClicked() {
@@ -104,9 +130,12 @@ void frmClassScores::onCmdLoadClicked() {
                         RequireFilled(comboCourse, QStringLiteral("请选择课程！"))}) ||
       !changesMayGo())
     return;
+  if (read(boxesKey())) gridScores->setFocus();
+}
+
+SheetKey frmClassScores::boxesKey() const {
   const auto trimmed = [](QComboBox* box) { return TrimBlanks(box->currentText()).toStdString(); };
-  if (read({trimmed(comboExamNo), trimmed(comboClassNo), trimmed(comboCourse)}))
-    gridScores->setFocus();
+  return {trimmed(comboExamNo), trimmed(comboClassNo), trimmed(comboCourse)};
 }
 
 bool frmClassScores::read(const SheetKey& key) {
@@ -121,6 +150,7 @@ bool frmClassScores::read(const SheetKey& key) {
   model->setRows(std::move(rows));
   gridScores->fitColumns();
   shown = key;
+  lblSheet->setText(sheetTitle(key));
   showSummary();
   gridScores->goToScore(0);
   return true;
@@ -156,8 +186,8 @@ std::optional<std::vector<ScoreWrite>> frmClassScores::checkedWrites() {
           QStringLiteral("学号 %1 的成绩不能清空，删除成绩请用“修改成绩信息”。").arg(student));
       return std::nullopt;
     }
-    // The add form's numeric test, which takes the score trimmed of blanks.
-    if (!IsNumeric(score)) {
+    // The add form's test, which takes the score trimmed of blanks.
+    if (!data::IsScoreEntry(score.toStdString())) {
       showCell(row);
       WarningBox(this, QStringLiteral("学号 %1 的成绩请输入数字！").arg(student));
       return std::nullopt;
@@ -173,19 +203,18 @@ void frmClassScores::onCmdSaveClicked() {
     InformationBox(this, QStringLiteral("没有需要保存的成绩。"), kCaption);
     return;
   }
+  // The entries belong to the sheet read, not to what the boxes show now.
+  if (boxesKey() != *shown) {
+    WarningBox(this, QStringLiteral("考试、班级或课程已改变，请重新读取名单。"));
+    return;
+  }
   const auto writes = checkedWrites();
   if (!writes) return;
   if (writes->empty()) {
     InformationBox(this, QStringLiteral("没有需要保存的成绩。"), kCaption);
     return;
   }
-  const auto outside = std::count_if(writes->begin(), writes->end(), [](const ScoreWrite& write) {
-    return outOfRange(write.score);
-  });
-  if (outside > 0 &&
-      !ConfirmBox(this, QStringLiteral("有 %1 个成绩不在 0～100 之间，确定保存吗？").arg(outside),
-                  kCaption))
-    return;
+  if (!outsideRangeConfirmed(*writes)) return;
 
   const SheetKey key = *shown;
   SaveOutcome outcome;
@@ -225,6 +254,21 @@ void frmClassScores::onCmdSaveClicked() {
   gridScores->goToScore(current);
 }
 
+bool frmClassScores::outsideRangeConfirmed(const std::vector<ScoreWrite>& writes) {
+  const auto outside = [](const ScoreWrite& write) { return outOfRange(write.score); };
+  const auto first = std::find_if(writes.begin(), writes.end(), outside);
+  if (first == writes.end()) return true;
+  const int row = static_cast<int>(first->row);
+  showCell(row);
+  return ConfirmBoxCancelDefault(
+      this,
+      QStringLiteral("学号 %1 的成绩 %2 不在 0～100 之间（共 %3 个），确定保存吗？")
+          .arg(QString::fromStdString(model->sheetRows()[row].studentId),
+               QString::fromStdString(first->score))
+          .arg(std::count_if(first, writes.end(), outside)),
+      kCaption);
+}
+
 void frmClassScores::showCell(int row) {
   gridScores->goToScore(row);
   gridScores->setFocus();
@@ -232,7 +276,7 @@ void frmClassScores::showCell(int row) {
 
 bool frmClassScores::changesMayGo() {
   return !model->hasChanges() ||
-         ConfirmBox(this, QStringLiteral("有未保存的成绩，确定放弃吗？"), kCaption);
+         ConfirmBoxCancelDefault(this, QStringLiteral("有未保存的成绩，确定放弃吗？"), kCaption);
 }
 
 void frmClassScores::onCmdExitClicked() { close(); }

@@ -32,6 +32,9 @@ class frmClassScores : public QWidget {
 
  private:
   void onComboClassNoActivated(int index);
+  void onComboClassNoLeft();
+  // Fills the course list with the plan of the class's grade.
+  void listCourses(const QString& classNo);
   void onCmdLoadClicked();
   void onCmdSaveClicked();
   void onCmdExitClicked();
@@ -40,6 +43,11 @@ class frmClassScores : public QWidget {
   bool changesMayGo();
   // Reads the sheet of `key` afresh; false after showing why it could not.
   bool read(const SheetKey& key);
+  // The exam, class and course the boxes show, trimmed.
+  SheetKey boxesKey() const;
+  // True when no write is outside 0 to 100, or the user stores them anyway; the
+  // first outside is made current for the question.
+  bool outsideRangeConfirmed(const std::vector<ScoreWrite>& writes);
   void showSummary();
   // Makes the 成绩 cell of `row` current, with the focus in the grid.
   void showCell(int row);
@@ -54,12 +62,16 @@ class frmClassScores : public QWidget {
   QComboBox* comboClassNo;
   QComboBox* comboCourse;
   QPushButton* cmdLoad;
+  // Names the exam, class and course of the sheet on show.
+  QLabel* lblSheet;
   ScoreSheetView* gridScores;
   QLabel* lblSummary;
   QPushButton* cmdSave;
   QPushButton* cmdExit;
 
   ScoreSheetModel* model;
+  // The class whose plan the course list holds.
+  QString coursesListed;
   // The sheet on show; none before the first 读取名单.
   std::optional<SheetKey> shown;
 };

@@ -1,11 +1,9 @@
 #include "frm_scorestats.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -18,6 +16,7 @@
 #include "forms/common/db_error_box.h"
 #include "forms/common/fixed_lists.h"
 #include "forms/common/message_box.h"
+#include "forms/common/print_preview.h"
 #include "forms/common/result_grid.h"
 #include "forms/common/text.h"
 #include "report_cards.h"
@@ -301,15 +300,9 @@ void frmScoreStats::onReportCardsClicked() {
   printer.setDocName(QStringLiteral("%1 %2班成绩单").arg(exam, classText));
   printer.setPageMargins(QMarginsF(kCardMarginMm, kCardMarginMm, kCardMarginMm, kCardMarginMm),
                          QPageLayout::Millimeter);
-  QPrintPreviewDialog preview(&printer, this);
-  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* target) {
-    if (PrintReportCards(*target, result->table, exam, classText, cardFont)) return;
-    WarningBox(this, target->outputFileName().isEmpty()
-                         ? QStringLiteral("未能开始打印。")
-                         : QStringLiteral("未能打印到 %1：无法写入该文件。")
-                               .arg(QDir::toNativeSeparators(target->outputFileName())));
+  ShowPrintPreview(this, printer, [&](QPrinter& target) {
+    return PrintReportCards(target, result->table, exam, classText, cardFont).has_value();
   });
-  preview.exec();
 }
 
 void frmScoreStats::onExitClicked() { close(); }

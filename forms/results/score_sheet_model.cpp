@@ -4,12 +4,30 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "forms/common/text.h"
+
 namespace velmora {
 
 namespace {
 
 const QColor kChangedColour(255, 240, 170);
 const QColor kConflictColour(255, 200, 200);
+
+// Cells as a spreadsheet copies them: a line per row, LF or CRLF, the last line
+// break ending the last row; cells separated by tabs.
+QList<QStringList> cellLines(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+  QList<QStringList> lines;
+  for (const QString& line : text.split(QLatin1Char('\n'))) lines.append(line.split('\t'));
+  return lines;
+}
+
+bool allDigits(const QString& text) {
+  return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+  });
+}
 
 }  // namespace
 
@@ -87,12 +105,39 @@ void ScoreSheetModel::enter(int row, const QString& text) {
   emit dataChanged(changedCell, changedCell);
 }
 
-void ScoreSheetModel::paste(int row, const QStringList& lines) {
-  for (const QString& line : lines) {
-    if (row >= rowCount()) break;
-    if (editable(row)) enter(row, line);
-    ++row;
+QString ScoreSheetModel::paste(int row, const QString& text) {
+  const QList<QStringList> lines = cellLines(text);
+  qsizetype columns = 0;
+  for (const QStringList& line : lines) columns = std::max(columns, line.size());
+  if (columns < 2) {
+    const int below = rowCount() - row;
+    if (lines.size() > below)
+      return QStringLiteral("粘贴了 %1 行，但从当前学生往下只有 %2 个学生，没有粘贴。")
+          .arg(lines.size())
+          .arg(below);
+    for (const QStringList& line : lines) {
+      if (editable(row)) enter(row, line.front());
+      ++row;
+    }
+    return {};
   }
+  // Every student number to its first row, which takes a number held twice.
+  std::unordered_map<QString, int> rowOf;
+  for (int r = rowCount() - 1; r >= 0; --r) rowOf[QString::fromStdString(rows_[r].studentId)] = r;
+  std::vector<std::pair<int, QString>> entries;
+  for (const QStringList& line : lines) {
+    if (std::all_of(line.begin(), line.end(),
+                    [](const QString& cell) { return TrimBlanks(cell).isEmpty(); }))
+      continue;
+    const QString number = TrimBlanks(line.front());
+    if (!allDigits(number)) return QStringLiteral("请只复制成绩一列，或学号和成绩两列。");
+    const auto found = rowOf.find(number);
+    if (found == rowOf.end()) return QStringLiteral("学号 %1 不在这个班，没有粘贴。").arg(number);
+    entries.emplace_back(found->second, line.value(columns - 1));
+  }
+  for (const auto& [target, score] : entries)
+    if (editable(target)) enter(target, score);
+  return {};
 }
 
 int ScoreSheetModel::rowCount(const QModelIndex& parent) const {

@@ -44,9 +44,15 @@ class ScoreSheetModel : public QAbstractTableModel {
   int studentsScored() const;
   int studentsWithDuplicates() const;
 
-  // Puts `lines` into the 成绩 cells from `row` down, one each, never past the
-  // last student; the cell of a duplicate keeps its text and its line is spent.
-  void paste(int row, const QStringList& lines);
+  // Pastes `text` as a spreadsheet copies cells (lines of tab-separated cells) and
+  // gives the refusal, or an empty text once pasted. One column goes into the 成绩
+  // cells from `row` down, one line each, and only when the sheet has that many
+  // students from `row` on. A block of two or more columns whose first holds
+  // student numbers (digits only) goes to the students by number, wherever `row`
+  // is, the last column taken as the score; a number not on the sheet refuses the
+  // block, and so does any other block of several columns. A refused paste changes
+  // nothing; the cell of a duplicate keeps its text (and, in a column, its line).
+  QString paste(int row, const QString& text);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 
+#include "forms/common/message_box.h"
 #include "score_sheet_model.h"
 
 namespace velmora {
@@ -33,16 +34,6 @@ class ScoreDelegate : public QStyledItemDelegate {
     return QStyledItemDelegate::eventFilter(object, event);
   }
 };
-
-// A column as a spreadsheet copies it: one value a line, LF or CRLF, the last
-// line break ending the last value; of a row of several cells, the first.
-QStringList columnLines(QString text) {
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
-  QStringList lines = text.split(QLatin1Char('\n'));
-  for (QString& line : lines) line = line.section(QLatin1Char('\t'), 0, 0);
-  return lines;
-}
 
 }  // namespace
 
@@ -87,13 +78,18 @@ void ScoreSheetView::nextStudent() {
 void ScoreSheetView::pasteColumn() {
   const QString text = QApplication::clipboard()->text();
   if (!currentIndex().isValid() || text.isEmpty()) return;
-  model_->paste(currentIndex().row(), columnLines(text));
+  if (const QString refusal = model_->paste(currentIndex().row(), text); !refusal.isEmpty())
+    WarningBox(this, refusal);
 }
 
 void ScoreSheetView::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Paste)) {
     pasteColumn();
     return;
+  }
+  if (event->modifiers() & Qt::ControlModifier) {
+    if (event->key() == Qt::Key_Home) return goToScore(0);
+    if (event->key() == Qt::Key_End) return goToScore(model_->rowCount() - 1);
   }
   switch (event->key()) {
     case Qt::Key_Return:

@@ -9,7 +9,8 @@ class ScoreSheetModel;
 // The grid of the score sheet, for entering a column of scores from the keyboard:
 // typing replaces a cell's text; Enter and Down (while typing too) go to the next
 // student's cell; Ctrl+V pastes a column copied from a spreadsheet from the
-// current cell down; Delete empties the cell.
+// current cell down (or a block of 学号 and 成绩 by number); Delete empties the
+// cell; Ctrl+Home and Ctrl+End go to the first and the last student's score.
 class ScoreSheetView : public QTableView {
   Q_OBJECT
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -122,6 +123,43 @@ TEST_F(AdminTest, InitRefusesAnEmptyFirstPassword) {
   EXPECT_TRUE(data::VerifyPassword(users[0][1].value_or(""), "secret"));
 }
 
+std::string toolUser() {
+  const passwd* entry = getpwuid(geteuid());
+  return std::string("velmora-admin:") + (entry ? entry->pw_name : "");
+}
+
+// What the tool writes is logged under its own name: init's first user without the
+// password's hash, a command of sql with its statement but not its values, in the
+// transaction of the write. A query and a statement that fails leave no row.
+TEST_F(AdminTest, WritesAreLoggedUnderTheToolsName) {
+  db.connectAsOwner();
+  ASSERT_EQ(runAdmin({"init"}, "admin\nsecret\n").exitCode, 0);
+  ASSERT_EQ(
+      runAdmin(
+          {"sql", "insert into class_Info values (?, ?, ?, ?)", "101", "初中一年级", "王", "A"}, "")
+          .exitCode,
+      0);
+  ASSERT_EQ(runAdmin({"sql", "select * from class_Info"}, "").exitCode, 0);
+  ASSERT_EQ(runAdmin({"sql", "update nosuch set a = 1"}, "").exitCode, 1);
+  db.refuse("DELETE", "class_Info", "true", "delete refused");
+  ASSERT_EQ(runAdmin({"sql", "delete from class_Info"}, "").exitCode, 1);
+
+  const auto rows = db.rows(
+      "select user_ID, table_Name, row_Key, action, old_Values, new_Values from change_Log "
+      "order by change_No");
+  const std::string user = toolUser();
+  EXPECT_EQ(rows,
+            (std::vector<Row>{
+                {user, "user_Info", "admin", "添加", "", "user_ID: admin\nuser_PWD: (已修改)"},
+                {user, "", "", "添加", "", "insert into class_Info values (?, ?, ?, ?)"},
+            }));
+  EXPECT_EQ(db.rows("select count(*) from class_Info"), (std::vector<Row>{{"1"}}));
+}
+
+// The rights grant gives: four on each of the six tables and on user_Role, reading
+// and adding on change_Log.
+constexpr std::size_t kEverydayRights = 4 * 7 + 2;
+
 // A role name that would end the statement, quoted as a name and nothing more.
 constexpr char kOddRole[] = "Clerk \"x\"; DROP TABLE class_Info; --";
 
@@ -175,12 +213,17 @@ TEST_F(AdminTest, GrantGivesAnOfficeRoleReadingAndWritingAndNothingElse) {
 
   db.connectAsOwner();
   std::vector<std::string> expected;
-  for (const auto& table : data::Tables()) {
+  std::vector<data::TableDefinition> tables = data::Tables();
+  tables.insert(tables.end(), data::LogTables().begin(), data::LogTables().end());
+  for (const auto& table : tables) {
     std::string name = table.name;  // as the server folded it
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    // The log only grows: it is read and added to, never changed.
+    const bool log = name == "change_log";
     for (const char* right : {"DELETE", "INSERT", "SELECT", "UPDATE"})
-      expected.push_back(name + ":" + right);
+      if (!log || right == std::string("INSERT") || right == std::string("SELECT"))
+        expected.push_back(name + ":" + right);
   }
   std::sort(expected.begin(), expected.end());
   Outcome first = runAdmin({"grant", kOddRole}, "");
@@ -188,6 +231,7 @@ TEST_F(AdminTest, GrantGivesAnOfficeRoleReadingAndWritingAndNothingElse) {
   EXPECT_NE(first.out.find(std::string("已授予角色 ") + kOddRole), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("result_Info 的 SELECT, INSERT, UPDATE, DELETE"), std::string::npos)
       << first.out;
+  EXPECT_NE(first.out.find("change_Log 的 SELECT, INSERT\n"), std::string::npos) << first.out;
   EXPECT_EQ(tableRights(db, kOddRole), expected);
   Outcome again = runAdmin({"grant", kOddRole}, "");
   EXPECT_EQ(again.exitCode, 0) << again.err;
@@ -241,7 +285,7 @@ TEST_F(AdminTest, GrantRefusesANameTheServerWouldNotKeepWhole) {
   ServerRole longest(db, chinese21);
   Outcome granted = runAdmin({"grant", chinese21}, "");
   EXPECT_EQ(granted.exitCode, 0) << granted.err;
-  EXPECT_EQ(tableRights(db, chinese21).size(), 4 * data::Tables().size());
+  EXPECT_EQ(tableRights(db, chinese21).size(), kEverydayRights);
 }
 
 // A superuser, or the role that owns the tables, has every right already: a grant
@@ -290,7 +334,7 @@ TEST_F(AdminTest, GrantsRunAtOnceAllSucceed) {
     for (std::size_t i = 0; i < runs.size(); ++i) {
       const Outcome outcome = runs[i].get();
       EXPECT_EQ(outcome.exitCode, 0) << "round " << round << ": " << outcome.err;
-      EXPECT_EQ(tableRights(db, roles[i]->name).size(), 4 * data::Tables().size());
+      EXPECT_EQ(tableRights(db, roles[i]->name).size(), kEverydayRights);
     }
   }
 }

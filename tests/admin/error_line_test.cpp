@@ -21,7 +21,8 @@ TEST(ErrorLineTest, EveryFactHasALineOfItsOwnWording) {
     const std::string line = ErrorLine(error);
     EXPECT_EQ(line.find('\n'), std::string::npos) << line;
     const bool metByAdministrators =
-        error.fact() == Fact::RowChanged || error.fact() == Fact::ConnectionClosed;
+        error.fact() == Fact::RowChanged || error.fact() == Fact::ConnectionClosed ||
+        error.fact() == Fact::NoRight || error.fact() == Fact::LastAdministrator;
     // Misuses of the record set are faults of the tool: named so, with the description.
     EXPECT_EQ(line.starts_with("内部错误："), !metByAdministrators) << line;
     EXPECT_EQ(line.find(error.what()) != std::string::npos, !metByAdministrators) << line;

@@ -121,7 +121,8 @@ TEST_F(ImportTest, AfterACleanDryRunStoresTheRowsAsTheFormsWould) {
             ",,,,,,,,\n");
   // Columns in another order; student_Name, which the form does not check, left out.
   write("result_Info.csv",
-        "result,course_Name,class_No,student_ID,exam_No\n 95 ,语文,101,2001, 2000期中\n");
+        "result,course_Name,class_No,student_ID,exam_No\n 95 ,语文,101,2001, 2000期中\n"
+        "免考 ,数学,101,2002,2000期中\n");
   write("user_Info.csv", "user_ID,user_PWD\nx,y\n");
   const auto before = everyTable();
 
@@ -141,12 +142,19 @@ TEST_F(ImportTest, AfterACleanDryRunStoresTheRowsAsTheFormsWould) {
                 {"2001", "李雷", "男", "2009-03-04", "101", "139", "2021-09-01", "北京, 海淀", ""},
                 {"2002", "韩梅梅", "女", "2009-01-01", "101", "1", "2021-09-01", "说 \"你好\"",
                  "备注"}}));
-  EXPECT_EQ(db.rows("select * from result_Info"),
-            (std::vector<Row>{{" 2000期中", "2001", "", "101", "语文", " 95 "}}));
+  EXPECT_EQ(db.rows("select * from result_Info order by student_ID"),
+            (std::vector<Row>{{" 2000期中", "2001", "", "101", "语文", " 95 "},
+                              {"2000期中", "2002", "", "101", "数学", "免考 "}}));
   EXPECT_TRUE(db.rows("select * from user_Info").empty());
 
+  // One row of the log per file, with its count, in the transaction of its rows.
+  EXPECT_EQ(db.rows("select table_Name, row_Key, action, new_Values from change_Log order by "
+                    "change_No"),
+            (std::vector<Row>{{"student_Info", "STUDENT_INFO.csv", "导入", "2 条记录"},
+                              {"result_Info", "result_Info.csv", "导入", "1 条记录"}}));
+
   // The same files again: every row is now already stored.
-  EXPECT_EQ(import(true).refused.size(), 3u);
+  EXPECT_EQ(import(true).refused.size(), 4u);
 }
 
 TEST_F(ImportTest, ARowTheDatabaseRefusesLeavesNothingBehind) {

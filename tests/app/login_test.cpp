@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -17,6 +19,7 @@
 #include "app/frm_login.h"
 #include "data/fault_injection.h"
 #include "data/password_hash.h"
+#include "data/roles.h"
 #include "data/text.h"
 #include "tests/support/gb18030_locale.h"
 #include "tests/support/gui.h"
@@ -97,6 +100,25 @@ void whenLoginShown(std::function<void(frmLogin&)> steps) {
   });
 }
 
+const QString kLockedOut = QStringLiteral("用户 admin 登录失败次数过多，请 15 分钟后再试。");
+
+// The log's local time `minutes` ago, as the program writes it.
+std::string minutesAgo(int minutes) {
+  const std::time_t then = std::time(nullptr) - minutes * 60;
+  std::tm local{};
+  localtime_r(&then, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+std::vector<std::string> loginRows(const test::TestDatabase& db) {
+  std::vector<std::string> actions;
+  for (const auto& row : db.rows("select user_ID, action from change_Log order by change_No"))
+    actions.push_back(row.at(0).value_or("") + ":" + row.at(1).value_or(""));
+  return actions;
+}
+
 bool anyWindowShown() {
   const QWidgetList windows = QApplication::topLevelWidgets();
   return std::any_of(windows.begin(), windows.end(),
@@ -107,6 +129,7 @@ bool anyWindowShown() {
 }  // namespace velmora
 
 Q_DECLARE_METATYPE(velmora::PressCase)
+Q_DECLARE_METATYPE(std::vector<QStringList>)
 
 namespace velmora {
 
@@ -127,6 +150,11 @@ class LoginTest : public QObject {
   void programEndsWithoutLogin_data();
   void programEndsWithoutLogin();
   void loginOpensMainWindow();
+  void lockoutAcrossStarts_data();
+  void lockoutAcrossStarts();
+  void lockoutLastsAQuarterHour_data();
+  void lockoutLastsAQuarterHour();
+  void roleHoldsAfterLogin();
 
  private:
   // The main window's placement store, away from the user's own.
@@ -497,6 +525,109 @@ void LoginTest::loginOpensMainWindow() {
   QVERIFY(std::none_of(windows.begin(), windows.end(), [](const QWidget* window) {
     return qobject_cast<const frmLogin*>(window);
   }));
+}
+
+// Each start is a dialog of its own, as a new run of the program shows: only what
+// the database holds goes from one to the next. Every start but the last presses
+// with its passwords; the last start's one press gives `last`.
+void LoginTest::lockoutAcrossStarts_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<std::vector<QStringList>>("starts");
+  QTest::addColumn<QString>("last");
+  QTest::addColumn<int>("failuresLogged");
+  const QString w = QStringLiteral("wrong");
+  const QString ok = QStringLiteral("secret");
+  QTest::newRow("five-failures-over-two-starts")
+      << "admin" << std::vector<QStringList>{{w, w, w}, {w, w}, {ok}} << kLockedOut << 5;
+  QTest::newRow("refused-whatever-the-password")
+      << "admin" << std::vector<QStringList>{{w, w, w}, {w, w}, {w}} << kLockedOut << 5;
+  QTest::newRow("four-failures-still-let-in")
+      << "admin" << std::vector<QStringList>{{w, w, w}, {w}, {ok}} << QString() << 4;
+  QTest::newRow("a-success-clears-the-count")
+      << "admin" << std::vector<QStringList>{{w, w, w}, {w, ok}, {w, w, w}, {w}, {ok}} << QString()
+      << 8;
+  QTest::newRow("unknown-name-keeps-its-message")
+      << "nobody" << std::vector<QStringList>{{w, w, w}, {w, w, w}, {ok}} << kUnknownName << 0;
+}
+
+void LoginTest::lockoutAcrossStarts() {
+  QFETCH(QString, name);
+  QFETCH(std::vector<QStringList>, starts);
+  QFETCH(QString, last);
+  QFETCH(int, failuresLogged);
+  test::TestDatabase db;
+  addUser(db, QStringLiteral("admin"), QStringLiteral("secret"), Hashed);
+
+  for (std::size_t start = 0; start < starts.size(); ++start) {
+    test::MessageBoxRecorder recorder;
+    frmLogin dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    for (const QString& password : starts[start]) login(dialog, name, password);
+    if (start + 1 < starts.size()) continue;
+    QCOMPARE(recorder.texts(), last.isEmpty() ? QStringList() : QStringList{last});
+    QCOMPARE(dialog.loginOK(), last.isEmpty());
+    QCOMPARE(dialog.attemptCount(), 1);
+    if (last == kLockedOut) QVERIFY(control<QLineEdit>(dialog, "txtPassword")->text().isEmpty());
+  }
+  const std::vector<std::string> rows = loginRows(db);
+  QCOMPARE(std::count(rows.begin(), rows.end(), "admin:登录失败"), failuresLogged);
+  // A refused press is no failure of its own: the quarter hour runs from the last one.
+  if (last == kLockedOut) QCOMPARE(rows.size(), std::size_t(failuresLogged));
+  if (last.isEmpty()) QCOMPARE(rows.back(), std::string("admin:登录"));
+  if (name == QStringLiteral("nobody")) QVERIFY(rows.empty());
+}
+
+// Five failures stored earlier, the oldest and the newest this many minutes ago.
+void LoginTest::lockoutLastsAQuarterHour_data() {
+  QTest::addColumn<int>("oldest");
+  QTest::addColumn<int>("newest");
+  QTest::addColumn<bool>("lockedOut");
+  QTest::newRow("last-failure-14-minutes-ago") << 20 << 14 << true;
+  QTest::newRow("last-failure-16-minutes-ago") << 20 << 16 << false;
+  QTest::newRow("five-failures-over-16-minutes") << 17 << 1 << false;
+  QTest::newRow("five-failures-over-14-minutes") << 15 << 1 << true;
+}
+
+void LoginTest::lockoutLastsAQuarterHour() {
+  QFETCH(int, oldest);
+  QFETCH(int, newest);
+  QFETCH(bool, lockedOut);
+  test::TestDatabase db;
+  addUser(db, QStringLiteral("admin"), QStringLiteral("secret"), Hashed);
+  for (int i = 0; i < 5; ++i)
+    db.execute(
+        "insert into change_Log (changed_At, user_ID, table_Name, row_Key, action, old_Values, "
+        "new_Values) values (?, 'admin', 'user_Info', 'admin', '登录失败', '', '')",
+        {minutesAgo(i == 4 ? newest : oldest)});
+
+  test::MessageBoxRecorder recorder;
+  frmLogin dialog;
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowActive(&dialog));
+  login(dialog, QStringLiteral("admin"), QStringLiteral("secret"));
+  QCOMPARE(recorder.texts(), lockedOut ? QStringList{kLockedOut} : QStringList());
+  QCOMPARE(dialog.loginOK(), !lockedOut);
+}
+
+// The role stored for the user is the one the program then acts with; a user
+// without a row is an administrator.
+void LoginTest::roleHoldsAfterLogin() {
+  test::TestDatabase db;
+  addUser(db, QStringLiteral("admin"), QStringLiteral("secret"), Hashed);
+  addUser(db, QStringLiteral("teacher"), QStringLiteral("secret"), Hashed);
+  db.execute("insert into user_Role values ('teacher', '教师')");
+  for (const auto& [name, role] :
+       {std::pair{"admin", data::Role::Administrator}, std::pair{"teacher", data::Role::Teacher}}) {
+    frmLogin dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    login(dialog, QString::fromUtf8(name), QStringLiteral("secret"));
+    QVERIFY(dialog.loginOK());
+    QCOMPARE(data::ActingUser().user, std::string(name));
+    QVERIFY(data::ActingUser().role == role);
+  }
+  data::SetActingUser({});
 }
 
 }  // namespace velmora

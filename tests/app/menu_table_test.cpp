@@ -14,9 +14,11 @@
 #include <QScreen>
 #include <QtTest>
 #include <algorithm>
+#include <cstring>
 
 #include "app/frm_main.h"
 #include "app/task_forms.h"
+#include "data/roles.h"
 #include "tests/forms/form_driver.h"
 #include "tests/forms/school_rows.h"
 #include "tests/support/gui.h"
@@ -32,46 +34,52 @@ struct MenuRow {
   const char* form = nullptr;  // nullptr: the item shows no form
   Placement placement = Placement::MdiChild;
   const char* formCaption = nullptr;
+  // Who finds the item enabled: A 管理员, R 教务员, T 教师.
+  const char* enabledFor = "ART";
 };
 
 // From left to right and from the top.
 const MenuRow kMenus[] = {
     {"sysMenu", "系统", "adduserMenu", "添加用户", "frmAdduser", Placement::CentredOnScreen,
-     "添加用户"},
+     "添加用户", "A"},
     {"sysMenu", "系统", "modifypwdMenu", "修改密码", "frmModifyuserinfo",
-     Placement::CentredOnScreen, "修改密码"},
+     Placement::CentredOnScreen, "修改密码", "ART"},
+    {"sysMenu", "系统", "userRolesMenu", "用户权限", "frmUserRoles", Placement::MdiChild,
+     "用户权限", "A"},
+    {"sysMenu", "系统", "changeLogMenu", "修改记录", "frmChangeLog", Placement::MdiChild,
+     "修改记录", "A"},
     {"sysMenu", "系统", "", ""},
-    {"sysMenu", "系统", "backupMenu", "备份数据库…"},
-    {"sysMenu", "系统", "restoreMenu", "恢复数据库…"},
+    {"sysMenu", "系统", "backupMenu", "备份数据库…", nullptr, Placement::MdiChild, nullptr, "AR"},
+    {"sysMenu", "系统", "restoreMenu", "恢复数据库…", nullptr, Placement::MdiChild, nullptr, "AR"},
     {"sysMenu", "系统", "", ""},
     {"sysMenu", "系统", "exitMenu", "退出系统"},
     {"sinfoMenu", "学籍管理", "addsinfoMenu", "添加学籍信息", "frmAddsinfo", Placement::MdiChild,
-     "添加学籍信息"},
+     "添加学籍信息", "AR"},
     {"sinfoMenu", "学籍管理", "modifysinfo_Menu", "修改学籍信息", "frmModifysinfo",
-     Placement::MdiChild, "修改学籍信息"},
+     Placement::MdiChild, "修改学籍信息", "AR"},
     {"sinfoMenu", "学籍管理", "inquiresinfoMenu", "查询学籍信息", "frmInquiresinfo",
-     Placement::MdiChild, "查询学籍信息"},
+     Placement::MdiChild, "查询学籍信息", "ART"},
     {"classinfoMenu", "班级管理", "addcinfoMenu", "添加班级信息", "frmAddclassinfo",
-     Placement::MdiChild, "添加班级信息"},
+     Placement::MdiChild, "添加班级信息", "AR"},
     {"classinfoMenu", "班级管理", "modifycinfoMenu", "修改班级信息", "frmModifyclassinfo",
-     Placement::OwnWindow, "修改班级信息"},
+     Placement::OwnWindow, "修改班级信息", "AR"},
     {"coursesetMenu", "课程设置", "addcourseMenu", "添加课程信息", "frmAddcourseinfo",
-     Placement::OwnWindow, "添加课程信息"},
+     Placement::OwnWindow, "添加课程信息", "AR"},
     {"coursesetMenu", "课程设置", "modifycourseMenu", "修改课程信息", "frmModifycourseinfo",
-     Placement::OwnWindow, "修改课程信息"},
+     Placement::OwnWindow, "修改课程信息", "AR"},
     {"coursesetMenu", "课程设置", "gradecourseMenu", "设置年级课程", "frmSetcourseinfo",
-     Placement::OwnWindow, "设置年级课程信息"},
+     Placement::OwnWindow, "设置年级课程信息", "AR"},
     {"resultMenu", "成绩管理", "addresultMenu", "添加成绩信息", "frmAddresult", Placement::MdiChild,
-     "添加成绩信息"},
+     "添加成绩信息", "ART"},
     {"resultMenu", "成绩管理", "modifyresultMenu", "修改成绩信息", "frmModifyresult",
-     Placement::MdiChild, "修改成绩信息"},
+     Placement::MdiChild, "修改成绩信息", "AR"},
     {"resultMenu", "成绩管理", "inquireresultMenu", "查询成绩信息", "frmInquireresult",
-     Placement::MdiChild, "查询成绩信息"},
+     Placement::MdiChild, "查询成绩信息", "ART"},
     {"resultMenu", "成绩管理", "", ""},  // a separator: no name, no caption
     {"resultMenu", "成绩管理", "classScoresMenu", "按班级录入成绩", "frmClassScores",
-     Placement::MdiChild, "按班级录入成绩"},
+     Placement::MdiChild, "按班级录入成绩", "ART"},
     {"resultMenu", "成绩管理", "scoreStatsMenu", "成绩统计", "frmScoreStats", Placement::MdiChild,
-     "成绩统计"},
+     "成绩统计", "ART"},
     {"helpMenu", "帮助", "howtoMenu", "使用说明"},
     {"helpMenu", "帮助", "about", "有关"},
 };
@@ -161,6 +169,28 @@ class MenuTableTest : public test::FormTestCase {
     inTable.sort();
     registered.sort();
     QCOMPARE(registered, inTable);
+  }
+
+  // Each role finds enabled the items it may use and every other item disabled.
+  void enabledForEachRole_data() {
+    QTest::addColumn<int>("role");
+    QTest::addColumn<char>("letter");
+    QTest::newRow("管理员") << static_cast<int>(data::Role::Administrator) << 'A';
+    QTest::newRow("教务员") << static_cast<int>(data::Role::Registrar) << 'R';
+    QTest::newRow("教师") << static_cast<int>(data::Role::Teacher) << 'T';
+  }
+  void enabledForEachRole() {
+    QFETCH(int, role);
+    QFETCH(char, letter);
+    data::SetActingUser({"someone", static_cast<data::Role>(role)});
+    frmMain window(TaskForms(), [] {});
+    data::SetActingUser({});
+    for (const MenuRow& row : kMenus) {
+      if (!*row.item) continue;
+      QAction* action = window.findChild<QAction*>(QLatin1String(row.item));
+      QVERIFY2(action, row.item);
+      QCOMPARE(action->isEnabled(), std::strchr(row.enabledFor, letter) != nullptr);
+    }
   }
 
   void opensOnceInItsPlace_data() {

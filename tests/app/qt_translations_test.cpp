@@ -24,6 +24,16 @@ class QtTranslationsTest : public QObject {
                   QStringLiteral("删除当前记录"), QStringLiteral("是否删除当前记录？")}));
     QCOMPARE(box->button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
     QCOMPARE(box->button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+    QCOMPARE(box->defaultButton(), box->button(QMessageBox::Ok));
+  }
+
+  // A question whose OK overwrites or gives up data answers Return with Cancel.
+  void cautiousQuestionDefaultsToCancel() {
+    std::unique_ptr<QMessageBox> box(BuildMessageBox(
+        nullptr,
+        {MessageBoxRequest::Icon::None, MessageBoxRequest::Buttons::OkCancelSafe,
+         QStringLiteral("按班级录入成绩"), QStringLiteral("有未保存的成绩，确定放弃吗？")}));
+    QCOMPARE(box->defaultButton(), box->button(QMessageBox::Cancel));
   }
 };
 

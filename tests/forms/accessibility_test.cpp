@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,9 +49,10 @@ class AccessibilityTest : public FormTestCase {
       const bool field = qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control) ||
                          qobject_cast<QPlainTextEdit*>(control) ||
                          qobject_cast<QListWidget*>(control);
-      // An editable combo box's own line edit is named through its combo box.
-      if (field && !qobject_cast<QComboBox*>(control->parentWidget()) && !named(control))
-        unnamed << control->objectName();
+      // An editable combo box's or a date box's own line edit is named through its owner.
+      const bool part = qobject_cast<QComboBox*>(control->parentWidget()) ||
+                        qobject_cast<QAbstractSpinBox*>(control->parentWidget());
+      if (field && !part && !named(control)) unnamed << control->objectName();
       if (auto* button = qobject_cast<QAbstractButton*>(control);
           button && button->text().isEmpty() && button->accessibleName().isEmpty())
         unnamed << button->objectName();

@@ -44,6 +44,7 @@ const char* testName(RuleTest test) {
     case RuleTest::Filled:
       return "blank";
     case RuleTest::Numeric:
+    case RuleTest::Score:
       return "not-a-number";
     case RuleTest::Date:
       return "not-a-date";
@@ -69,6 +70,7 @@ void makeFail(const AddFormKind& kind, const RecordRules& rules, const RecordRul
         input[column] = QStringLiteral("  ");
         break;
       case RuleTest::Numeric:
+      case RuleTest::Score:
         input[column] = QStringLiteral("1a");
         break;
       case RuleTest::Date:
@@ -128,6 +130,7 @@ QString focusAfter(const AddFormKind& kind, const RecordRule& rule) {
     case RuleTest::Filled:
       return kind.blanksMoveFocus ? kind.fields[rule.column] : kind.ok;
     case RuleTest::Numeric:
+    case RuleTest::Score:
       return kind.ok;
     case RuleTest::Date:
       return kind.fields[rule.column];

@@ -12,6 +12,7 @@
 #include "data/fault_injection.h"
 #include "data/module1.h"
 #include "data/odbc.h"
+#include "data/roles.h"
 #include "tests/support/test_database.h"
 
 namespace velmora {
@@ -101,6 +102,17 @@ data::DbError writeToReadOnly(TestDatabase&) {
   return caught([&] { records->AddNew(); });
 }
 
+// A teacher's write of what only an administrator may change.
+data::DbError writeBeyondTheRole(TestDatabase& db) {
+  db.execute("insert into user_Info values ('t', 'x')");
+  data::SetActingUser({"t", data::Role::Teacher});
+  data::DbError error = caught([] {
+    data::SaveRoles(*data::Connect(), {{"t", data::Role::Administrator}});
+  });
+  data::SetActingUser({});
+  return error;
+}
+
 data::DbError unknownTable(TestDatabase&) {
   return caught([] { data::Query("select * from nosuch", {}); });
 }
@@ -123,6 +135,7 @@ const Case kCases[] = {
      u"数据库正忙（其他用户正在修改），请稍后重试。"},
     {"RowChangedMeanwhile", rowChangedMeanwhile, Category::Conflict,
      u"该记录已被其他用户修改或删除，操作未执行。"},
+    {"WriteBeyondTheRole", writeBeyondTheRole, Category::Refused, u"当前用户没有这项权限。"},
     {"WriteToReadOnly", writeToReadOnly, Category::Usage, u"数据库操作失败。"},
     {"UnknownTable", unknownTable, Category::Other, u"数据库操作失败。"},
 };
@@ -166,8 +179,9 @@ TEST(DbErrorTextFacts, EveryFactIsWordedInChinese) {
     const QStringList lines = DbErrorText(error).split(QLatin1Char('\n'));
     const std::string text = lines.join('|').toStdString();
     EXPECT_FALSE(text.find(error.what()) != std::string::npos) << value << ": " << text;
-    // The conflict is the one fact whose category's sentence says it all.
-    EXPECT_EQ(lines.size(), fact == Fact::RowChanged ? 1 : 2) << value << ": " << text;
+    // The conflict's category says it all, and a refusal's fact does.
+    const bool oneLine = fact == Fact::RowChanged || error.category() == Category::Refused;
+    EXPECT_EQ(lines.size(), oneLine ? 1 : 2) << value << ": " << text;
     for (const QString& line : lines)
       EXPECT_TRUE(line.endsWith(QStringLiteral("。"))) << value << ": " << text;
   }

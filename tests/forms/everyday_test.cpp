@@ -40,6 +40,8 @@ namespace {
 const QHash<QString, QString> kMenuItems = {
     {"frmAdduser", "adduserMenu"},
     {"frmModifyuserinfo", "modifypwdMenu"},
+    {"frmUserRoles", "userRolesMenu"},
+    {"frmChangeLog", "changeLogMenu"},
     {"frmAddsinfo", "addsinfoMenu"},
     {"frmModifysinfo", "modifysinfo_Menu"},
     {"frmInquiresinfo", "inquiresinfoMenu"},

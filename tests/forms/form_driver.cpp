@@ -1,12 +1,12 @@
 #include "tests/forms/form_driver.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
@@ -23,7 +23,7 @@ bool ShowActive(QWidget* form) {
 }
 
 void Click(QWidget* form, const QString& buttonName) {
-  QTest::mouseClick(Control<QPushButton>(form, buttonName), Qt::LeftButton);
+  QTest::mouseClick(Control<QAbstractButton>(form, buttonName), Qt::LeftButton);
 }
 
 void Perform(QWidget* form, const QStringList& steps) {

@@ -67,6 +67,7 @@ T* Control(const QWidget* form, const QString& name) {
 // it is active.
 bool ShowActive(QWidget* form);
 
+// Clicks the named button or check box.
 void Click(QWidget* form, const QString& buttonName);
 
 // Runs user steps in order: "name" clicks that button, "name=text" replaces the

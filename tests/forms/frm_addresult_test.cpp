@@ -102,6 +102,8 @@ class AddResultTest : public FormTestCase {
     // Fields in column order: exam, student, name, class, course, score.
     QTest::newRow("blank-inside-the-score") << "2000期中|1001||101|语文|8 5"
                                             << "分数请输入数字!";
+    QTest::newRow("a-mark-the-office-does-not-keep") << "2000期中|1001||101|数学|缺席"
+                                                     << "分数请输入数字!";
     QTest::newRow("stored-triple-in-another-class-with-another-score")
         << "2000期中|1001|李四|103|语文|95" << kDuplicate;
   }
@@ -127,6 +129,9 @@ class AddResultTest : public FormTestCase {
         << " 2001期末 | 1002 | 李四 | 101 | 数学 | 60 ";
     QTest::newRow("decimal-score") << "2001期末|1002|李四|101|数学|85.5";
     QTest::newRow("negative-score") << "2001期末|1002|李四|101|数学|-3";
+    QTest::newRow("absent") << "2001期末|1002|李四|101|数学|缺考";
+    QTest::newRow("deferred-with-blanks-kept") << "2001期末|1002|李四|101|数学| 缓考 ";
+    QTest::newRow("excused") << "2001期末|1002|李四|101|数学|免考";
     QTest::newRow("empty-name-stored-as-empty-text") << "2001期末|1002||101|数学|70";
     QTest::newRow("exam-with-a-leading-blank-is-another-exam") << " 2000期中|1001|张三|101|语文|70";
     QTest::newRow("exam-not-in-the-list") << "2002期中|1001|张三|101|语文|70";

@@ -61,9 +61,14 @@ class ClassScoresTest : public FormTestCase {
              (velmora::ExamNumbers() + QStringList{"1999期末", "2002期中"}));
     QCOMPARE(Items(form.get(), QStringLiteral("comboClassNo")), kClassNumbers);
     QCOMPARE(Items(form.get(), QStringLiteral("comboCourse")), QStringList());
-    // Typed, a class is no pick.
+    // Typed, a class is no pick until the box is left, and then only a class of the list.
     Perform(form.get(), {"comboClassNo=101"});
     QCOMPARE(Items(form.get(), QStringLiteral("comboCourse")), QStringList());
+    Control(form.get(), QStringLiteral("comboExamNo"))->setFocus();
+    QCOMPARE(Items(form.get(), QStringLiteral("comboCourse")), (QStringList{"语文", "数学"}));
+    Perform(form.get(), {"comboClassNo=9", "comboCourse=物理"});
+    Control(form.get(), QStringLiteral("comboExamNo"))->setFocus();
+    QCOMPARE(Texts(form.get(), {"comboCourse"}), QStringLiteral("物理"));
     Perform(form.get(), {"comboClassNo>101"});
     QCOMPARE(Items(form.get(), QStringLiteral("comboCourse")), (QStringList{"语文", "数学"}));
     Perform(form.get(), {"comboClassNo>102"});
@@ -173,22 +178,44 @@ class ClassScoresTest : public FormTestCase {
   void pasteOfAColumn_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("clipboard");
-    QTest::addColumn<QString>("scores");  // the 成绩 column afterwards
+    QTest::addColumn<QString>("scores");   // the 成绩 column afterwards
+    QTest::addColumn<QString>("refusal");  // the warning, empty when pasted
+    const QString tooLong =
+        QStringLiteral("粘贴了 %1 行，但从当前学生往下只有 %2 个学生，没有粘贴。");
+    const QString unmatched = QStringLiteral("请只复制成绩一列，或学号和成绩两列。");
     QTest::newRow("crlf-trailing-break") << 1 << "61\r\n62\r\n63\r\n"
-                                         << "80,61,62,63";
+                                         << "80,61,62,63"
+                                         << "";
     QTest::newRow("lf-no-trailing-break") << 0 << "51\n52"
-                                          << "51,52,,";
-    QTest::newRow("stops-at-last-student") << 2 << "71\n72\n73\n74\n"
-                                           << "80,,71,72";
-    QTest::newRow("spreadsheet-row-first-cell") << 1 << "41\t甲\n\n"
-                                                << "80,41,,";
+                                          << "51,52,,"
+                                          << "";
+    QTest::newRow("longer-than-the-rest-of-the-class") << 2 << "71\n72\n73\n74\n"
+                                                       << "80,,," << tooLong.arg(4).arg(2);
+    QTest::newRow("one-line-too-many") << 0 << "1\n2\n3\n4\n5"
+                                       << "80,,," << tooLong.arg(5).arg(4);
     QTest::newRow("skips-duplicate") << 0 << "1\n2\n3\n"
-                                     << "1,70,3,";
+                                     << "1,70,3,"
+                                     << "";
+    // By number, wherever the current cell is; the last column is the score.
+    QTest::newRow("numbers-and-scores") << 3 << "1005\t55\r\n1002\t66\r\n"
+                                        << "80,66,,55"
+                                        << "";
+    QTest::newRow("numbers-name-and-score") << 0 << " 1004 \t赵六\t44\n\t\n"
+                                            << "80,,44,"
+                                            << "";
+    QTest::newRow("number-not-in-the-class")
+        << 0 << "1002\t66\n2001\t67\n3001\t68\n"
+        << "80,,," << QStringLiteral("学号 2001 不在这个班，没有粘贴。");
+    QTest::newRow("name-and-score") << 0 << "张三\t90\n李四\t91\n"
+                                    << "80,,," << unmatched;
+    QTest::newRow("titles-copied-too") << 0 << "学号\t成绩\n1002\t91\n"
+                                       << "80,,," << unmatched;
   }
   void pasteOfAColumn() {
     QFETCH(int, row);
     QFETCH(QString, clipboard);
     QFETCH(QString, scores);
+    QFETCH(QString, refusal);
     StoreSchool(*db);
     StoreRows(*db, "insert into student_Info (student_ID, student_Name, class_No) values (?, ?, ?)",
               {{"1004", "赵六", "101"}, {"1005", "钱七", "101"}});
@@ -203,7 +230,75 @@ class ClassScoresTest : public FormTestCase {
     QStringList shown;
     for (const QString& line : SheetRows(form.get())) shown << line.section(QLatin1Char('|'), 2, 2);
     QCOMPARE(shown.join(QLatin1Char(',')), scores);
-    QVERIFY(boxes->boxes().isEmpty());
+    QCOMPARE(boxes->texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+  }
+
+  // The boxes name another sheet than the one read: 保存成绩 refuses, stores nothing
+  // and keeps the entries; the label above the grid names the sheet read.
+  void saveRefusedWhenTheBoxesNoLongerShowTheSheet_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("class-picked") << QStringList{"comboClassNo>102"} << true;
+    QTest::newRow("exam-typed") << QStringList{"comboExamNo=2000期末"} << true;
+    QTest::newRow("course-typed") << QStringList{"comboCourse=数学"} << true;
+    QTest::newRow("course-emptied") << QStringList{"comboCourse="} << true;
+    QTest::newRow("same-with-blanks") << QStringList{"comboExamNo= 2000期中 "} << false;
+  }
+  void saveRefusedWhenTheBoxesNoLongerShowTheSheet() {
+    QFETCH(QStringList, steps);
+    QFETCH(bool, refused);
+    auto form = openLoaded({{"2000期中", "1001", "张三", "101", "语文", "80"}});
+    QCOMPARE(Control<QLabel>(form.get(), QStringLiteral("lblSheet"))->text(),
+             QStringLiteral("2000期中 101 班 语文"));
+    PasteScores(form.get(), 0, QStringLiteral("1001\t91\n1002\t92\n"));
+    const QStringList entered = SheetRows(form.get());
+    Perform(form.get(), steps);
+    Click(form.get(), QStringLiteral("cmdSave"));
+    if (!refused) {
+      QCOMPARE(boxes->texts(), QStringList{"已保存 2 个成绩。"});
+      return;
+    }
+    QCOMPARE(boxes->texts(), QStringList{"考试、班级或课程已改变，请重新读取名单。"});
+    QCOMPARE(boxes->boxes().front().caption, QStringLiteral("警告"));
+    QCOMPARE(StoredRows(*db, "select result from result_Info"), QStringList{"80"});
+    QCOMPARE(SheetRows(form.get()), entered);
+    QCOMPARE(Control<QLabel>(form.get(), QStringLiteral("lblSheet"))->text(),
+             QStringLiteral("2000期中 101 班 语文"));
+  }
+
+  // 缺考, 缓考 and 免考 are taken besides numbers, stored as marked, never out of range.
+  void marksOfAbsentAndExcusedStudents() {
+    StoreSchool(*db);
+    StoreRows(*db, "insert into student_Info (student_ID, student_Name, class_No) values (?, ?, ?)",
+              {{"1004", "赵六", "101"}, {"1005", "钱七", "101"}});
+    auto form = open();
+    Perform(form.get(), kLoad);
+    PasteScores(form.get(), 0, QStringLiteral("缺考\n 缓考 \n免考\n88\n"));
+    Click(form.get(), QStringLiteral("cmdSave"));
+    QCOMPARE(boxes->texts(), QStringList{"已保存 4 个成绩。"});
+    QCOMPARE(StoredRows(*db, "select student_ID, result from result_Info"),
+             (QStringList{"1001|缺考", "1002|缓考", "1004|免考", "1005|88"}));
+    boxes->clear();
+    PasteScores(form.get(), 0, QStringLiteral("缺席"));
+    Click(form.get(), QStringLiteral("cmdSave"));
+    QCOMPARE(boxes->texts(), QStringList{"学号 1001 的成绩请输入数字！"});
+  }
+
+  void keyboardReachesEitherEndOfTheClass() {
+    StoreSchool(*db);
+    StoreRows(*db, "insert into student_Info (student_ID, student_Name, class_No) values (?, ?, ?)",
+              {{"1004", "赵六", "101"}, {"1005", "钱七", "101"}});
+    auto form = open();
+    Perform(form.get(), kLoad);
+    QCOMPARE(FocusName(), QStringLiteral("gridScores"));
+    QCOMPARE(ScoreGrid(form.get())->currentIndex().column(), 2);
+    QCOMPARE(CurrentSheetRow(form.get()), 0);
+    QTest::keyClick(ScoreGrid(form.get()), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(CurrentSheetRow(form.get()), 3);
+    QCOMPARE(ScoreGrid(form.get())->currentIndex().column(), 2);
+    QTest::keyClick(ScoreGrid(form.get()), Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(CurrentSheetRow(form.get()), 0);
+    QCOMPARE(ScoreGrid(form.get())->currentIndex().column(), 2);
   }
 
   void saveRefusals_data() {
@@ -265,13 +360,15 @@ class ClassScoresTest : public FormTestCase {
               {{"1004", "赵六", "101"}});
     auto form = open();
     Perform(form.get(), kLoad);
-    TypeScores(form.get(), 0, {"100", "100.5", "-1"});
+    TypeScores(form.get(), 0, {"100", " 100.5 ", "-1"});
+    ScoreGrid(form.get())->setCurrentIndex(ScoreGrid(form.get())->model()->index(0, 2));
     boxes->answerNext(ok);
     Click(form.get(), QStringLiteral("cmdSave"));
     QCOMPARE(boxes->boxes().front().text,
-             QStringLiteral("有 2 个成绩不在 0～100 之间，确定保存吗？"));
-    QCOMPARE(boxes->boxes().front().buttons, MessageBoxRequest::Buttons::OkCancel);
+             QStringLiteral("学号 1002 的成绩 100.5 不在 0～100 之间（共 2 个），确定保存吗？"));
+    QCOMPARE(boxes->boxes().front().buttons, MessageBoxRequest::Buttons::OkCancelSafe);
     QCOMPARE(boxes->boxes().front().caption, kCaption);
+    QCOMPARE(CurrentSheetRow(form.get()), 1);
     if (!ok) {
       QCOMPARE(boxes->boxes().size(), 1);
       QCOMPARE(StoredRows(*db, kResults), QStringList());
@@ -403,7 +500,7 @@ class ClassScoresTest : public FormTestCase {
     boxes->answerNext(ok);
     Click(form.get(), button);
     QCOMPARE(boxes->texts(), QStringList{"有未保存的成绩，确定放弃吗？"});
-    QCOMPARE(boxes->boxes().front().buttons, MessageBoxRequest::Buttons::OkCancel);
+    QCOMPARE(boxes->boxes().front().buttons, MessageBoxRequest::Buttons::OkCancelSafe);
     if (button == QLatin1String("cmdExit")) {
       QTRY_COMPARE(form.unloaded(), ok);
       if (ok) return;

@@ -6,6 +6,8 @@
 #include "forms/results/frm_scorestats.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -286,8 +288,19 @@ class ScoreStatsTest : public FormTestCase {
     Perform(form.get(), {"comboExamNo=2000期中", "comboClassNo=201"});
     QTemporaryDir folder;
     const QString path = folder.filePath("cards.pdf");
+    // A file printed over keeps no wider mode than a new one.
+    if (fillers) {
+      QFile old(path);
+      QVERIFY(old.open(QIODevice::WriteOnly));
+      QVERIFY(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                 QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    }
     const int previewPages = printCards(form.get(), path);
     QCOMPARE(boxes->texts(), QStringList());
+    // Names and scores: readable by the owner only.
+    QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                               QFileDevice::ReadOwner | QFileDevice::WriteOwner),
+             QFileDevice::Permissions());
     QCOMPARE(gridRows(form.get()).size(), students + 6);
 
     const QString info = ProgramOutput("pdfinfo", {path});

@@ -194,7 +194,7 @@ class FaultStepsTest : public FormTestCase {
     const QStringList stepLog = count->log();
     count.reset();
     for (const RecordedBox& box : boxes->boxes())
-      QVERIFY2(IsSuccess(box.text) || box.buttons == MessageBoxRequest::Buttons::OkCancel,
+      QVERIFY2(IsSuccess(box.text) || box.buttons != MessageBoxRequest::Buttons::Ok,
                qPrintable(box.text));
     QVERIFY2(!clean.unloaded() || !action.isEmpty(), "the form closed itself on opening");
     const QString expectedShown = clean.unloaded() ? QString() : Shown(clean.get(), shown);
@@ -254,7 +254,7 @@ class FaultStepsTest : public FormTestCase {
       if (action.isEmpty() || handle.unloaded()) handle.reset(make());
       if (!action.isEmpty()) Attempt(handle.get(), setup + action);
       for (const RecordedBox& box : boxes->boxes())
-        QVERIFY2(IsSuccess(box.text) || box.buttons == MessageBoxRequest::Buttons::OkCancel,
+        QVERIFY2(IsSuccess(box.text) || box.buttons != MessageBoxRequest::Buttons::Ok,
                  qPrintable(where + ", then without it: " + box.text));
       QCOMPARE(SchoolState(*db), after);
       if (!handle.unloaded()) QCOMPARE(Shown(handle.get(), shown), expectedShown);
