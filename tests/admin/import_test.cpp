@@ -151,7 +151,7 @@ TEST_F(ImportTest, AfterACleanDryRunStoresTheRowsAsTheFormsWould) {
   EXPECT_EQ(db.rows("select table_Name, row_Key, action, new_Values from change_Log order by "
                     "change_No"),
             (std::vector<Row>{{"student_Info", "STUDENT_INFO.csv", "导入", "2 条记录"},
-                              {"result_Info", "result_Info.csv", "导入", "1 条记录"}}));
+                              {"result_Info", "result_Info.csv", "导入", "2 条记录"}}));
 
   // The same files again: every row is now already stored.
   EXPECT_EQ(import(true).refused.size(), 4u);
