@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "forms/common/controls.h"
+#include "forms/common/window_fit.h"
 
 namespace velmora {
 
@@ -57,7 +58,12 @@ void centreOver(QWidget& form, const QRect& over, const QWidget& owner) {
 }  // namespace
 
 FormRegistry::FormRegistry(std::vector<TaskForm> forms, QMdiArea& workspace, QWidget& owner)
-    : forms_(std::move(forms)), workspace_(workspace), owner_(owner) {}
+    : forms_(std::move(forms)), workspace_(workspace), owner_(owner) {
+  // A child window wider or taller than a small work area can be scrolled to.
+  workspace_.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  workspace_.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  workspace_.viewport()->installEventFilter(this);
+}
 
 void FormRegistry::show(const QString& name) {
   auto entry = std::find_if(forms_.begin(), forms_.end(),
@@ -65,10 +71,13 @@ void FormRegistry::show(const QString& name) {
   if (entry == forms_.end() || !entry->make) return;
 
   QPointer<QWidget>& form = loaded_[name];
-  if (!form) form = create(*entry);
+  const bool created = !form;
+  if (created) form = create(*entry);
   form->show();
   if (QMdiSubWindow* frame = subWindowOf(*form)) {
     frame->show();
+    // Where the work area placed it, moved in so that the user can reach all of it.
+    if (created) FitIntoWorkArea(form);
     workspace_.setActiveSubWindow(frame);
   } else {
     form->raise();
@@ -88,7 +97,6 @@ QWidget* FormRegistry::create(const TaskForm& entry) {
     form->setAttribute(Qt::WA_DeleteOnClose);
     UseReadableDisabledColours(*form);
     QMdiSubWindow* frame = workspace_.addSubWindow(form);
-    frame->resize(frame->sizeHint().boundedTo(workspace_.viewport()->size()));
     // The frame follows its form: it hides when the form hides itself and goes when the
     // form is unloaded. (Closing the frame closes the form by itself.)
     form->installEventFilter(this);
@@ -109,6 +117,13 @@ QWidget* FormRegistry::create(const TaskForm& entry) {
 }
 
 bool FormRegistry::eventFilter(QObject* watched, QEvent* event) {
+  // A child window that wanted more room than the work area had grows with it.
+  if (watched == workspace_.viewport()) {
+    if (event->type() == QEvent::Resize)
+      for (const QPointer<QWidget>& form : std::as_const(loaded_))
+        if (form && subWindowOf(*form)) FitIntoWorkArea(form, true);
+    return false;
+  }
   if (event->type() == QEvent::HideToParent) {
     if (QMdiSubWindow* frame = subWindowOf(*static_cast<QWidget*>(watched))) frame->hide();
   }

@@ -11,6 +11,7 @@
 
 #include "app/database_backup.h"
 #include "app/frm_login.h"
+#include "app/menu_keys.h"
 #include "app/placement_settings.h"
 #include "forms/common/message_box.h"
 
@@ -96,6 +97,7 @@ frmMain::frmMain(std::vector<TaskForm> forms, std::function<void()> endProgram, 
   workspace_->setBackground(palette().brush(QPalette::Dark));
   setCentralWidget(workspace_);
   buildMenus();
+  UseMenuKeys(*this);
   buildStatusBar();
   restorePlacement();
 }

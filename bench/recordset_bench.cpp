@@ -464,11 +464,6 @@ constexpr int kSchoolStudents = 100000;
 const char* const kStatsExam = "2000期中";
 const char* const kStatsGrade = "初中一年级";
 const char* const kStatsClass = "101";
-// 年级统计's read of the grade's results, as the form issues it.
-const char* const kGradeResults =
-    "select class_No, course_Name, result from result_Info where exam_No = ? and class_No in "
-    "(select class_No from class_Info where Grade = ?) and course_Name in (select "
-    "course_Name from gradecourse_Info where grade = ?)";
 
 // The figures form with the exam and the grade or class entered: the press of
 // `button` until its table is in the grid, every cell's text read once.

@@ -75,9 +75,11 @@ void readConfigFile(ConnectionValues& values) {
     } else if (EqualsIgnoringAsciiCase(key, "PWD")) {
       values.pwd = value;
       hasPassword = true;
+    } else if (EqualsIgnoringAsciiCase(key, "school/name")) {
+      values.schoolName = value;
     } else {
       throw settingError(where + "：未知的键“" + std::string(key) +
-                         "”（可用的键为 FileDSN、UID、PWD）");
+                         "”（可用的键为 FileDSN、UID、PWD、school/name）");
     }
   }
   if (in.bad()) throw settingError("无法读取配置文件 " + file.string());

@@ -8,7 +8,8 @@ namespace velmora::data {
 
 // The three values of the connection setting. Each comes from the environment
 // variable VELMORA_FILEDSN, VELMORA_UID or VELMORA_PWD when that is set, else from
-// the key FileDSN, UID or PWD of the configuration file ConnectionConfigFile():
+// the key FileDSN, UID or PWD of the configuration file ConnectionConfigFile()
+// (which may also hold the key school/name):
 // "key=value" lines, keys in any letter case, blanks around both dropped; blank
 // lines, comments (starting with # or ;) and [section] lines are passed over.
 // FileDSN defaults to "studentinfo.dsn"; user and password have no built-in value.
@@ -16,6 +17,9 @@ struct ConnectionValues {
   std::string fileDsn;
   std::string uid;
   std::string pwd;
+  // Not part of the connection: the school's name that printouts are headed with,
+  // the file's key school/name; empty when it has none.
+  std::string schoolName = {};
 };
 
 std::filesystem::path ConnectionConfigFile();

@@ -274,123 +274,6 @@ std::vector<std::size_t> Ranks(const std::vector<Decimal>& totals) {
   return ranks;
 }
 
-ClassTable BuildClassTable(const ClassScores& scores) {
-  ClassTable table;
-  std::unordered_map<std::string, std::size_t> column;
-  for (const std::string& course : scores.plan)
-    if (column.emplace(course, table.courses.size()).second) table.courses.push_back(course);
-  std::vector<std::string> others;
-  for (const auto& result : scores.results)
-    if (!column.count(result.course) &&
-        std::find(others.begin(), others.end(), result.course) == others.end())
-      others.push_back(result.course);
-  std::sort(others.begin(), others.end());
-  for (std::string& course : others) {
-    column.emplace(course, table.courses.size());
-    table.courses.push_back(std::move(course));
-  }
-
-  std::unordered_map<std::string, std::size_t> line;
-  for (const auto& student : scores.students) {
-    if (!line.emplace(student.id, table.students.size()).second) continue;
-    table.students.push_back(
-        {student.id, student.name, std::vector<std::string>(table.courses.size()), "", "", 0});
-  }
-  // Per student: which courses hold a result already, the counted sum and count.
-  std::vector<std::vector<bool>> seen(table.students.size(),
-                                      std::vector<bool>(table.courses.size()));
-  std::vector<Decimal> sums(table.students.size());
-  std::vector<std::size_t> counted(table.students.size());
-  for (const auto& result : scores.results) {
-    const auto student = line.find(result.studentId);
-    if (student == line.end()) continue;
-    const std::size_t s = student->second, c = column.at(result.course);
-    if (seen[s][c]) continue;
-    seen[s][c] = true;
-    if (std::optional<Score> score = ReadScore(result.stored)) {
-      table.students[s].scores[c] = score->text;
-      sums[s] += score->value;
-      ++counted[s];
-    } else {
-      table.students[s].scores[c] = result.stored;
-      ++table.notNumeric;
-    }
-  }
-
-  std::vector<Decimal> totals;
-  std::vector<std::size_t> ranked;
-  for (std::size_t s = 0; s < table.students.size(); ++s) {
-    if (counted[s] == 0) continue;
-    table.students[s].total = sums[s].Text();
-    table.students[s].average = sums[s].AverageText(counted[s]);
-    totals.push_back(sums[s]);
-    ranked.push_back(s);
-  }
-  const std::vector<std::size_t> ranks = Ranks(totals);
-  for (std::size_t i = 0; i < ranked.size(); ++i) table.students[ranked[i]].rank = ranks[i];
-  return table;
-}
-
-std::vector<std::string> ClassTable::titles() const {
-  std::vector<std::string> titles = {"学号", "姓名"};
-  titles.insert(titles.end(), courses.begin(), courses.end());
-  titles.insert(titles.end(), {"总分", "平均分", "名次"});
-  return titles;
-}
-
-std::vector<std::vector<std::string>> ClassTable::rows(ScoreLines lines) const {
-  std::vector<std::size_t> order(students.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const std::size_t ra = students[a].rank, rb = students[b].rank;
-    return ra != 0 && (rb == 0 || ra < rb);
-  });
-  std::vector<std::vector<std::string>> rows;
-  std::vector<ScoreFigures> figures(courses.size(), ScoreFigures(lines));
-  ScoreFigures totals(lines);
-  for (std::size_t s : order) {
-    const Line& student = students[s];
-    std::vector<std::string> row = {student.id, student.name};
-    for (std::size_t c = 0; c < courses.size(); ++c) {
-      row.push_back(student.scores[c]);
-      if (std::optional<Score> score = ReadScore(student.scores[c])) figures[c].add(*score);
-    }
-    if (student.rank) totals.add(*ReadScore(student.total));
-    row.insert(row.end(),
-               {student.total, student.average, student.rank ? std::to_string(student.rank) : ""});
-    rows.push_back(std::move(row));
-  }
-
-  using Figure = std::string (*)(const ScoreFigures&);
-  const std::pair<const char*, Figure> summaries[] = {
-      {"平均分", [](const ScoreFigures& f) { return f.average(); }},
-      {"最高分", [](const ScoreFigures& f) { return f.highest(); }},
-      {"最低分", [](const ScoreFigures& f) { return f.lowest(); }},
-      {"及格率", [](const ScoreFigures& f) { return f.passRate(); }},
-      {"优秀率", [](const ScoreFigures& f) { return f.goodRate(); }},
-  };
-  static_assert(std::size(summaries) == kSummaryRows);
-  for (std::size_t i = 0; i < std::size(summaries); ++i) {
-    const auto& [caption, figure] = summaries[i];
-    std::vector<std::string> row = {"", caption};
-    for (const ScoreFigures& course : figures) row.push_back(figure(course));
-    row.push_back(i < 3 ? figure(totals) : "");
-    row.insert(row.end(), {"", ""});
-    rows.push_back(std::move(row));
-  }
-  return rows;
-}
-
-std::string ClassTable::rankText(const Line& line) const {
-  if (line.rank == 0) return "班级名次：—";
-  return "班级名次：第 " + std::to_string(line.rank) + " 名，共 " +
-         std::to_string(students.size()) + " 人";
-}
-
-std::vector<std::string> GradeTable::titles() {
-  return {"课程", "班号", "人数", "平均分", "最高分", "最低分", "及格率", "优秀率"};
-}
-
 namespace {
 
 // The position of `text` in `items`, which hold a few entries each; items.size() when
@@ -406,41 +289,192 @@ std::vector<std::string> once(std::vector<std::string> items) {
   return kept;
 }
 
+// The cell of `held` results of one student in one course, the first stored `first`.
+ResultCell cellOf(std::size_t held, std::string_view first) {
+  if (held == 0) return {};
+  if (held > 1) return {ResultCell::Kind::Duplicate, "", held};
+  if (std::optional<Score> score = ReadScore(first))
+    return {ResultCell::Kind::Score, std::move(score->text), 1};
+  if (const std::size_t mark = ScoreMarkIndex(first); mark < kScoreMarks.size())
+    return {ResultCell::Kind::Mark, std::string(kScoreMarks[mark]), 1};
+  return {ResultCell::Kind::Other, std::string(first), 1};
+}
+
+// Counts a student's marks, each once however many courses hold it.
+void countMarks(LeftOut& leftOut, const std::vector<ResultCell>& cells) {
+  std::array<bool, kScoreMarks.size()> seen{};
+  for (const ResultCell& cell : cells)
+    if (cell.kind == ResultCell::Kind::Mark) seen[ScoreMarkIndex(cell.text)] = true;
+  for (std::size_t m = 0; m < seen.size(); ++m) leftOut.marked[m] += seen[m];
+}
+
 }  // namespace
+
+ClassTable BuildClassTable(const ClassScores& scores, ScoreLines lines) {
+  ClassTable table;
+  table.totals = ScoreFigures(lines);
+  std::unordered_map<std::string, std::size_t> line;
+  for (const auto& student : scores.students) {
+    const auto [at, added] = line.emplace(student.id, table.students.size());
+    if (added)
+      table.students.push_back({student.id, {student.name}, {}, "", "", 0});
+    else
+      table.students[at->second].names.push_back(student.name);
+  }
+  for (ClassTable::Line& student : table.students) {
+    if (student.names.size() < 2) continue;
+    // In an order of their own: the engines deliver a number's rows in orders of theirs.
+    std::sort(student.names.begin(), student.names.end());
+    table.leftOut.repeated.push_back({student.id, student.names.size()});
+  }
+
+  // Per student and course: how many results, and the first.
+  std::vector<std::unordered_map<std::string, std::pair<std::size_t, std::string_view>>> held(
+      table.students.size());
+  std::vector<std::string> withResults;
+  for (const auto& result : scores.results) {
+    const auto student = line.find(result.studentId);
+    if (student == line.end()) continue;
+    auto& entry = held[student->second][result.course];
+    if (entry.first++ == 0) entry.second = result.stored;
+    if (positionOf(withResults, result.course) == withResults.size())
+      withResults.push_back(result.course);
+  }
+  const std::vector<std::string> plan = once(scores.plan);
+  for (const std::string& course : plan)
+    if (positionOf(withResults, course) < withResults.size()) table.courses.push_back(course);
+  std::vector<std::string> others;
+  for (const std::string& course : withResults)
+    if (positionOf(plan, course) == plan.size()) others.push_back(course);
+  std::sort(others.begin(), others.end());
+  table.courses.insert(table.courses.end(), others.begin(), others.end());
+  table.figures.assign(table.courses.size(), ScoreFigures(lines));
+
+  std::vector<Decimal> totals;
+  std::vector<std::size_t> ranked;
+  for (std::size_t s = 0; s < table.students.size(); ++s) {
+    ClassTable::Line& student = table.students[s];
+    Decimal sum;
+    std::size_t counted = 0;
+    bool markedInPlan = false;
+    for (std::size_t c = 0; c < table.courses.size(); ++c) {
+      const auto found = held[s].find(table.courses[c]);
+      ResultCell cell =
+          found == held[s].end() ? ResultCell{} : cellOf(found->second.first, found->second.second);
+      switch (cell.kind) {
+        case ResultCell::Kind::Score: {
+          const Score score = *ReadScore(cell.text);
+          table.figures[c].add(score);
+          sum += score.value;
+          ++counted;
+          break;
+        }
+        case ResultCell::Kind::Mark:
+          markedInPlan = markedInPlan || positionOf(plan, table.courses[c]) < plan.size();
+          break;
+        case ResultCell::Kind::Other:
+          ++table.leftOut.notNumeric;
+          break;
+        case ResultCell::Kind::Duplicate:
+          table.leftOut.duplicates.push_back({student.id, table.courses[c], cell.held});
+          break;
+        case ResultCell::Kind::None:
+          break;
+      }
+      student.cells.push_back(std::move(cell));
+    }
+    countMarks(table.leftOut, student.cells);
+    if (counted == 0) continue;
+    student.total = sum.Text();
+    student.average = sum.AverageText(counted);
+    if (markedInPlan) continue;
+    totals.push_back(sum);
+    ranked.push_back(s);
+  }
+  const std::vector<std::size_t> ranks = Ranks(totals);
+  for (std::size_t i = 0; i < ranked.size(); ++i) {
+    table.students[ranked[i]].rank = ranks[i];
+    table.totals.add({totals[i], totals[i].Text()});
+  }
+  return table;
+}
+
+std::vector<std::size_t> ClassTable::rankOrder() const {
+  std::vector<std::size_t> order(students.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const std::size_t ra = students[a].rank, rb = students[b].rank;
+    return ra != 0 && (rb == 0 || ra < rb);
+  });
+  return order;
+}
 
 GradeFigures::GradeFigures(std::vector<std::string> plan, std::vector<std::string> classes,
                            ScoreLines lines)
-    : courses_(once(std::move(plan))),
-      classes_(once(std::move(classes))),
-      figures_(courses_.size(),
-               std::vector<ScoreFigures>(classes_.size() + 1, ScoreFigures(lines))) {}
+    : courses_(once(std::move(plan))), classes_(once(std::move(classes))), lines_(lines) {}
 
-void GradeFigures::add(std::string_view classNo, std::string_view course, std::string_view stored) {
+void GradeFigures::addStudent(std::string_view classNo, std::string_view studentId) {
+  const std::size_t k = positionOf(classes_, classNo);
+  if (k == classes_.size()) return;
+  ++listed_[std::string(classNo) + '\x1f' + std::string(studentId)];
+  std::vector<std::size_t>& classes = students_[std::string(studentId)].classes;
+  if (std::find(classes.begin(), classes.end(), k) == classes.end()) classes.push_back(k);
+}
+
+void GradeFigures::addResult(std::string_view studentId, std::string_view course,
+                             std::string_view stored) {
   const std::size_t c = positionOf(courses_, course);
   if (c == courses_.size()) return;
+  const auto student = students_.find(std::string(studentId));
+  if (student == students_.end()) return;
   anyResult_ = true;
-  const std::optional<Score> score = ReadScore(stored);
-  if (!score) {
-    ++notNumeric_;
-    return;
-  }
-  std::vector<ScoreFigures>& byClass = figures_[c];
-  if (const std::size_t k = positionOf(classes_, classNo); k < classes_.size())
-    byClass[k].add(*score);
-  byClass.back().add(*score);
+  std::vector<Held>& held = student->second.courses;
+  if (held.empty()) held.resize(courses_.size());
+  if (held[c].count++ == 0) held[c].stored = stored;
 }
 
 GradeTable GradeFigures::table() const {
   GradeTable table;
-  table.notNumeric = notNumeric_;
   table.anyResult = anyResult_;
+  // Per course: one set of figures per class, then the grade's.
+  std::vector<std::vector<ScoreFigures>> figures(
+      courses_.size(), std::vector<ScoreFigures>(classes_.size() + 1, ScoreFigures(lines_)));
+  std::vector<const std::pair<const std::string, Student>*> byNumber;
+  byNumber.reserve(students_.size());
+  for (const auto& entry : students_) byNumber.push_back(&entry);
+  std::sort(byNumber.begin(), byNumber.end(),
+            [](const auto* a, const auto* b) { return a->first < b->first; });
+  for (const auto* entry : byNumber) {
+    const auto& [id, student] = *entry;
+    if (student.courses.empty()) continue;
+    std::vector<ResultCell> cells;
+    for (std::size_t c = 0; c < courses_.size(); ++c) {
+      cells.push_back(cellOf(student.courses[c].count, student.courses[c].stored));
+      const ResultCell& cell = cells.back();
+      if (cell.kind == ResultCell::Kind::Score) {
+        const Score score = *ReadScore(cell.text);
+        for (std::size_t k : student.classes) figures[c][k].add(score);
+        figures[c].back().add(score);
+      } else if (cell.kind == ResultCell::Kind::Other) {
+        ++table.leftOut.notNumeric;
+      } else if (cell.kind == ResultCell::Kind::Duplicate) {
+        table.leftOut.duplicates.push_back({id, courses_[c], cell.held});
+      }
+    }
+    countMarks(table.leftOut, cells);
+  }
+  std::vector<std::pair<std::string, std::size_t>> repeated;
+  for (const auto& [key, rows] : listed_)
+    if (rows > 1) repeated.emplace_back(key.substr(key.find('\x1f') + 1), rows);
+  std::sort(repeated.begin(), repeated.end());
+  for (auto& [id, rows] : repeated) table.leftOut.repeated.push_back({std::move(id), rows});
+
   for (std::size_t c = 0; c < courses_.size(); ++c)
     for (std::size_t k = 0; k <= classes_.size(); ++k) {
-      const ScoreFigures& f = figures_[c][k];
+      const ScoreFigures& f = figures[c][k];
       if (f.count() == 0) continue;
-      table.rows.push_back({courses_[c], k < classes_.size() ? classes_[k] : "全年级",
-                            std::to_string(f.count()), f.average(), f.highest(), f.lowest(),
-                            f.passRate(), f.goodRate()});
+      table.rows.push_back(
+          {courses_[c], k < classes_.size() ? std::optional(classes_[k]) : std::nullopt, f});
     }
   return table;
 }

@@ -5,11 +5,15 @@
 // out exactly on the decimal texts of the scores, never in binary floating point, so
 // that 0.1 + 0.2 is 0.3 and an average of .x5 always rounds the same way.
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "score_marks.h"
 
 namespace velmora::data {
 
@@ -69,7 +73,7 @@ struct ScoreLines {
 // The figures of a set of counted scores; all texts are empty while there is none.
 class ScoreFigures {
  public:
-  explicit ScoreFigures(ScoreLines lines);
+  explicit ScoreFigures(ScoreLines lines = {});
   void add(const Score& score);
 
   std::size_t count() const { return count_; }
@@ -92,6 +96,41 @@ class ScoreFigures {
 // next rank skips (1, 2, 2, 4). One rank per total, in the order given.
 std::vector<std::size_t> Ranks(const std::vector<Decimal>& totals);
 
+// What one student holds in one course of an exam.
+struct ResultCell {
+  enum class Kind {
+    None,       // no result
+    Score,      // one result, a number: it counts
+    Mark,       // one result, a mark (缺考, 缓考, 免考): shown, in no figure
+    Other,      // one result, neither a number nor a mark: shown as stored, in no figure
+    Duplicate,  // two or more results, which no rule tells apart: none counts
+  };
+  Kind kind = Kind::None;
+  // Score: the text trimmed of blanks; Mark: the mark; Other: the text as stored.
+  std::string text;
+  std::size_t held = 0;  // results the student holds in the course
+};
+
+// What the figures left out, and why.
+struct LeftOut {
+  // A (student, course) that holds more than one result of the exam.
+  struct Duplicate {
+    std::string studentId;
+    std::string course;
+    std::size_t held;
+  };
+  // A student number the class list holds more than once.
+  struct Repeated {
+    std::string studentId;
+    std::size_t rows;
+  };
+  std::size_t notNumeric = 0;  // results neither a number nor a mark
+  // Per mark of kScoreMarks: the students holding it in some course.
+  std::array<std::size_t, kScoreMarks.size()> marked{};
+  std::vector<Duplicate> duplicates;  // by student number, then course
+  std::vector<Repeated> repeated;     // by student number
+};
+
 // What a class table is made of.
 struct ClassScores {
   struct Student {
@@ -104,72 +143,82 @@ struct ClassScores {
     std::string stored;  // the score as stored
   };
   std::vector<std::string> plan;  // the courses of the class's grade, in plan order
-  std::vector<Student> students;  // every student of the class, in student-number order
-  std::vector<Result> results;    // the exam's results in the class
+  // The class list: the students student_Info holds under the class, in student-number
+  // order; a number may stand more than once.
+  std::vector<Student> students;
+  std::vector<Result> results;  // the exam's results of those students
 };
 
 struct ClassTable {
   struct Line {
     std::string id;
-    std::string name;
-    // Per course of `courses`: the trimmed text of a counted score, a stored text that
-    // is not a number as it stands, empty where the student has no result.
-    std::vector<std::string> scores;
-    std::string total;     // empty without a counted score
-    std::string average;   // empty without a counted score
-    std::size_t rank = 0;  // 0: no counted score, so no rank
+    std::vector<std::string> names;  // every name the class list holds for the number
+    std::vector<ResultCell> cells;   // per course of `courses`
+    std::string total;               // of the counted scores; empty without one
+    std::string average;             // of the counted scores; empty without one
+    // 0: not ranked, for a student without a counted score or with a mark in a plan
+    // course.
+    std::size_t rank = 0;
   };
-  // The plan's courses in plan order (each once), then any other course with a result,
-  // by name.
+  // The plan's courses that hold a result in the class, in plan order (each once), then
+  // any other course with a result, by name.
   std::vector<std::string> courses;
-  // Every student, in the order given.
+  // Each number of the class list once, in the order given.
   std::vector<Line> students;
-  // How many stored scores were not numbers and were left out of every figure.
-  std::size_t notNumeric = 0;
+  std::vector<ScoreFigures> figures;  // per course, over its counted scores
+  ScoreFigures totals;                // over the ranked students' totals
+  LeftOut leftOut;
 
-  // 学号, 姓名, the courses, 总分, 平均分, 名次.
-  std::vector<std::string> titles() const;
-  // One row per student by rank, then by the order given, unranked last; then the rows
-  // 平均分, 最高分, 最低分, 及格率 and 优秀率 over each course's counted scores, the 总分
-  // column with the average, highest and lowest of the ranked totals.
-  std::vector<std::vector<std::string>> rows(ScoreLines lines) const;
-  // How many rows of figures end rows().
-  static constexpr std::size_t kSummaryRows = 5;
-  // "班级名次：第 r 名，共 n 人", or "班级名次：—" for a student without a rank.
-  std::string rankText(const Line& line) const;
+  // The students by rank, then in the order given; the unranked last.
+  std::vector<std::size_t> rankOrder() const;
 };
 
-// Of two results of a student in one course (the result browser does not refuse a
-// second) the first counts. Results of students not listed in the class are left out.
-ClassTable BuildClassTable(const ClassScores& scores);
+// One rule for every figure: only the students of the class list count, and a student
+// holding two or more results of one course counts in none of that course's figures.
+ClassTable BuildClassTable(const ClassScores& scores, ScoreLines lines);
 
 struct GradeTable {
-  // 课程, 班号, 人数, 平均分, 最高分, 最低分, 及格率, 优秀率.
-  static std::vector<std::string> titles();
+  struct Row {
+    std::string course;
+    // The class, or std::nullopt for the whole grade.
+    std::optional<std::string> classNo;
+    ScoreFigures figures;
+  };
   // Per course of the plan: a row per class holding counted scores of it, then one for
-  // "全年级" over all of them.
-  std::vector<std::vector<std::string>> rows;
-  std::size_t notNumeric = 0;
+  // the whole grade over all of them.
+  std::vector<Row> rows;
+  LeftOut leftOut;
   // Whether any result of a course of the plan was read, counted or not.
   bool anyResult = false;
 };
 
-// A grade's figures, gathered one result at a time as they are read: a grade's
-// results run into the tens of thousands.
+// A grade's figures under the class table's rule, gathered one result at a time as they
+// are read: a grade's results run into the tens of thousands.
 class GradeFigures {
  public:
   // The grade's plan in plan order and its classes in stored order.
   GradeFigures(std::vector<std::string> plan, std::vector<std::string> classes, ScoreLines lines);
-  // One result of the exam in a class of the grade; one of a course outside the plan
-  // does not count.
-  void add(std::string_view classNo, std::string_view course, std::string_view stored);
+  // A row of a class list, before any result: the student counts in that class.
+  void addStudent(std::string_view classNo, std::string_view studentId);
+  // One result of the exam; one of a student on no class list of the grade, or of a
+  // course outside the plan, does not count.
+  void addResult(std::string_view studentId, std::string_view course, std::string_view stored);
   GradeTable table() const;
 
  private:
+  struct Held {
+    std::size_t count = 0;
+    std::string stored;  // the first; the only one that may count
+  };
+  struct Student {
+    std::vector<std::size_t> classes;  // positions in classes_
+    std::vector<Held> courses;         // per course of courses_, filled on the first result
+  };
   std::vector<std::string> courses_, classes_;
-  // Per course: one set of figures per class, then the grade's.
-  std::vector<std::vector<ScoreFigures>> figures_;
-  std::size_t notNumeric_ = 0;
+  ScoreLines lines_;
+  std::unordered_map<std::string, Student> students_;
+  // Class-list rows per class and number, for the numbers a list holds twice.
+  std::unordered_map<std::string, std::size_t> listed_;
   bool anyResult_ = false;
 };
 

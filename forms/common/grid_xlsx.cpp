@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -41,6 +42,39 @@ std::optional<double> spreadsheetNumber(std::string_view cell) {
     return std::nullopt;
   return value;
 }
+// A number cell as the spreadsheet holds it: its value, and how many decimals the
+// grid shows of it (-1 for an exponent, which the general format shows best); a rate
+// "30.6%" is the fraction 0.306 shown as a percentage.
+struct SheetNumber {
+  double value;
+  int decimals;
+  bool percent;
+};
+
+std::optional<SheetNumber> sheetNumber(std::string_view cell) {
+  std::string_view number = data::TrimBlanks(cell);
+  const bool percent = !number.empty() && number.back() == '%';
+  if (percent) number.remove_suffix(1);
+  std::optional<double> value = spreadsheetNumber(number);
+  if (!value) return std::nullopt;
+  int decimals = 0;
+  if (number.find_first_of("eE") != std::string_view::npos)
+    decimals = -1;
+  else if (const std::size_t point = number.find('.'); point != std::string_view::npos)
+    decimals = static_cast<int>(number.size() - point - 1);
+  return SheetNumber{percent ? *value / 100 : *value, decimals, percent};
+}
+
+// The number format that shows `number` with the grid's decimals: "0.0", "0.00%";
+// empty for a whole number, which the general format shows as it is.
+std::string formatCode(const SheetNumber& number) {
+  if (number.decimals < 0 || (number.decimals == 0 && !number.percent)) return {};
+  std::string code = "0";
+  if (number.decimals > 0)
+    code += "." + std::string(static_cast<std::size_t>(number.decimals), '0');
+  return number.percent ? code + "%" : code;
+}
+
 // Column widths in the width of a digit, as spreadsheets count them.
 constexpr double kMinWidth = 6;
 constexpr double kMaxWidth = 60;
@@ -114,6 +148,16 @@ CsvWrite WriteXlsxFile(const QString& path, const ResultGridModel& model,
       return failed(reasonOf(error));
   }
   xlsx->worksheet_freeze_panes(sheet, 1, 0);
+  // One format per number format code, made when first needed.
+  std::map<std::string, lxw_format*> numberFormats;
+  const auto numberFormat = [&](const SheetNumber& number) -> lxw_format* {
+    const std::string code = formatCode(number);
+    if (code.empty()) return nullptr;
+    lxw_format*& format = numberFormats[code];
+    if (!format && (format = xlsx->workbook_add_format(workbook.get())))
+      xlsx->format_set_num_format(format, code.c_str());
+    return format;
+  };
 
   for (int c = 0; c < columns; ++c)
     if (lxw_error error =
@@ -124,12 +168,12 @@ CsvWrite WriteXlsxFile(const QString& path, const ResultGridModel& model,
       const QByteArray cell = model.cellText(r, c).toUtf8();
       if (cell.isEmpty()) continue;
       lxw_error error = LXW_NO_ERROR;
-      const std::optional<double> number =
+      const std::optional<SheetNumber> number =
           model.kind(c) == ResultGridModel::Kind::Number
-              ? spreadsheetNumber({cell.constData(), static_cast<std::size_t>(cell.size())})
+              ? sheetNumber({cell.constData(), static_cast<std::size_t>(cell.size())})
               : std::nullopt;
       if (number)
-        error = xlsx->worksheet_write_number(sheet, r + 1, c, *number, nullptr);
+        error = xlsx->worksheet_write_number(sheet, r + 1, c, number->value, numberFormat(*number));
       else
         error = xlsx->worksheet_write_string(
             sheet, r + 1, c, cell.constData(),

@@ -14,6 +14,7 @@
 #include "db_error_box.h"
 #include "result_grid.h"
 #include "text.h"
+#include "window_fit.h"
 
 namespace velmora {
 
@@ -122,6 +123,8 @@ void QueryForm::onInquire() {
   records->Close();
   lblRecordCount->setText(
       QStringLiteral("共 %1 条记录").arg(myflexgrid->resultModel().resultRows()));
+  // Room for the columns the result widened, as far as the work area allows.
+  FitIntoWorkArea(this, true);
   QStringList details;
   for (const auto& [criterion, value] : named)
     if (const QString described = criterion->describe(this, value); !described.isEmpty())

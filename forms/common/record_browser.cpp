@@ -11,6 +11,7 @@
 #include "db_error_box.h"
 #include "lookups.h"
 #include "message_box.h"
+#include "record_found_again.h"
 #include "text.h"
 
 namespace velmora {
@@ -135,6 +136,7 @@ void RecordBrowser::showSavedRecord() {
 }
 
 void RecordBrowser::reportWriteFailure(const data::DbError& error) {
+  if (error.category() == data::DbError::Category::ConnectionLost) connectionLost = true;
   if (error.category() != data::DbError::Category::Conflict) {
     ShowDbError(this, error);
     return;
@@ -189,6 +191,7 @@ void RecordBrowser::onUpdate() {
     if (!updateRule.editFirstMessage.isEmpty()) WarningBox(this, updateRule.editFirstMessage);
     return;
   }
+  if (connectionLost && !reconnect()) return;
   const std::optional<DuplicateKey> key = duplicateKey();
   if (!RunChecks(this, checks()) || (key && !keyIsFree(*key)) ||
       !RunChecks(this, checksAfterDuplicate()) || !writeRecordOnShow(changedKey(key)))
@@ -215,7 +218,7 @@ void RecordBrowser::onCancel() {
 }
 
 void RecordBrowser::onDelete() {
-  if (!hasRecord()) return;
+  if (!hasRecord() || (connectionLost && !reconnect())) return;
   savedBookmark = records->Bookmark();
   if (ConfirmBox(this, QStringLiteral("是否删除当前记录？"), QStringLiteral("删除当前记录")) &&
       deleteRecordOnShow()) {
@@ -245,6 +248,36 @@ bool RecordBrowser::deleteRecordOnShow() {
     return false;
   }
   return true;
+}
+
+bool RecordBrowser::reconnect() {
+  const RecordValues before = ValuesOf(*records);
+  auto fresh = OpenOrWarn(this, store_.AllRows());
+  if (!fresh) return false;
+  connectionLost = false;
+  const RecordFoundAgain found = FindRecordAgain(*fresh, before, store_.Table().rules.key);
+  records->Close();
+  records = std::move(fresh);
+  switch (found.state) {
+    case RecordFoundAgain::State::Unchanged:
+      savedBookmark = found.bookmark;
+      return true;
+    case RecordFoundAgain::State::Changed:
+      savedBookmark = found.bookmark;
+      if (!inEditMode()) viewData();
+      WarningBox(this, inEditMode()
+                           ? QStringLiteral("已重新连接数据库。这条记录在连接断开期间已被修改，"
+                                            "您输入的内容仍在窗口中：请核对后再按“更新数据”。")
+                           : QStringLiteral("已重新连接数据库。这条记录在连接断开期间已被修改，"
+                                            "现在显示的是修改后的内容，没有删除。"));
+      return false;
+    case RecordFoundAgain::State::Gone:
+      WarningBox(this, QStringLiteral("已重新连接数据库。这条记录在连接断开期间已被删除，"
+                                      "已重新读取全部记录。"));
+      load();
+      return false;
+  }
+  return false;
 }
 
 bool RecordBrowser::keyIsFree(const DuplicateKey& key) {

@@ -44,6 +44,12 @@ namespace velmora {
 // deleted the row since the table was read is reported, and the table is read
 // again.
 //
+// A write that lost the connection leaves the record set on a connection that
+// is gone. The next 更新数据 or 删除记录 reads the table again on a new one and
+// finds the record on show in it (by its values, else by its key): unchanged, the
+// action goes on; changed meanwhile, the user is told and the controls keep what
+// was typed; gone, the user is told and the table is shown afresh.
+//
 // With no record set (reading the table failed) or no record in it (an empty
 // table, or its last record deleted) the navigation buttons, Edit, Update and
 // Delete do nothing.
@@ -158,6 +164,9 @@ class RecordBrowser : public QWidget {
   // it (the first one when it was the last). On failure savedBookmark names the
   // record on show again, unless the table had to be read again.
   bool deleteRecordOnShow();
+  // After a lost connection: the table read again and the record on show found
+  // in it. True when the action may go on; false after telling the user why not.
+  bool reconnect();
   // False after telling the user that another record holds the key, or that the
   // lookup could not run.
   bool keyIsFree(const DuplicateKey& key);
@@ -171,6 +180,7 @@ class RecordBrowser : public QWidget {
   UpdateRule updateRule;
   QVBoxLayout* column;
   Bindings fieldBindings;
+  bool connectionLost = false;
 };
 
 }  // namespace velmora

@@ -18,6 +18,9 @@ constexpr int kSampledRows = 50;
 constexpr int kCellPadding = 16;
 constexpr int kRowPadding = 6;
 constexpr int kShownRows = 12;
+// The widest a column grows for its content, in wide characters: a long address is cut
+// short with "…" rather than push the other titles out of view. Never below its title.
+constexpr int kWidestContent = 16;
 
 }  // namespace
 
@@ -95,12 +98,16 @@ void ResultGrid::fitRows() {
 void ResultGrid::fitColumns() {
   const QFontMetrics metrics(font());
   const int sampled = std::min(model_->resultRows(), kSampledRows);
+  const int widest = metrics.horizontalAdvance(QString(kWidestContent, QChar(0x4E2D)));
   for (int column = 0; column < model_->columnCount(); ++column) {
-    int width = metrics.horizontalAdvance(model_->title(column));
+    int content = 0;
     for (int row = 0; row < sampled; ++row)
-      width = std::max(width, metrics.horizontalAdvance(model_->cellText(row, column)));
-    setColumnWidth(column, width + kCellPadding);
+      content = std::max(content, metrics.horizontalAdvance(model_->cellText(row, column)));
+    const int title = metrics.horizontalAdvance(model_->title(column));
+    setColumnWidth(column, std::max(title, std::min(content, widest)) + kCellPadding);
   }
+  // The size hint follows the columns: a form holding the grid may widen for them.
+  updateGeometry();
 }
 
 }  // namespace velmora

@@ -31,9 +31,13 @@ SortKey sortKeyOf(std::string_view cell, ResultGridModel::Kind kind, const QColl
   if (cell.empty()) return {2, 0, none};
   if (kind == Kind::Identifier || kind == Kind::Number) {
     double value = 0;
+    // A rate "30.6%" sorts by its number.
+    const std::string_view number = kind == Kind::Number && cell.size() > 1 && cell.back() == '%'
+                                        ? cell.substr(0, cell.size() - 1)
+                                        : cell;
     // from_chars takes no leading "+", which the numeric test allows.
-    const std::string_view digits = cell.front() == '+' ? cell.substr(1) : cell;
-    if (data::IsNumeric(cell) &&
+    const std::string_view digits = number.front() == '+' ? number.substr(1) : number;
+    if (data::IsNumeric(number) &&
         std::from_chars(digits.data(), digits.data() + digits.size(), value).ec == std::errc())
       return {0, value, none};
   } else if (kind == Kind::Date) {

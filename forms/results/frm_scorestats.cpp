@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "data/connection_setting.h"
 #include "forms/common/checks.h"
 #include "forms/common/combo_lists.h"
 #include "forms/common/controls.h"
@@ -20,6 +21,7 @@
 #include "forms/common/result_grid.h"
 #include "forms/common/text.h"
 #include "report_cards.h"
+#include "score_tables.h"
 
 namespace velmora {
 
@@ -74,6 +76,16 @@ std::vector<std::string> firstColumn(const Rows& rows) {
   column.reserve(rows.size());
   for (const auto& row : rows) column.push_back(row.front());
   return column;
+}
+
+// The name the cards are headed with; none when the configuration file names no school
+// (it was read once already, at the login).
+QString schoolName() {
+  try {
+    return QString::fromStdString(data::LoadConnectionValues().schoolName).trimmed();
+  } catch (const data::DbError&) {
+    return {};
+  }
 }
 
 QSpinBox* newLineBox(const QString& objectName, int value, const QString& caption,
@@ -186,10 +198,12 @@ data::ScoreLines frmScoreStats::lines() const { return {spinPass->value(), spinG
 
 std::optional<frmScoreStats::ClassResult> frmScoreStats::readClass() {
   const std::string exam = examNo().toStdString(), classText = classNo().toStdString();
+  // The results of the students the class list holds, whatever class a result names: the
+  // score sheet enters them so, and a class's figures are its list's.
   const auto read = readAll(
       this,
       {{"select student_ID, course_Name, result from result_Info where exam_No = ? and "
-        "class_No = ?",
+        "student_ID in (select student_ID from student_Info where class_No = ?)",
         {exam, classText}},
        {"select Grade, director from class_Info where class_No = ?", {classText}},
        {"select course_Name from gradecourse_Info where grade = (select Grade from class_Info "
@@ -209,7 +223,7 @@ std::optional<frmScoreStats::ClassResult> frmScoreStats::readClass() {
   for (const auto& row : students) scores.students.push_back({row[0], row[1]});
   for (const auto& row : results) scores.results.push_back({row[0], row[1], row[2]});
   const bool known = !about.empty();
-  return ClassResult{data::BuildClassTable(scores),
+  return ClassResult{data::BuildClassTable(scores, lines()),
                      known ? QString::fromStdString(about.front()[0]) : QString(),
                      known ? QString::fromStdString(about.front()[1]) : QString()};
 }
@@ -217,29 +231,23 @@ std::optional<frmScoreStats::ClassResult> frmScoreStats::readClass() {
 void frmScoreStats::showClassTable(const ClassResult& result) {
   using Kind = ResultGridModel::Kind;
   // 学号, 姓名, then every column a figure; the five rows of figures stay last.
-  const std::vector<std::string> titles = result.table.titles();
+  const std::vector<std::string> titles = ClassTableTitles(result.table);
   std::vector<Kind> kinds(titles.size(), Kind::Number);
   kinds[0] = Kind::Identifier;
   kinds[1] = Kind::Text;
-  gridStats->showTexts(titles, result.table.rows(lines()), kinds,
-                       static_cast<int>(data::ClassTable::kSummaryRows));
+  gridStats->showTexts(titles, ClassTableRows(result.table), kinds, kClassSummaryRows);
   gridStats->setPrintHeading(QStringLiteral("%1 %2班成绩总表").arg(examNo(), classNo()),
                              QStringLiteral("年级：%1    班主任：%2    及格线：%3    优秀线：%4")
                                  .arg(result.grade, result.director)
                                  .arg(spinPass->value())
                                  .arg(spinGood->value()));
-  showNotNumeric(result.table.notNumeric);
+  lblSummary->setText(LeftOutText(result.table.leftOut));
 }
 
 void frmScoreStats::showNoResult() {
   gridStats->showTexts({}, {});
   gridStats->setPrintHeading(windowTitle(), {});
   lblSummary->setText(QStringLiteral("没有找到成绩。"));
-}
-
-void frmScoreStats::showNotNumeric(std::size_t count) {
-  lblSummary->setText(count ? QStringLiteral("%1 个成绩不是数字，未计入统计。").arg(count)
-                            : QString());
 }
 
 void frmScoreStats::onClassTableClicked() {
@@ -252,23 +260,23 @@ void frmScoreStats::onGradeStatsClicked() {
   const std::string exam = examNo().toStdString(), grade = comboGrade->currentText().toStdString();
   // The database picks the grade's rows; only they cross the connection, and each is
   // counted as it is read.
-  auto opened = OpenAllOrWarn(
-      this,
-      {{"select class_No from class_Info where Grade = ?", {grade}},
-       {"select course_Name from gradecourse_Info where grade = ?", {grade}},
-       {"select class_No, course_Name, result from result_Info where exam_No = ? and class_No "
-        "in (select class_No from class_Info where Grade = ?) and course_Name in (select "
-        "course_Name from gradecourse_Info where grade = ?)",
-        {exam, grade, grade}}});
+  // The class lists, then the results of the students on them, as the class table counts.
+  auto opened =
+      OpenAllOrWarn(this, {{"select class_No from class_Info where Grade = ?", {grade}},
+                           {"select course_Name from gradecourse_Info where grade = ?", {grade}},
+                           {kGradeStudents, {grade}},
+                           {kGradeResults, {exam, grade, grade}}});
   if (opened.empty()) return;
   std::optional<data::GradeFigures> figures;
+  const auto field = [](data::RecordSet& records, std::size_t column) {
+    return records.Fields(column).View().value_or(std::string_view());
+  };
   try {
     figures.emplace(firstColumn(rowsOf(*opened[1])), firstColumn(rowsOf(*opened[0])), lines());
-    data::RecordSet& results = *opened[2];
-    for (; !results.Eof(); results.MoveNext())
-      figures->add(results.Fields(std::size_t{0}).View().value_or(std::string_view()),
-                   results.Fields(std::size_t{1}).View().value_or(std::string_view()),
-                   results.Fields(std::size_t{2}).View().value_or(std::string_view()));
+    for (data::RecordSet& students = *opened[2]; !students.Eof(); students.MoveNext())
+      figures->addStudent(field(students, 0), field(students, 1));
+    for (data::RecordSet& results = *opened[3]; !results.Eof(); results.MoveNext())
+      figures->addResult(field(results, 0), field(results, 1), field(results, 2));
   } catch (const data::DbError& error) {
     ShowDbError(this, error);
     return;
@@ -279,14 +287,14 @@ void frmScoreStats::onGradeStatsClicked() {
     return;
   }
   using Kind = ResultGridModel::Kind;
-  // 课程, 班号, 人数, 平均分, 最高分, 最低分; the rates, with their "%", stay text.
-  gridStats->showTexts(
-      data::GradeTable::titles(), table.rows,
-      {Kind::Text, Kind::Identifier, Kind::Number, Kind::Number, Kind::Number, Kind::Number});
+  // 课程, 班号, then figures: the rates are numbers with their "%".
+  gridStats->showTexts(GradeTableTitles(), GradeTableRows(table),
+                       {Kind::Text, Kind::Identifier, Kind::Number, Kind::Number, Kind::Number,
+                        Kind::Number, Kind::Number, Kind::Number});
   gridStats->setPrintHeading(
       QStringLiteral("%1 %2成绩统计").arg(examNo(), comboGrade->currentText()),
       QStringLiteral("及格线：%1    优秀线：%2").arg(spinPass->value()).arg(spinGood->value()));
-  showNotNumeric(table.notNumeric);
+  lblSummary->setText(LeftOutText(table.leftOut));
 }
 
 void frmScoreStats::onReportCardsClicked() {
@@ -295,13 +303,15 @@ void frmScoreStats::onReportCardsClicked() {
   if (!result) return;
   showClassTable(*result);
   const QString exam = examNo(), classText = classNo();
+  const CardHeading heading{schoolName(),        exam, result->grade, classText, result->director,
+                            QDate::currentDate()};
   const QFont cardFont = font();
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(QStringLiteral("%1 %2班成绩单").arg(exam, classText));
   printer.setPageMargins(QMarginsF(kCardMarginMm, kCardMarginMm, kCardMarginMm, kCardMarginMm),
                          QPageLayout::Millimeter);
   ShowPrintPreview(this, printer, [&](QPrinter& target) {
-    return PrintReportCards(target, result->table, exam, classText, cardFont).has_value();
+    return PrintReportCards(target, result->table, heading, cardFont).has_value();
   });
 }
 

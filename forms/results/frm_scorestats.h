@@ -15,6 +15,18 @@ namespace velmora {
 
 class ResultGrid;
 
+// 年级统计's reads: the class lists of a grade (class_No, student_ID), and the exam's
+// results of the students on them in the grade's plan courses (student_ID,
+// course_Name, result; parameters exam, grade, grade).
+inline constexpr const char* kGradeStudents =
+    "select class_No, student_ID from student_Info where class_No in (select class_No from "
+    "class_Info where Grade = ?)";
+inline constexpr const char* kGradeResults =
+    "select student_ID, course_Name, result from result_Info where exam_No = ? and course_Name "
+    "in (select course_Name from gradecourse_Info where grade = ?) and student_ID in (select "
+    "student_ID from student_Info where class_No in (select class_No from class_Info where "
+    "Grade = ?))";
+
 // The figures of one exam. "班级成绩总表" lists every student of a class with the
 // scores, total, average and rank, then the class's figures per course; "年级统计"
 // gives a grade's figures per course and class; "打印成绩单" previews a report card
@@ -53,7 +65,6 @@ class frmScoreStats : public QWidget {
   std::optional<ClassResult> readClass();
   void showClassTable(const ClassResult& result);
   void showNoResult();
-  void showNotNumeric(std::size_t count);
   data::ScoreLines lines() const;
   QString examNo() const;
   QString classNo() const;

@@ -46,6 +46,8 @@ ScoreSheetView::ScoreSheetView(ScoreSheetModel* model, QWidget* parent)
   setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                   QAbstractItemView::EditKeyPressed);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  // Rows as close as the text allows, for a class on one screen.
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   horizontalHeader()->setStretchLastSection(true);
   // Tab goes on to the form's next control: the arrows, Enter and Down move between
   // the students, and a class is too long to tab through.
@@ -65,7 +67,8 @@ void ScoreSheetView::fitColumns() {
 }
 
 QSize ScoreSheetView::sizeHint() const {
-  constexpr int kRowsShown = 15;
+  // A class of fifty, as far as the work area allows.
+  constexpr int kRowsShown = 50;
   return {QTableView::sizeHint().width(), horizontalHeader()->sizeHint().height() +
                                               kRowsShown * verticalHeader()->defaultSectionSize() +
                                               2 * frameWidth()};

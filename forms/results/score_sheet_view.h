@@ -22,7 +22,7 @@ class ScoreSheetView : public QTableView {
   // Sizes the columns to the rows on show; 成绩 takes the rest of the width.
   void fitColumns();
 
-  // High enough for fifteen students.
+  // High enough for a class of fifty.
   QSize sizeHint() const override;
 
  protected:

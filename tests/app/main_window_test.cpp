@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -146,6 +147,7 @@ class MainWindowTest : public QObject {
   void formHiddenThenClosed();
   void addUserStatusTextStays();
   void unbuiltFormsAndHelpDoNothing();
+  void menusFromTheKeyboard();
 
  private:
   std::unique_ptr<QTemporaryDir> settings_;
@@ -504,6 +506,51 @@ void MainWindowTest::unbuiltFormsAndHelpDoNothing() {
 
   QVERIFY(workspace(window)->subWindowList().isEmpty());
   QCOMPARE(QApplication::allWidgets().size(), before.size());
+}
+
+// F10 opens the first menu; the arrows walk the menus and items, Return runs one and
+// Esc leaves. Alt alone gives the menu bar the focus. No caption changes.
+void MainWindowTest::menusFromTheKeyboard() {
+  frmMain window(testForms(), noEnd);
+  window.show();
+  window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  QMenuBar* bar = window.menuBar();
+  const auto openMenu = []() -> QMenu* {
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  };
+
+  QTest::keyClick(&window, Qt::Key_F10);
+  QTRY_VERIFY(openMenu());
+  QCOMPARE(openMenu()->objectName(), QStringLiteral("sysMenu"));
+  QCOMPARE(openMenu()->title(), QStringLiteral("系统"));
+  QTest::keyClick(openMenu(), Qt::Key_Right);
+  QTRY_COMPARE(openMenu()->objectName(), QStringLiteral("sinfoMenu"));
+  QMenu* menu = openMenu();
+  if (menu->activeAction() == nullptr) QTest::keyClick(menu, Qt::Key_Down);
+  QCOMPARE(menu->activeAction()->objectName(), QStringLiteral("addsinfoMenu"));
+  QTest::keyClick(menu, Qt::Key_Return);
+  QTRY_VERIFY(!openMenu());
+  QCOMPARE(loadedForms(kAddsinfo).size(), 1);
+
+  QTest::keyClick(&window, Qt::Key_F10);
+  QTRY_VERIFY(openMenu());
+  QTest::keyClick(openMenu(), Qt::Key_Escape);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  QTRY_VERIFY(!openMenu());
+
+  QWidget* before = QApplication::focusWidget();
+  QVERIFY(before != bar);
+  QTest::keyPress(before, Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyRelease(before, Qt::Key_Alt, Qt::AltModifier);
+  QTRY_COMPARE(QApplication::focusWidget(), bar);
+  QVERIFY(!openMenu());
+  QTest::keyClick(bar, Qt::Key_Down);
+  QTRY_VERIFY(openMenu());
+  QCOMPARE(openMenu()->objectName(), QStringLiteral("sysMenu"));
+  QTest::keyClick(openMenu(), Qt::Key_Escape);
+  for (QAction* action : bar->actions())
+    QVERIFY2(!action->text().contains('&'), qPrintable(action->text()));
 }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -105,71 +106,163 @@ TEST(RanksTest, EqualTotalsShareARankAndTheNextSkips) {
   EXPECT_EQ(ranksOf({}), std::vector<std::size_t>{});
 }
 
-// A class with a plan of 语文, 数学; 英语 only in the results; a tie; a student
-// without any result; decimals, blanks and one text that is no number.
+// A class with a plan of 语文, 数学, 物理 (no result of it); 英语 only in the results; a
+// tie; a student without any result; decimals, blanks, marks, one text that is no
+// number; a number the class list holds twice; a course held twice by a student; a
+// result of a number not on the list.
 ClassScores classScores() {
-  return {
-      {"语文", "数学", "语文"},
-      {{"1001", "张三"}, {"1002", "李四"}, {"1003", "王五"}, {"1004", "赵六"}, {"1005", "钱七"}},
-      {{"1001", "语文", "80"},
-       {"1001", "数学", " 90 "},
-       {"1002", "语文", "85.5"},
-       {"1002", "数学", "84.5"},
-       {"1003", "语文", "缺考"},
-       {"1003", "数学", "100"},
-       {"1004", "英语", "70"},
-       {"1004", "语文", "100"},
-       {"1001", "语文", "10"},
-       {"9999", "语文", "50"}}};
+  return {{"语文", "数学", "语文", "物理"},
+          {{"1001", "张三"},
+           {"1002", "李四"},
+           {"1003", "王五"},
+           {"1004", "赵六"},
+           {"1005", "钱七"},
+           {"1006", "孙八乙"},
+           {"1006", "孙八"},
+           {"1007", "周九"}},
+          {{"1001", "语文", "80"},
+           {"1001", "数学", " 90 "},
+           {"1002", "语文", "85.5"},
+           {"1002", "数学", "84.5"},
+           {"1003", "语文", "abc"},
+           {"1003", "数学", "100"},
+           {"1004", "英语", "70"},
+           {"1004", "语文", "100"},
+           {"1006", "语文", " 缺考 "},
+           {"1006", "数学", "95"},
+           {"1006", "英语", "免考"},
+           {"1007", "语文", "60"},
+           {"1007", "语文", "61"},
+           {"1007", "数学", "70"},
+           {"9999", "语文", "50"}}};
 }
 
-TEST(ClassTableTest, RowsByRankThenSummaries) {
-  const ClassTable table = BuildClassTable(classScores());
-  EXPECT_EQ(table.titles(),
-            (Texts{"学号", "姓名", "语文", "数学", "英语", "总分", "平均分", "名次"}));
-  EXPECT_EQ(table.notNumeric, 1u);
-  const std::vector<Texts> expected = {
-      {"1001", "张三", "80", "90", "", "170", "85.0", "1"},
-      {"1002", "李四", "85.5", "84.5", "", "170.0", "85.0", "1"},
-      {"1004", "赵六", "100", "", "70", "170", "85.0", "1"},
-      {"1003", "王五", "缺考", "100", "", "100", "100.0", "4"},
-      {"1005", "钱七", "", "", "", "", "", ""},
-      {"", "平均分", "88.5", "91.5", "70.0", "152.5", "", ""},
-      {"", "最高分", "100", "100", "70", "170", "", ""},
-      {"", "最低分", "80", "84.5", "70", "100", "", ""},
-      {"", "及格率", "100.0%", "100.0%", "100.0%", "", "", ""},
-      {"", "优秀率", "66.7%", "66.7%", "0.0%", "", "", ""},
+using Kind = ResultCell::Kind;
+
+TEST(ClassTableTest, OneRuleForCellsRanksAndFigures) {
+  const ClassTable table = BuildClassTable(classScores(), {60, 85});
+  EXPECT_EQ(table.courses, (Texts{"语文", "数学", "英语"}));
+  struct Expected {
+    const char* id;
+    Texts names;
+    std::vector<std::pair<Kind, std::string>> cells;
+    const char* total;
+    const char* average;
+    std::size_t rank;
   };
-  const auto rows = table.rows({60, 85});
-  ASSERT_EQ(rows.size(), expected.size());
-  for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(rows[r], expected[r]) << "row " << r;
-  EXPECT_EQ(table.rankText(table.students[0]), "班级名次：第 1 名，共 5 人");
-  EXPECT_EQ(table.rankText(table.students[2]), "班级名次：第 4 名，共 5 人");
-  EXPECT_EQ(table.rankText(table.students[4]), "班级名次：—");
+  const std::vector<Expected> expected = {
+      {"1001", {"张三"}, {{Kind::Score, "80"}, {Kind::Score, "90"}, {}}, "170", "85.0", 1},
+      {"1002", {"李四"}, {{Kind::Score, "85.5"}, {Kind::Score, "84.5"}, {}}, "170.0", "85.0", 1},
+      {"1003", {"王五"}, {{Kind::Other, "abc"}, {Kind::Score, "100"}, {}}, "100", "100.0", 4},
+      {"1004", {"赵六"}, {{Kind::Score, "100"}, {}, {Kind::Score, "70"}}, "170", "85.0", 1},
+      {"1005", {"钱七"}, {{}, {}, {}}, "", "", 0},
+      // A mark in a plan course: not ranked. The names in one order on every engine.
+      {"1006",
+       {"孙八", "孙八乙"},
+       {{Kind::Mark, "缺考"}, {Kind::Score, "95"}, {Kind::Mark, "免考"}},
+       "95",
+       "95.0",
+       0},
+      // 语文 held twice counts in no figure; the rest does.
+      {"1007", {"周九"}, {{Kind::Duplicate, ""}, {Kind::Score, "70"}, {}}, "70", "70.0", 5},
+  };
+  ASSERT_EQ(table.students.size(), expected.size());
+  for (std::size_t s = 0; s < expected.size(); ++s) {
+    SCOPED_TRACE(expected[s].id);
+    const ClassTable::Line& line = table.students[s];
+    EXPECT_EQ(line.id, expected[s].id);
+    EXPECT_EQ(line.names, expected[s].names);
+    ASSERT_EQ(line.cells.size(), 3u);
+    for (std::size_t c = 0; c < 3; ++c) {
+      EXPECT_EQ(line.cells[c].kind, expected[s].cells[c].first) << "course " << c;
+      EXPECT_EQ(line.cells[c].text, expected[s].cells[c].second) << "course " << c;
+    }
+    EXPECT_EQ(line.total, expected[s].total);
+    EXPECT_EQ(line.average, expected[s].average);
+    EXPECT_EQ(line.rank, expected[s].rank);
+  }
+  EXPECT_EQ(table.students[6].cells[0].held, 2u);
+  EXPECT_EQ(table.rankOrder(), (std::vector<std::size_t>{0, 1, 3, 2, 6, 4, 5}));
+
+  // Per course over its counted scores; 总分 over the ranked totals.
+  struct Figures {
+    std::size_t count;
+    const char* average;
+    const char* highest;
+    const char* lowest;
+    const char* pass;
+    const char* good;
+  };
+  const Figures figures[] = {{3, "88.5", "100", "80", "100.0%", "66.7%"},
+                             {5, "87.9", "100", "70", "100.0%", "60.0%"},
+                             {1, "70.0", "70", "70", "100.0%", "0.0%"},
+                             {5, "136.0", "170", "70", "100.0%", "100.0%"}};
+  for (std::size_t c = 0; c < 4; ++c) {
+    SCOPED_TRACE(c);
+    const ScoreFigures& f = c < 3 ? table.figures[c] : table.totals;
+    EXPECT_EQ(f.count(), figures[c].count);
+    EXPECT_EQ(f.average(), figures[c].average);
+    EXPECT_EQ(f.highest(), figures[c].highest);
+    EXPECT_EQ(f.lowest(), figures[c].lowest);
+    if (c == 3) continue;
+    EXPECT_EQ(f.passRate(), figures[c].pass);
+    EXPECT_EQ(f.goodRate(), figures[c].good);
+  }
+
+  EXPECT_EQ(table.leftOut.notNumeric, 1u);
+  EXPECT_EQ(table.leftOut.marked, (std::array<std::size_t, 3>{1, 0, 1}));
+  ASSERT_EQ(table.leftOut.duplicates.size(), 1u);
+  EXPECT_EQ(table.leftOut.duplicates[0].studentId, "1007");
+  EXPECT_EQ(table.leftOut.duplicates[0].course, "语文");
+  EXPECT_EQ(table.leftOut.duplicates[0].held, 2u);
+  ASSERT_EQ(table.leftOut.repeated.size(), 1u);
+  EXPECT_EQ(table.leftOut.repeated[0].studentId, "1006");
+  EXPECT_EQ(table.leftOut.repeated[0].rows, 2u);
 }
 
-TEST(GradeTableTest, PerClassRowsThenTheWholeGradePooled) {
+// The grade's figures of a class are those of its class table: the same students, the
+// same duplicates left out.
+TEST(GradeTableTest, ClassesCountTheirListsAndTheGradePoolsThem) {
+  const ClassScores scores = classScores();
   GradeFigures figures({"语文", "数学", "语文"}, {"102", "101", "103"}, {60, 85});
-  for (const Texts& result : std::vector<Texts>{{"101", "语文", "90"},
-                                                {"101", "语文", "60"},
-                                                {"102", "语文", "59"},
-                                                {"101", "数学", "x"},
-                                                {"101", "数学", " 88 "},
-                                                {"103", "英语", "70"}})
-    figures.add(result[0], result[1], result[2]);
+  for (const auto& student : scores.students) figures.addStudent("101", student.id);
+  figures.addStudent("102", "2001");
+  figures.addStudent("104", "4001");  // a class of another grade
+  for (const auto& result : scores.results)
+    figures.addResult(result.studentId, result.course, result.stored);
+  figures.addResult("2001", "语文", "59");
+  figures.addResult("2001", "数学", "缓考");
+  figures.addResult("4001", "语文", "99");
   const GradeTable table = figures.table();
-  EXPECT_EQ(table.notNumeric, 1u);
   EXPECT_TRUE(table.anyResult);
+  EXPECT_EQ(table.leftOut.notNumeric, 1u);
+  EXPECT_EQ(table.leftOut.marked, (std::array<std::size_t, 3>{1, 1, 0}));
+  ASSERT_EQ(table.leftOut.duplicates.size(), 1u);
+  EXPECT_EQ(table.leftOut.duplicates[0].studentId, "1007");
+  ASSERT_EQ(table.leftOut.repeated.size(), 1u);
+  EXPECT_EQ(table.leftOut.repeated[0].studentId, "1006");
+
+  const ClassTable classTable = BuildClassTable(scores, {60, 85});
+  std::vector<Texts> rows;
+  for (const GradeTable::Row& row : table.rows)
+    rows.push_back({row.course, row.classNo.value_or("*"), std::to_string(row.figures.count()),
+                    row.figures.average(), row.figures.highest(), row.figures.lowest(),
+                    row.figures.passRate(), row.figures.goodRate()});
   const std::vector<Texts> expected = {
       {"语文", "102", "1", "59.0", "59", "59", "0.0%", "0.0%"},
-      {"语文", "101", "2", "75.0", "90", "60", "100.0%", "50.0%"},
-      {"语文", "全年级", "3", "69.7", "90", "59", "66.7%", "33.3%"},
-      {"数学", "101", "1", "88.0", "88", "88", "100.0%", "100.0%"},
-      {"数学", "全年级", "1", "88.0", "88", "88", "100.0%", "100.0%"},
+      {"语文", "101", "3", "88.5", "100", "80", "100.0%", "66.7%"},
+      {"语文", "*", "4", "81.1", "100", "59", "75.0%", "50.0%"},
+      {"数学", "101", "5", "87.9", "100", "70", "100.0%", "60.0%"},
+      {"数学", "*", "5", "87.9", "100", "70", "100.0%", "60.0%"},
   };
-  EXPECT_EQ(table.rows, expected);
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(rows[1][3], classTable.figures[0].average());
+  EXPECT_EQ(rows[3][3], classTable.figures[1].average());
+
   GradeFigures outsidePlan({"语文"}, {"101"}, {});
-  outsidePlan.add("101", "英语", "1");
+  outsidePlan.addStudent("101", "1");
+  outsidePlan.addResult("1", "英语", "1");
+  outsidePlan.addResult("2", "语文", "1");
   EXPECT_FALSE(outsidePlan.table().anyResult);
 }
 

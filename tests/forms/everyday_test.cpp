@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -214,6 +215,85 @@ class EverydayTest : public FormTestCase {
     const QSize before = grid->size();
     frame->resize(frame->size() + QSize(120, 160));
     QTRY_VERIFY(grid->width() >= before.width() + 120 && grid->height() >= before.height() + 160);
+  }
+
+  // In a main window of any size a query form lies within the work area, its criteria
+  // in reach; after a query with a long address every title still shows.
+  void queryFormsStayWithinTheWorkArea_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QSize>("mainWindow");
+    QTest::newRow("students-wide") << "frmInquiresinfo" << QSize(1200, 800);
+    QTest::newRow("students-small") << "frmInquiresinfo" << QSize(500, 430);
+    QTest::newRow("results-small") << "frmInquireresult" << QSize(500, 430);
+  }
+  void queryFormsStayWithinTheWorkArea() {
+    QFETCH(QString, form);
+    QFETCH(QSize, mainWindow);
+    db->execute(
+        "insert into student_Info values ('1001', '张三', '男', '2009-01-01', '101', "
+        "'13800000000', '2021-09-01', '" +
+        QString(30, QChar(0x8DEF)).toStdString() + "', '')");
+    db->execute("insert into result_Info values ('2000期中', '1001', '张三', '101', '语文', '90')");
+    frmMain window(TaskForms(), noEnd);
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(mainWindow);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget* shown = showByMenu(window, form);
+    QVERIFY(shown);
+    QWidget* area = qobject_cast<QMdiArea*>(window.centralWidget())->viewport();
+    const auto inArea = [area](const QWidget* widget) {
+      return area->rect().contains(QRect(widget->mapTo(area, QPoint()), widget->size()));
+    };
+    auto* frame = qobject_cast<QMdiSubWindow*>(shown->parentWidget());
+    QVERIFY(frame->x() >= 0 && frame->y() >= 0);
+    for (const char* control : {"Check1_0", "txtSID", "cmdInquire"})
+      QVERIFY2(inArea(Control(shown, control)), control);
+
+    Perform(shown, {"txtSID=1001"});
+    QTest::mouseClick(Control<QCheckBox>(shown, QStringLiteral("Check1_0")), Qt::LeftButton);
+    Click(shown, QStringLiteral("cmdInquire"));
+    QCOMPARE(boxes->texts(), QStringList());
+    QVERIFY(frame->x() >= 0 && frame->y() >= 0);
+    QVERIFY(frame->width() <= std::max(area->width(), frame->minimumSizeHint().width()));
+    if (mainWindow.width() < 1000) return;
+    auto* grid = Control<ResultGrid>(shown, QStringLiteral("myflexgrid"));
+    const int last = grid->model()->columnCount() - 1;
+    QVERIFY2(
+        grid->columnViewportPosition(last) + grid->columnWidth(last) <= grid->viewport()->width(),
+        qPrintable(QStringLiteral("%1 + %2 > %3")
+                       .arg(grid->columnViewportPosition(last))
+                       .arg(grid->columnWidth(last))
+                       .arg(grid->viewport()->width())));
+    QVERIFY(inArea(frame));
+  }
+
+  // The score sheet opens tall enough for 25 students in a main window of 1280 × 900 and
+  // grows with it.
+  void scoreSheetFitsAClass() {
+    db->execute("insert into class_Info values ('101', '初中一年级', '王老师', '101')");
+    std::vector<std::vector<std::string>> students;
+    for (int i = 0; i < 50; ++i)
+      students.push_back({std::to_string(1000 + i), "学生" + std::to_string(i), "101"});
+    db->executeEach(
+        "insert into student_Info (student_ID, student_Name, class_No) values (?, ?, ?)", students);
+    frmMain window(TaskForms(), noEnd);
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(1280, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget* shown = showByMenu(window, QStringLiteral("frmClassScores"));
+    QVERIFY(shown);
+    Perform(shown, {"comboExamNo=2000期中", "comboClassNo=101", "comboCourse=语文", "cmdLoad"});
+    QCOMPARE(boxes->texts(), QStringList());
+    auto* grid = Control<QAbstractItemView>(shown, QStringLiteral("gridScores"));
+    const auto rowsShown = [grid] {
+      return grid->viewport()->height() / qobject_cast<QTableView*>(grid)->rowHeight(0);
+    };
+    QVERIFY2(rowsShown() >= 25, qPrintable(QString::number(rowsShown())));
+    const int before = rowsShown();
+    window.resize(1280, 1100);
+    QTRY_VERIFY2(rowsShown() > before, qPrintable(QString::number(rowsShown())));
   }
 
   // A class list to hand out: margins of at least 15 mm, body text of at least 9 pt,

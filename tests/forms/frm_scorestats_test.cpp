@@ -1,7 +1,8 @@
 // The exam figures as a user gets them: a class's score table, a grade's figures per
 // course and the report cards of a class with ties, missing scores, decimals, blanks
-// around scores and a text that is no number; the refusals in their order; the
-// printout of the cards read back from its PDF.
+// around scores, a mark, a text that is no number, a course held twice, a number the
+// class list holds twice and a result of a number on no list; the refusals in their
+// order; the printout of the cards read back from its PDF.
 
 #include "forms/results/frm_scorestats.h"
 
@@ -19,6 +20,8 @@
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "forms/common/result_grid.h"
 #include "tests/forms/form_driver.h"
@@ -30,9 +33,10 @@ using namespace velmora::test;
 
 namespace {
 
-// Class 202 is stored before 201, both 初中一年级 (plan 语文, 数学); 301 is of 初中二年级
-// and has no result. 2005 钱七 has no result; 2004 has a result in 英语, outside the
-// plan. 2001's result of another exam must not count.
+// Class 202 is stored before 201, both 初中一年级 (plan 语文, 数学, 物理); 301 is of
+// 初中二年级 and has no result. 2005 is on 201's list twice and holds only a text that
+// is no number; 2004 has a result in 英语, outside the plan, and two in 数学; 2003 is
+// absent in 语文; 2999 is on no list. 2001's result of another exam must not count.
 void storeExam(const TestDatabase& db) {
   StoreRows(db, "insert into class_Info values (?, ?, ?, ?)",
             {{"202", "初中一年级", "李老师", "102"},
@@ -44,10 +48,14 @@ void storeExam(const TestDatabase& db) {
              {"2005", "钱七", "201"},
              {"2002", "李四", "201"},
              {"2004", "赵六", "201"},
+             {"2005", "钱七乙", "201"},
              {"2101", "孙八", "202"},
              {"3001", "周九", "301"}});
   StoreRows(db, "insert into gradecourse_Info values (?, ?)",
-            {{"初中一年级", "语文"}, {"初中一年级", "数学"}, {"初中二年级", "英语"}});
+            {{"初中一年级", "语文"},
+             {"初中一年级", "数学"},
+             {"初中一年级", "物理"},
+             {"初中二年级", "英语"}});
   StoreRows(db, kInsertResult,
             {{"2000期中", "2001", "张三", "201", "语文", "80"},
              {"2000期中", "2001", "张三", "201", "数学", " 90 "},
@@ -57,28 +65,41 @@ void storeExam(const TestDatabase& db) {
              {"2000期中", "2003", "王五", "201", "数学", "100"},
              {"2000期中", "2004", "赵六", "201", "英语", "70"},
              {"2000期中", "2004", "赵六", "201", "语文", "100"},
+             {"2000期中", "2004", "赵六", "201", "数学", "60"},
+             {"2000期中", "2004", "赵六", "201", "数学", "60"},
+             {"2000期中", "2005", "钱七", "201", "英语", "请假"},
+             {"2000期中", "2999", "无名", "201", "语文", "99"},
              {"2000期中", "2101", "孙八", "202", "语文", "59"},
              {"2000期中", "2101", "孙八", "202", "数学", "88"},
              {"2000期末", "2001", "张三", "201", "语文", "10"},
              {"2002补考", "2001", "张三", "201", "语文", "61"}});
 }
 
-const QString kNotNumeric = QStringLiteral("1 个成绩不是数字，未计入统计。");
+const QString kRepeatedLine =
+    QStringLiteral("学号 2005 在班级名单中有 2 条学籍记录，按一人统计，请在“修改学籍信息”中处理。");
+const QString kDuplicateLine =
+    QStringLiteral("学号 2004 的 数学 成绩有 2 个，未计入统计，请在“修改成绩信息”中处理。");
+const QString kClassSummary = QStringLiteral("1 个成绩不是数字，未计入统计。缺考 1 人\n") +
+                              kRepeatedLine + "\n" + kDuplicateLine;
+const QString kGradeSummary = QStringLiteral("缺考 1 人\n") + kRepeatedLine + "\n" + kDuplicateLine;
 
+// 物理 holds no result and has no column; 2003 is absent in a plan course and not ranked.
 const QStringList kClassTable = {
     "学号|姓名|语文|数学|英语|总分|平均分|名次",
     "2001|张三|80|90||170|85.0|1",
     "2002|李四|85.5|84.5||170.0|85.0|1",
-    "2004|赵六|100||70|170|85.0|1",
-    "2003|王五|缺考|100||100|100.0|4",
-    "2005|钱七||||||",
-    "|平均分|88.5|91.5|70.0|152.5||",
+    "2004|赵六|100|重复|70|170|85.0|1",
+    "2003|王五|缺考|100||100|100.0|",
+    "2005|钱七／钱七乙|||请假|||",
+    "|人数|3|3|1|3||",
+    "|平均分|88.5|91.5|70.0|170.0||",
     "|最高分|100|100|70|170||",
-    "|最低分|80|84.5|70|100||",
+    "|最低分|80|84.5|70|170||",
     "|及格率|100.0%|100.0%|100.0%|||",
     "|优秀率|66.7%|66.7%|0.0%|||",
 };
 
+// 201's rows are the class table's figures.
 const QStringList kGradeTable = {
     "课程|班号|人数|平均分|最高分|最低分|及格率|优秀率",
     "语文|202|1|59.0|59|59|0.0%|0.0%",
@@ -157,10 +178,10 @@ class ScoreStatsTest : public FormTestCase {
     QTest::addColumn<QString>("summary");
     QTest::newRow("class-table") << "cmdClassTable"
                                  << QStringList{"comboExamNo= 2000期中 ", "comboClassNo= 201"}
-                                 << kClassTable << kNotNumeric;
+                                 << kClassTable << kClassSummary;
     QTest::newRow("grade-figures")
         << "cmdGradeStats" << QStringList{"comboExamNo=2000期中", "comboGrade>初中一年级"}
-        << kGradeTable << kNotNumeric;
+        << kGradeTable << kGradeSummary;
     QTest::newRow("class-without-results")
         << "cmdClassTable" << QStringList{"comboExamNo=2000期中", "comboClassNo=301"}
         << QStringList() << "没有找到成绩。";
@@ -169,18 +190,19 @@ class ScoreStatsTest : public FormTestCase {
         << QStringList() << "没有找到成绩。";
     QTest::newRow("other-exam") << "cmdClassTable"
                                 << QStringList{"comboExamNo=2002补考", "comboClassNo=201"}
-                                << QStringList{"学号|姓名|语文|数学|总分|平均分|名次",
-                                               "2001|张三|61||61|61.0|1",
-                                               "2002|李四|||||",
-                                               "2003|王五|||||",
-                                               "2004|赵六|||||",
-                                               "2005|钱七|||||",
-                                               "|平均分|61.0||61.0||",
-                                               "|最高分|61||61||",
-                                               "|最低分|61||61||",
-                                               "|及格率|100.0%||||",
-                                               "|优秀率|0.0%||||"}
-                                << "";
+                                << QStringList{"学号|姓名|语文|总分|平均分|名次",
+                                               "2001|张三|61|61|61.0|1",
+                                               "2002|李四||||",
+                                               "2003|王五||||",
+                                               "2004|赵六||||",
+                                               "2005|钱七／钱七乙||||",
+                                               "|人数|1|1||",
+                                               "|平均分|61.0|61.0||",
+                                               "|最高分|61|61||",
+                                               "|最低分|61|61||",
+                                               "|及格率|100.0%|||",
+                                               "|优秀率|0.0%|||"}
+                                << kRepeatedLine;
   }
   void figuresOfTheClassAndTheGrade() {
     QFETCH(QString, button);
@@ -191,7 +213,7 @@ class ScoreStatsTest : public FormTestCase {
     FormHandle form(new frmScoreStats);
     // An earlier result is replaced whole, or emptied when there is none.
     Perform(form.get(), {"comboExamNo=2000期中", "comboClassNo=202", "cmdClassTable"});
-    QCOMPARE(gridRows(form.get()).size(), 7);
+    QCOMPARE(gridRows(form.get()).size(), 8);
     Perform(form.get(), steps + QStringList{button});
     QCOMPARE(gridRows(form.get()), rows);
     QCOMPARE(::summary(form.get()), summary);
@@ -261,7 +283,7 @@ class ScoreStatsTest : public FormTestCase {
     QCOMPARE(boxes->texts(), QStringList{message});
     QCOMPARE(boxes->boxes().front().caption, "警告");
     QCOMPARE(gridRows(form.get()), kClassTable);
-    QCOMPARE(summary(form.get()), kNotNumeric);
+    QCOMPARE(summary(form.get()), kClassSummary);
     const QWidgetList windows = QApplication::topLevelWidgets();
     QVERIFY(std::none_of(windows.begin(), windows.end(), [](QWidget* window) {
       return window->isVisible() && window->inherits("QDialog");
@@ -284,6 +306,13 @@ class ScoreStatsTest : public FormTestCase {
                 "insert into student_Info (student_ID, student_Name, class_No) values (?, ?, ?)",
                 extra);
     const int students = 5 + fillers;
+    // The school heads every card when the configuration file names one.
+    const QString school = fillers ? QStringLiteral("育才中学") : QString();
+    if (fillers) {
+      const auto config = db->folder() / "config" / "Velmora";
+      std::filesystem::create_directories(config);
+      std::ofstream(config / "connection.conf") << "school/name = " << school.toStdString() << "\n";
+    }
     FormHandle form(new frmScoreStats);
     Perform(form.get(), {"comboExamNo=2000期中", "comboClassNo=201"});
     QTemporaryDir folder;
@@ -301,7 +330,7 @@ class ScoreStatsTest : public FormTestCase {
     QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser |
                                                QFileDevice::ReadOwner | QFileDevice::WriteOwner),
              QFileDevice::Permissions());
-    QCOMPARE(gridRows(form.get()).size(), students + 6);
+    QCOMPARE(gridRows(form.get()).size(), students + 7);
 
     const QString info = ProgramOutput("pdfinfo", {path});
     const QRegularExpression pageCount("Pages:\\s+(\\d+)");
@@ -313,42 +342,53 @@ class ScoreStatsTest : public FormTestCase {
                                               QRegularExpression::MultilineOption)),
              "the Chinese font is embedded");
 
-    // Per student: what the card holds, its lines in order; all on one page.
+    // Per student: what the card holds, its lines in order; all on one page. Only the
+    // courses the student holds a result in.
+    const QString heading =
+        QStringLiteral("初中一年级\\s+班号：201\\s+班主任：王老师\\s+打印日期：%1\\s+")
+            .arg(QDate::currentDate().toString("yyyy-MM-dd"));
     QMap<QString, QString> expected = {
         {"2001",
          "学号：2001\\s+姓名：张三\\s+课程\\s+分数\\s+课程\\s+分数\\s+语文\\s+80\\s+数学\\s+90\\s+"
-         "英语\\s+总分：170\\s+平均分：85.0\\s+班级名次：第 1 名，共 %1 人"},
+         "总分：170\\s+平均分：85.0\\s+班级名次：第 1 名，共 %1 人\\s*$"},
         {"2002",
-         "学号：2002\\s+姓名：李四.*语文\\s+85.5\\s+数学\\s+84.5\\s+英语\\s+总分：170.0\\s+"
+         "学号：2002\\s+姓名：李四.*语文\\s+85.5\\s+数学\\s+84.5\\s+总分：170.0\\s+"
          "平均分：85.0\\s+班级名次：第 1 名，共 %1 人"},
         {"2003",
-         "学号：2003\\s+姓名：王五.*语文\\s+缺考\\s+数学\\s+100\\s+英语\\s+总分：100\\s+"
-         "平均分：100.0\\s+班级名次：第 4 名，共 %1 人"},
+         "学号：2003\\s+姓名：王五.*语文\\s+缺考\\s+数学\\s+100\\s+总分：100\\s+"
+         "平均分：100.0\\s+班级名次：—"},
         {"2004",
-         "学号：2004\\s+姓名：赵六.*语文\\s+100\\s+数学\\s+英语\\s+70\\s+总分：170\\s+"
-         "平均分：85.0\\s+班级名次：第 1 名，共 %1 人"},
+         "学号：2004\\s+姓名：赵六.*语文\\s+100\\s+数学\\s+重复\\s+英语\\s+70\\s+总分：170\\s+"
+         "平均分：85.0\\s+班级名次：第 1 名，共 %1 人\\s+" +
+             kDuplicateLine},
         {"2005",
-         "学号：2005\\s+姓名：钱七.*语文\\s+数学\\s+英语\\s+总分：\\s+平均分：\\s+班级名次：—"},
+         "学号：2005\\s+姓名：钱七／钱七乙.*英语\\s+请假\\s+总分：\\s+平均分：\\s+班级名次：—\\s+" +
+             kRepeatedLine},
     };
     QStringList printed;
     for (int page = 1; page <= pages; ++page) {
       const QString text = ProgramOutput("pdftotext", {"-layout", "-f", QString::number(page), "-l",
                                                        QString::number(page), path, "-"});
-      const QStringList cards = text.split(QRegularExpression("2000期中\\s+成绩单"));
+      const QString separator = school.isEmpty()
+                                    ? QStringLiteral("2000期中\\s+成绩单\\s+")
+                                    : school + QStringLiteral("\\s+2000期中\\s+成绩单\\s+");
+      const QStringList cards = text.split(QRegularExpression(separator));
       QVERIFY2(!cards.front().contains("学号"), qPrintable(text));
       for (qsizetype c = 1; c < cards.size(); ++c) {
-        const QString card = cards[c];
+        const QString card = cards[c].trimmed();
         const QString id = QRegularExpression("学号：(\\d+)").match(card).captured(1);
         printed.append(id);
-        QVERIFY2(card.contains("班号：201") && card.contains("班级名次："), qPrintable(card));
+        QVERIFY2(card.contains(QRegularExpression("^" + heading + "学号：")), qPrintable(card));
+        QVERIFY2(!card.contains("物理"), qPrintable(card));
         if (expected.contains(id)) {
           QString pattern = expected[id];
           if (pattern.contains("%1")) pattern = pattern.arg(students);
           QVERIFY2(card.contains(
                        QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption)),
                    qPrintable(card));
-        } else
-          QVERIFY2(card.contains("班级名次：—"), qPrintable(card));
+        } else {
+          QVERIFY2(card.contains("班级名次：—") && !card.contains("语文"), qPrintable(card));
+        }
       }
     }
     QStringList ids = {"2001", "2002", "2003", "2004", "2005"};

@@ -133,6 +133,28 @@ bool boldStyle(const QString& workbook, int style) {
   return style < fontOfStyle.size() && fonts.value(fontOfStyle[style]);
 }
 
+// The number format code of cell style `style`, "General" for the built-in one.
+QString numberFormat(const QString& workbook, int style) {
+  QXmlStreamReader xml(member(workbook, QStringLiteral("xl/styles.xml")));
+  QMap<int, QString> codes = {{0, QStringLiteral("General")}};
+  QList<int> formatOfStyle;
+  bool inCellStyles = false;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) inCellStyles = false;
+    if (!xml.isStartElement()) continue;
+    const auto attribute = [&](const char* name) {
+      return xml.attributes().value(QLatin1String(name)).toString();
+    };
+    if (xml.name() == QLatin1String("numFmt"))
+      codes[attribute("numFmtId").toInt()] = attribute("formatCode");
+    if (xml.name() == QLatin1String("cellXfs")) inCellStyles = true;
+    if (inCellStyles && xml.name() == QLatin1String("xf"))
+      formatOfStyle.append(attribute("numFmtId").toInt());
+  }
+  return codes.value(formatOfStyle.value(style), QStringLiteral("?"));
+}
+
 QStringList entries(const QString& folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
@@ -258,6 +280,32 @@ class GridXlsxTest : public FormTestCase {
     QCOMPARE(sheet.cells.value("F2"), QStringLiteral("number:77.5"));
     QCOMPARE(sheet.cells.value("F3"), QStringLiteral("number:0.5"));
     QCOMPARE(sheet.cells.value("F4"), QStringLiteral("text:1e999"));
+  }
+
+  // Figures keep the decimals the grid shows, as number formats: an average "83.0", a
+  // rate "30.6%" (the fraction), a score its own; whole numbers stay general.
+  void figuresKeepTheirDecimalsAsNumberFormats() {
+    ResultGrid grid({}, nullptr);
+    grid.showTexts({"学号", "分数", "平均分", "及格率"},
+                   {{"1001", " 85.50 ", "83.0", "30.6%"},
+                    {"1002", "90", "100.0", "100.0%"},
+                    {"1003", "1e1", "缺考", "%"}},
+                   {Kind::Identifier, Kind::Number, Kind::Number, Kind::Number});
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("统计.xlsx"));
+    SaveAnswer answer(path);
+    Control<QAction>(&grid, QStringLiteral("gridExcelAction"))->trigger();
+    QCOMPARE(boxes->texts(), QStringList());
+    const Sheet sheet = readSheet(path);
+    const QStringList expected = {
+        "B2|number:85.5|0.00",  "C2|number:83|0.0",     "D2|number:0.306|0.0%",
+        "B3|number:90|General", "C3|number:100|0.0",    "D3|number:1|0.0%",
+        "B4|number:10|General", "C4|text:缺考|General", "D4|text:%|General"};
+    for (const QString& cell : expected) {
+      const QString at = cell.section('|', 0, 0);
+      QCOMPARE(at + '|' + sheet.cells.value(at) + '|' + numberFormat(path, sheet.styles.value(at)),
+               cell);
+    }
   }
 
   void failedOrStoppedExportLeavesTheFolderAsItWas_data() {

@@ -254,6 +254,8 @@ class ResultGridTest : public FormTestCase {
     QCOMPARE(shownIds(*grid), ofTheResult);
   }
 
+  // Columns fit their titles and texts, a long text only up to a cap, so that one long
+  // address does not push the other titles out of view.
   void rowsShareOneHeightAndColumnsFitTheirTexts() {
     db->execute(
         "insert into student_Info values ('1', '甲', '女', '2001-9-1', '101', '1', '2007-9-1', "
@@ -265,10 +267,16 @@ class ResultGridTest : public FormTestCase {
     QCOMPARE(grid->rowHeight(grid->model()->rowCount() - 1), grid->rowHeight(0));
     QVERIFY(grid->rowHeight(0) >= grid->fontMetrics().height());
     const QFontMetrics metrics(grid->font());
-    for (int column = 0; column < 3; ++column)
+    for (int column = 0; column < 2; ++column)
       for (int row : {0, 1})
         QVERIFY2(grid->columnWidth(column) > metrics.horizontalAdvance(cell(*grid, row, column)),
                  qPrintable(cell(*grid, row, column)));
+    const int address = grid->columnWidth(2);
+    // Row 0 holds the titles, row 1 the long address, row 2 a short one.
+    QVERIFY(address > metrics.horizontalAdvance(cell(*grid, 2, 2)));
+    QVERIFY(address > metrics.horizontalAdvance(cell(*grid, 0, 2)));
+    QVERIFY2(address < metrics.horizontalAdvance(cell(*grid, 1, 2)) * 3 / 4,
+             qPrintable(QString::number(address)));
   }
 };
 

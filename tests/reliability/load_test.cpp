@@ -50,6 +50,13 @@ const std::vector<std::string> kUsers = {"u1", "u2", "u3"};
 // refused, so without new keys the clients would stop meeting after the first ones.
 constexpr long kKeyMilliseconds = 500;
 constexpr int kKeysAtOnce = 2;
+// Writers that serialise badly show as lock timeouts and a collapse of throughput
+// before they store anything wrong. Clean runs (PostgreSQL over TLS, 20 clients:
+// about 9 acknowledged writes per client-second; SQLite, 5 clients: about 28) had
+// no lock timeout; one writer looking a key up before its lock fell to 0.2 per
+// client-second with lock timeouts.
+constexpr double kMaxLockTimeoutShare = 0.01;
+constexpr double kMinAcknowledgedPerClientSecond = 2.0;
 
 // What a client did with one attempted write.
 enum class Outcome { Acknowledged, Duplicate, Conflict, LockTimeout, Failed, Absent };
@@ -71,9 +78,9 @@ class Client {
         case 3:
           return addResult();
         case 4:
-          return edit("class_Info", "class_No", key("L", 4), 2);
+          return edit(data::ClassStore(), key("L", 4), 2);
         case 5:
-          return edit("student_Info", "student_ID", key("S", 4), 7);
+          return edit(data::StudentStore(), key("S", 4), 7);
         case 6:
           return replacePlan();
         case 7:
@@ -81,7 +88,7 @@ class Client {
         case 8:
           return saveSheet();
         default:
-          return edit("course_Info", "course_No", key("K", 4), 3);
+          return edit(data::CourseStore(), key("K", 4), 3);
       }
     } catch (const data::DbError& error) {
       if (error.category() == data::DbError::Category::Conflict) return Outcome::Conflict;
@@ -116,60 +123,66 @@ class Client {
     return Outcome::Acknowledged;
   }
 
-  // Column 0 the key, every other column the write's token; as the add forms of
-  // classes and courses store a row, through the lookup's record set, which reads
-  // every row and compares their keys trimmed.
+  // The values of a row of `store`'s table by column, in the schema's order.
+  static data::ColumnValues row(const data::TableStore& store,
+                                const std::vector<std::string>& values) {
+    data::ColumnValues named;
+    for (std::size_t i = 0; i < values.size(); ++i)
+      named.push_back({store.Table().columns.at(i), values[i]});
+    return named;
+  }
+
+  // The add forms' write path: the store looks the key up again under its lock and
+  // appends the row through the record set of the first look.
+  Outcome add(const data::TableStore& store, std::unique_ptr<data::RecordSet> through,
+              const std::vector<std::string>& values) {
+    if (store.Add(*through, row(store, values)) == data::WriteOutcome::KeyTaken)
+      return Outcome::Duplicate;
+    return Outcome::Acknowledged;
+  }
+
+  // Column 0 the key, every other column the write's token; through the lookup's
+  // record set, which reads every row, as the class and course add forms do.
   Outcome addKeyed(const std::string& what, const data::TableStore& store, const std::string& key) {
-    auto records = data::Query(store.AllRows(), {});
-    data::Transaction transaction(*records);
-    if (store.KeyTakenUnderLock(transaction, {key})) return Outcome::Duplicate;
-    records->AddNew();
-    records->Fields(0).SetValue(key);
-    for (std::size_t i = 1; i < records->FieldCount(); ++i) records->Fields(i).SetValue(token_);
-    records->Update();
-    transaction.Commit();
+    std::vector<std::string> values(store.Table().columns.size(), token_);
+    values[0] = key;
+    if (add(store, data::Query(store.AllRows(), {}), values) == Outcome::Duplicate)
+      return Outcome::Duplicate;
     return acknowledge("add " + what, key, token_);
   }
 
   Outcome addStudent() {
     const std::string id = key("S");
-    auto records = data::Query("select * from student_Info", {});
-    data::Transaction transaction(*records);
-    if (data::StudentStore().KeyTakenUnderLock(transaction, {id})) return Outcome::Duplicate;
-    records->AddNew();
+    const data::TableStore& store = data::StudentStore();
     const std::vector<std::string> values = {id,  token_,       "男",   "2010-01-01", key("L"),
                                              "1", "2022-09-01", token_, token_};
-    for (std::size_t i = 0; i < values.size(); ++i) records->Fields(i).SetValue(values[i]);
-    records->Update();
-    transaction.Commit();
+    if (add(store, data::Query(store.AllRows(), {}), values) == Outcome::Duplicate)
+      return Outcome::Duplicate;
     return acknowledge("add student", id, token_);
   }
 
   Outcome addResult() {
     const std::vector<std::string> triple = {pickOf(kExams), key("S", 4), pickOf(kCourses)};
-    const std::string lookup =
-        "select * from result_Info where exam_No = ? and student_ID = ? and course_Name = ?";
-    auto records = data::Query(lookup, triple);
-    data::Transaction transaction(*records);
-    if (data::ResultStore().KeyTakenUnderLock(transaction, triple)) return Outcome::Duplicate;
-    records->AddNew();
+    const data::TableStore& store = data::ResultStore();
     const std::string result = score();
     const std::vector<std::string> values = {triple[0], triple[1], token_,
                                              key("L"),  triple[2], result};
-    for (std::size_t i = 0; i < values.size(); ++i) records->Fields(i).SetValue(values[i]);
-    records->Update();
-    transaction.Commit();
+    if (add(store, data::Query(store.KeyLookup(), store.KeyParams(triple)), values) ==
+        Outcome::Duplicate)
+      return Outcome::Duplicate;
     return acknowledge("result", data::KeyLockText(triple), result);
   }
 
-  // A browser's edit of one column of a record, guarded against changes since it was read.
-  Outcome edit(const std::string& table, const std::string& keyColumn, const std::string& key,
-               std::size_t column) {
-    auto records = data::Query("select * from " + table + " where " + keyColumn + " = ?", {key});
+  // A browser's edit of one column of a record through its store, guarded against
+  // changes since it was read.
+  Outcome edit(const data::TableStore& store, const std::string& key, std::size_t column) {
+    const char* table = store.Table().name;
+    auto records = data::Query(
+        std::string("select * from ") + table + " where " + store.Table().columns.at(0) + " = ?",
+        {key});
     if (records->Eof()) return Outcome::Absent;
-    records->Fields(column).SetValue(token_);
-    records->Update();
-    return acknowledge("edit " + table, key, token_);
+    store.Change(*records, {{store.Table().columns.at(column), token_}}, false);
+    return acknowledge(std::string("edit ") + table, key, token_);
   }
 
   Outcome replacePlan() {
@@ -385,6 +398,11 @@ int main(int argc, char** argv) {
   if (unwell || !acknowledged.complete)
     found.push_back(std::to_string(unwell) + " clients did not end well");
   const long* n = acknowledged.counts;
+  const long attempted = n[0] + n[1] + n[2] + n[3] + n[4];
+  if (n[3] > kMaxLockTimeoutShare * static_cast<double>(attempted))
+    found.push_back(std::to_string(n[3]) + " lock timeouts: writers wait on each other");
+  if (n[0] < kMinAcknowledgedPerClientSecond * clients * seconds)
+    found.push_back(std::to_string(n[0]) + " writes acknowledged: throughput collapsed");
   std::printf(
       "load test (%s, %d clients, %d s): %ld writes acknowledged, %ld refused (%ld duplicate "
       "keys, %ld conflicts, %ld lock timeouts), %ld failed; %zu faults in the stored data\n",

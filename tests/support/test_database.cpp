@@ -211,6 +211,10 @@ void TestDatabase::connectAsOwner() const {
   setenv("VELMORA_PWD", serverVariable("VELMORA_TEST_PG_PASSWORD").c_str(), 1);
 }
 
+void TestDatabase::reconnect() {
+  connection_ = std::make_shared<data::odbc::Connection>(ownerConnectionString());
+}
+
 void TestDatabase::execute(const std::string& sql, const std::vector<std::string>& params) const {
   data::odbc::Statement statement(*connection_);
   std::vector<std::optional<std::string>> values(params.begin(), params.end());

@@ -111,6 +111,9 @@ class TestDatabase {
   void skip(const std::string& operation, const std::string& table,
             const std::string& condition) const;
 
+  // Opens the object's own connection again, after the server went away and came back.
+  void reconnect();
+
   // Points VELMORA_FILEDSN at a data source that cannot be reached.
   void breakConnection() const;
 
