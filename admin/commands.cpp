@@ -195,8 +195,8 @@ int Check() {
   for (const auto& problem : problems) std::cerr << OnOneLine(problem) << '\n';
   if (problems.empty())
     std::cout << (connection->dbmsName() == "SQLite"
-                      ? "六个表都在，列的顺序正确，数据库文件完好。\n"
-                      : "六个表都在，列的顺序正确。\n");
+                      ? "九个表都在，列的顺序正确，数据库文件完好。\n"
+                      : "九个表都在，列的顺序正确。\n");
   ReportServerAccess(*connection, ResolveFileDsn(values.fileDsn));
   return problems.empty() ? 0 : 1;
 }

@@ -21,13 +21,13 @@ constexpr CommandHelp kCommands[] = {
      "velmora-admin init",
      "在终端上询问第一个用户的用户名和密码（密码以散列保存）。\n"
      "嵌入式数据源为 ~/.local/share/Velmora/studentinfo.dsn 和 studentinfo.db。\n"},
-    {"check", "check", "检查六个表都在，列的顺序正确", "velmora-admin check",
+    {"check", "check", "检查九个表都在，列的顺序正确", "velmora-admin check",
      "每个有问题的表在标准错误输出一行。\n"
      "PostgreSQL 数据源另有两行：连接是否加密、服务器证书是否已验证（服务器所见），\n"
      "以及当前角色是否只有读写权限。服务器不在本机而未验证证书，或者当前角色可以建表、\n"
      "是超级用户，则改为标准错误输出上的警告（退出码仍为 0）。\n"},
     {"grant", "grant ROLE",
-     "授予一个已有的 PostgreSQL 角色日常使用所需的权限：模式的 USAGE，六个表的 SELECT、INSERT、"
+     "授予一个已有的 PostgreSQL 角色日常使用所需的权限：模式的 USAGE，九个表的 SELECT、INSERT、"
      "UPDATE、DELETE",
      "velmora-admin grant office",
      "  ROLE  已有的角色（由服务器管理员用 createuser --pwprompt 创建）。\n"
@@ -44,7 +44,7 @@ constexpr CommandHelp kCommands[] = {
      "  --students N  学生人数，默认 3000。\n"
      "只写入各记录表都为空的数据库（user_Info 中可以已有用户），在一个事务中写入。\n"},
     {"copy", "copy --to DSN [--from DSN] [--to-user USER] [--from-user USER]",
-     "把六个表复制到另一个数据源，例如从嵌入式数据库复制到 PostgreSQL 服务器，或复制到新的 SQLite "
+     "把九个表复制到另一个数据源，例如从嵌入式数据库复制到 PostgreSQL 服务器，或复制到新的 SQLite "
      "文件作备份",
      "velmora-admin copy --to school.dsn --to-user office",
      "  --to DSN          目标的文件数据源（以 .dsn 结尾，须事先写好）。不含 / 的名字在数据文件夹\n"
@@ -91,6 +91,16 @@ constexpr CommandHelp kCommands[] = {
      "的成绩重复。每个被拒绝的行以文件名、行号和窗体的提示报告在标准错误输出上。\n"
      "只要有一行被拒绝就不写入任何数据；否则全部行在一个事务中写入。\n"
      "user_Info.csv 和 gradecourse_Info.csv 不导入（请用 copy）。\n"},
+    {"promote", "promote --year Y [--dry-run]",
+     "学年升级：各班升入下一年级，初中三年级和高中三年级的班级及其学生毕业",
+     "velmora-admin promote --year 2025 --dry-run",
+     "  --year Y   毕业年份（2000 到 2100），每年只能升级一次。\n"
+     "  --dry-run  只列出各班级升级前后的年级、学生人数和摘要，不改动任何数据。\n"
+     "升级前先把整个数据库备份到 ~/.local/share/Velmora/backups/\n"
+     "before-promotion-<年份>-<日期-时间>.db（只有所有者可读），检查通过后才升级；\n"
+     "升级在一个事务中完成：全部完成，或者什么都不改变。毕业生移入 graduate_Info，\n"
+     "毕业班级移入 graduateclass_Info，成绩不变。不询问确认：命令行就是确认。\n"
+     "被拒绝（没有班级、年级不是六个年级之一、这一年已经升级过）时退出码为 1。\n"},
 };
 
 const CommandHelp* find(std::string_view name) {
@@ -122,7 +132,7 @@ void PrintUsage(std::ostream& out) {
   out << "用法: velmora-admin init | check | grant ROLE | sql STATEMENT [VALUE…] | sample "
          "[--students N]"
          " | copy --to DSN [--from DSN] | backup [FILE] | restore FILE | export DIR"
-         " | import DIR [--dry-run]\n"
+         " | import DIR [--dry-run] | promote --year Y [--dry-run]\n"
          "      velmora-admin --help 显示各命令的说明\n";
 }
 

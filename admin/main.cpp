@@ -19,6 +19,7 @@
 #include "help.h"
 #include "import_command.h"
 #include "locale_text.h"
+#include "promote_command.h"
 #include "sample_school.h"
 
 namespace {
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
     if (args[0] == "restore") return velmora::admin::Restore(rest);
     if (args[0] == "export") return velmora::admin::Export(rest);
     if (args[0] == "import") return velmora::admin::Import(rest);
+    if (args[0] == "promote") return velmora::admin::Promote(rest);
   } catch (const std::filesystem::filesystem_error& error) {
     // The library's own text is English and names the function, not the trouble.
     std::cerr << "velmora-admin: 无法处理 " << error.path1().string() << "："

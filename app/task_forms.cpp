@@ -2,6 +2,7 @@
 
 #include "forms/classes/frm_addclassinfo.h"
 #include "forms/classes/frm_modifyclassinfo.h"
+#include "forms/classes/frm_promote.h"
 #include "forms/courses/frm_addcourseinfo.h"
 #include "forms/courses/frm_modifycourseinfo.h"
 #include "forms/courses/frm_setcourseinfo.h"
@@ -11,6 +12,7 @@
 #include "forms/results/frm_modifyresult.h"
 #include "forms/results/frm_scorestats.h"
 #include "forms/students/frm_addsinfo.h"
+#include "forms/students/frm_inquiregraduates.h"
 #include "forms/students/frm_inquiresinfo.h"
 #include "forms/students/frm_modifysinfo.h"
 #include "forms/users/frm_adduser.h"
@@ -30,8 +32,10 @@ const std::vector<TaskForm>& TaskForms() {
       {"frmAddsinfo", Placement::MdiChild, MakeForm<frmAddsinfo>, OpenedBy::Staff},
       {"frmModifysinfo", Placement::MdiChild, MakeForm<frmModifysinfo>, OpenedBy::Staff},
       {"frmInquiresinfo", Placement::MdiChild, MakeForm<frmInquiresinfo>, OpenedBy::Everyone},
+      {"frmInquireGraduates", Placement::MdiChild, MakeForm<frmInquireGraduates>, OpenedBy::Staff},
       {"frmAddclassinfo", Placement::MdiChild, MakeForm<frmAddclassinfo>, OpenedBy::Staff},
       {"frmModifyclassinfo", Placement::OwnWindow, MakeForm<frmModifyclassinfo>, OpenedBy::Staff},
+      {"frmPromote", Placement::MdiChild, MakeForm<frmPromote>, OpenedBy::Administrators},
       {"frmAddcourseinfo", Placement::OwnWindow, MakeForm<frmAddcourseinfo>, OpenedBy::Staff},
       {"frmModifycourseinfo", Placement::OwnWindow, MakeForm<frmModifycourseinfo>, OpenedBy::Staff},
       {"frmSetcourseinfo", Placement::OwnWindow, MakeForm<frmSetcourseinfo>, OpenedBy::Staff},

@@ -193,13 +193,6 @@ std::string timeStamp() {
   return text;
 }
 
-fs::path madeBackupFolder() {
-  const fs::path folder = BackupFolder();
-  fs::create_directories(folder);
-  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
-  return folder;
-}
-
 }  // namespace
 
 std::size_t BackupFigures::of(const std::string& table) const {
@@ -256,8 +249,15 @@ BackupFigures BackUp(const ConnectionValues& source, const fs::path& target,
 
 fs::path BackupFolder() { return DataFolder() / "backups"; }
 
+fs::path MadeBackupFolder() {
+  const fs::path folder = BackupFolder();
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+  return folder;
+}
+
 fs::path NewBackupPath(const std::string& kind) {
-  return madeBackupFolder() / (kind + "-" + timeStamp() + kBackupSuffix);
+  return MadeBackupFolder() / (kind + "-" + timeStamp() + kBackupSuffix);
 }
 
 std::optional<fs::path> EmbeddedDatabase(const ConnectionValues& values) {
@@ -307,7 +307,7 @@ void RotateDailyBackups(const fs::path& folder, chr::year_month_day today) {
 
 std::optional<fs::path> BackUpDaily(const ConnectionValues& values, chr::year_month_day today) {
   if (!EmbeddedDatabase(values)) return std::nullopt;
-  const fs::path folder = madeBackupFolder();
+  const fs::path folder = MadeBackupFolder();
   const fs::path file = folder / (kDailyPrefix + DateText(today) + kBackupSuffix);
   std::error_code error;
   if (fs::exists(file, error)) return std::nullopt;

@@ -49,6 +49,9 @@ BackupFigures CheckBackup(const std::filesystem::path& file);
 // The folder of the daily copies: backups/ in the per-user data folder.
 std::filesystem::path BackupFolder();
 
+// BackupFolder(), created when missing, open to its owner only.
+std::filesystem::path MadeBackupFolder();
+
 // A new file name in BackupFolder() (made, mode 700, when missing) for a backup of
 // `kind` taken now: <kind>-<yyyy-mm-dd-hhmmss>.db.
 std::filesystem::path NewBackupPath(const std::string& kind);

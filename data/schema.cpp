@@ -27,6 +27,8 @@ const IndexDefinition kIndexes[] = {
     {"result_info_key", "result_Info", "exam_No, student_ID, course_Name"},
     // An exam's results of a class or of a grade's classes, for their figures.
     {"result_info_exam_class", "result_Info", "exam_No, class_No"},
+    {"schoolyear_info_year", "schoolyear_Info", "graduate_Year"},
+    {"graduate_info_year", "graduate_Info", "graduate_Year"},
 };
 
 }  // namespace
@@ -34,8 +36,9 @@ const IndexDefinition kIndexes[] = {
 const std::vector<TableDefinition>& Tables() {
   static const std::vector<TableDefinition> tables = [] {
     std::vector<TableDefinition> definitions;
-    for (const TableDescriptor* table : {&UserInfo(), &StudentInfo(), &ClassInfo(), &CourseInfo(),
-                                         &GradeCourseInfo(), &ResultInfo()})
+    for (const TableDescriptor* table :
+         {&UserInfo(), &StudentInfo(), &ClassInfo(), &CourseInfo(), &GradeCourseInfo(),
+          &ResultInfo(), &SchoolYearInfo(), &GraduateInfo(), &GraduateClassInfo()})
       definitions.push_back({table->name, table->columns});
     return definitions;
   }();

@@ -9,8 +9,9 @@ namespace odbc {
 class Connection;
 }
 
-// The six tables with their columns in the order the forms rely on: they read
-// and write columns by position.
+// The tables with their columns in the order the forms rely on: they read and
+// write columns by position. The six record tables come first, then the three of
+// the school year (schoolyear_Info, graduate_Info, graduateclass_Info).
 struct TableDefinition {
   const char* name;
   std::vector<const char*> columns;

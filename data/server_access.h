@@ -31,7 +31,7 @@ std::size_t MaxNameBytes(odbc::Connection& connection);
 bool HoldsEveryRight(odbc::Connection& connection, const std::string& role);
 
 // The one set of rights of everyday use: USAGE on the schema of the connection's
-// tables, and these on each of the six tables.
+// tables, and these on each of the tables.
 inline constexpr const char* kEverydayTableRights = "SELECT, INSERT, UPDATE, DELETE";
 // The change log only grows: everyday use reads it and adds to it.
 inline constexpr const char* kChangeLogRights = "SELECT, INSERT";
@@ -49,11 +49,10 @@ struct EverydayGrant {
   std::string schemaOwner;
 };
 
-// Grants `role` the rights of everyday use on the six tables and the two log tables
-// of the connection's current schema, and nothing else; granting them again changes
-// nothing. The tables must exist. Under a server-wide advisory lock: grants running
-// at once would otherwise update the same catalog rows and fail with "tuple
-// concurrently updated". Throws DbError.
+// Grants `role` the rights of everyday use on the record tables, the school year's and the two log
+// tables of the connection's current schema, and nothing else; granting them again changes nothing.
+// The tables must exist. Under a server-wide advisory lock: grants running at once would otherwise
+// update the same catalog rows and fail with "tuple concurrently updated". Throws DbError.
 EverydayGrant GrantEverydayUse(odbc::Connection& connection, const std::string& role);
 
 // The owner of the connection's current schema, or of the database when the role

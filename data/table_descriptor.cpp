@@ -135,6 +135,17 @@ TableDescriptor makeResults() {
           {}};
 }
 
+// A table without a form's checks: its rows come from the promotion alone.
+TableDescriptor unchecked(const char* name, std::vector<const char*> columns) {
+  return {name, std::move(columns), {name, false, {0}, KeyMatch::Bound, {}}, {}};
+}
+
+std::vector<const char*> withColumns(std::vector<const char*> columns,
+                                     std::initializer_list<const char*> more) {
+  columns.insert(columns.end(), more);
+  return columns;
+}
+
 }  // namespace
 
 std::size_t TableDescriptor::Position(std::string_view column) const {
@@ -170,6 +181,24 @@ const TableDescriptor& GradeCourseInfo() {
 
 const TableDescriptor& ResultInfo() {
   static const TableDescriptor table = makeResults();
+  return table;
+}
+
+const TableDescriptor& SchoolYearInfo() {
+  static const TableDescriptor table =
+      unchecked("schoolyear_Info", {"graduate_Year", "promoted_At", "user_ID"});
+  return table;
+}
+
+const TableDescriptor& GraduateInfo() {
+  static const TableDescriptor table =
+      unchecked("graduate_Info", withColumns(StudentInfo().columns, {"grade", "graduate_Year"}));
+  return table;
+}
+
+const TableDescriptor& GraduateClassInfo() {
+  static const TableDescriptor table =
+      unchecked("graduateclass_Info", withColumns(ClassInfo().columns, {"graduate_Year"}));
   return table;
 }
 

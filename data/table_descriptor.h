@@ -45,5 +45,11 @@ const TableDescriptor& ClassInfo();
 const TableDescriptor& CourseInfo();
 const TableDescriptor& GradeCourseInfo();
 const TableDescriptor& ResultInfo();
+// The school year's tables, written only by the promotion: each promoted year,
+// and who left in it. A graduate keeps the student's columns in their order and a
+// graduated class the class's, so that either reads like the table it came from.
+const TableDescriptor& SchoolYearInfo();
+const TableDescriptor& GraduateInfo();
+const TableDescriptor& GraduateClassInfo();
 
 }  // namespace velmora::data

@@ -23,6 +23,8 @@ const char* actionOf(WriteKind kind) {
       return action::kDelete;
     case WriteKind::ReplacePlan:
       return action::kReplace;
+    case WriteKind::Promote:
+      return action::kPromote;
   }
   return action::kEdit;
 }
@@ -127,6 +129,11 @@ void PassWrite(Transaction& transaction, const WriteIntent& intent,
       log.write(key, action::kReplace, std::move(before), planCourses(transaction, key));
       return;
     }
+    case WriteKind::Promote:
+      // Many rows of several tables: one line for the year.
+      write();
+      log.write(key, action::kPromote, {}, "graduate_Year: " + key);
+      return;
     case WriteKind::SaveSheet: {
       // One row per result: the sheet changes rows where they stand and appends new ones.
       const auto before = allRows(records, table);

@@ -23,6 +23,7 @@ enum class WriteKind {
   Delete,       // a record deleted
   ReplacePlan,  // a grade's plan deleted and stored anew
   SaveSheet,    // a score sheet's changed results
+  Promote,      // a school year's promotion: every class, the graduates and their classes
 };
 
 struct WriteIntent {
@@ -30,7 +31,7 @@ struct WriteIntent {
   WriteKind kind;
   // The key of the record written: the new key of an add, change or replace, the
   // deleted record's key, the grade of a plan; empty for a sheet, whose rows are
-  // many.
+  // many; the graduating year of a promotion.
   std::vector<std::string> key;
 };
 

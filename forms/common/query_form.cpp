@@ -1,6 +1,7 @@
 #include "query_form.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <algorithm>
 
 #include "busy_cursor.h"
+#include "control_text.h"
 #include "controls.h"
 #include "db_error_box.h"
 #include "result_grid.h"
@@ -26,6 +28,16 @@ constexpr int kCriterionWidth = 120;
 Check whenTicked(const QCheckBox* box, Check check) {
   check.fails = [box, fails = std::move(check.fails)] { return box->isChecked() && fails(); };
   return check;
+}
+
+// A LIKE pattern for the rows that contain `text`: its own % and _ stand for themselves.
+std::string containing(const QString& text) {
+  std::string pattern = "%";
+  for (const char c : text.toStdString()) {
+    if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+    pattern += c;
+  }
+  return pattern + '%';
 }
 
 }  // namespace
@@ -50,7 +62,14 @@ QueryForm::QueryForm(Texts texts_, QWidget* parent) : QWidget(parent), texts(std
     const Criterion& criterion = texts.criteria[i];
     Check1[i] = new QCheckBox(criterion.caption, Frame1);
     Check1[i]->setObjectName(QStringLiteral("Check1_%1").arg(i));
-    criterionBoxes[i] = NewLineEdit(criterion.textBoxName, Frame1);
+    if (criterion.choices) {
+      auto* combo = NewTypedComboBox(criterion.textBoxName, Frame1);
+      combo->addItems(criterion.choices(this));
+      combo->setCurrentIndex(combo->count() ? 0 : -1);
+      criterionBoxes[i] = combo;
+    } else {
+      criterionBoxes[i] = NewLineEdit(criterion.textBoxName, Frame1);
+    }
     criterionBoxes[i]->setFixedWidth(kCriterionWidth);
     // A check box cannot be a label's buddy; its caption names the box beside it.
     criterionBoxes[i]->setAccessibleName(criterion.caption);
@@ -88,7 +107,8 @@ std::vector<Check> QueryForm::checks() const {
     return std::none_of(boxes.begin(), boxes.end(),
                         [](QCheckBox* box) { return box->isChecked(); });
   };
-  checks.push_back({noneTicked, QStringLiteral("请设置查询方式！")});
+  if (!texts.everyRowWhenNoneTicked)
+    checks.push_back({noneTicked, QStringLiteral("请设置查询方式！")});
   return checks;
 }
 
@@ -101,18 +121,20 @@ void QueryForm::onInquire() {
   for (std::size_t i = 0; i < Check1.size(); ++i) {
     if (!Check1[i]->isChecked()) continue;
     const Criterion& criterion = texts.criteria[i];
-    const QString typed = criterionBoxes[i]->text();
+    const QString typed = ControlText(criterionBoxes[i]);
     const QString value = criterion.number ? TrimBlanks(typed) : typed;
-    conditions += (conditions.empty() ? "" : " and ") + criterion.column + " = ?";
-    values.push_back(value.toStdString());
+    conditions += (conditions.empty() ? "" : " and ") + criterion.column +
+                  (criterion.contains ? " like ? escape '\\'" : " = ?");
+    values.push_back(criterion.contains ? containing(value) : value.toStdString());
     inWords.append(criterion.caption + value);
     if (criterion.describe) named.emplace_back(&criterion, value);
   }
   const BusyCursor busy(this);
-  auto records = OpenOrWarn(
-      this,
-      "select * from " + texts.table + " where " + conditions + " order by " + texts.orderColumn,
-      values, data::Access::ReadOnly);
+  auto records = OpenOrWarn(this,
+                            "select * from " + texts.table +
+                                (conditions.empty() ? "" : " where " + conditions) + " order by " +
+                                texts.orderColumn,
+                            values, data::Access::ReadOnly);
   if (!records) return;
   try {
     myflexgrid->showRecords(*records);

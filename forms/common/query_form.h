@@ -27,9 +27,9 @@ class ResultGrid;
 // "查询" checks the ticked criteria in order: a blank text gives the criterion's
 // message and the focus goes into its box; a number criterion, trimmed, must be
 // numeric ("请输入数字！", the focus stays). With no box ticked it says
-// "请设置查询方式！". The ticked criteria are joined by AND in their order, their
-// values bound, and the rows ordered by one column; text beside an unticked box
-// is ignored. The result replaces the earlier one whole; a query that fails is
+// "请设置查询方式！" (or lists every row, where the form says so). The ticked criteria are joined
+// by AND in their order, their values bound, and the rows ordered by one column; text beside an
+// unticked box is ignored. The result replaces the earlier one whole; a query that fails is
 // reported and leaves the grid as it was. A check box does not enable or disable
 // its text box, which takes the check box's caption as its accessible name.
 // Below the grid, lblRecordCount says "共 N 条记录" after every query (0 included).
@@ -52,6 +52,12 @@ class QueryForm : public QWidget {
     // What the value names, for the printout's heading (a class's grade, head teacher
     // and classroom); nullptr for nothing. Empty when it names nothing stored.
     QString (*describe)(QWidget* parent, const QString& value) = nullptr;
+    // The rows whose column contains the text as typed, instead of equals it.
+    bool contains = false;
+    // The values offered in a combo box (which also takes a typed value) in place
+    // of the text box; nullptr for a text box. Empty after saying why they could
+    // not be read.
+    QStringList (*choices)(QWidget* parent) = nullptr;
   };
 
   struct Texts {
@@ -61,6 +67,8 @@ class QueryForm : public QWidget {
     std::string orderColumn;
     std::array<Criterion, 3> criteria;
     std::vector<ResultGridModel::Column> columns;
+    // With no box ticked, every row instead of "请设置查询方式！".
+    bool everyRowWhenNoneTicked = false;
   };
 
  protected:
@@ -76,7 +84,7 @@ class QueryForm : public QWidget {
   QLabel* lblRecordCount;
   QGroupBox* Frame1;
   std::array<QCheckBox*, 3> Check1;
-  std::array<QLineEdit*, 3> criterionBoxes;
+  std::array<QWidget*, 3> criterionBoxes;
   QPushButton* cmdInquire;
   QPushButton* cmdExit;
 };

@@ -156,9 +156,9 @@ TEST_F(AdminTest, WritesAreLoggedUnderTheToolsName) {
   EXPECT_EQ(db.rows("select count(*) from class_Info"), (std::vector<Row>{{"1"}}));
 }
 
-// The rights grant gives: four on each of the six tables and on user_Role, reading
-// and adding on change_Log.
-constexpr std::size_t kEverydayRights = 4 * 7 + 2;
+// The rights grant gives: four on each of the six record tables, the three of the
+// school year and user_Role, reading and adding on change_Log.
+constexpr std::size_t kEverydayRights = 4 * 10 + 2;
 
 // A role name that would end the statement, quoted as a name and nothing more.
 constexpr char kOddRole[] = "Clerk \"x\"; DROP TABLE class_Info; --";
@@ -412,7 +412,7 @@ TEST_F(AdminTest, CheckFindsDamagedPagesOfTheEmbeddedDatabase) {
   Outcome damaged = runAdmin({"check"}, "");
   EXPECT_EQ(damaged.exitCode, 1) << damaged.out;
   EXPECT_NE(damaged.err.find("quick_check"), std::string::npos) << damaged.err;
-  EXPECT_EQ(damaged.out.find("六个表都在"), std::string::npos) << damaged.out;
+  EXPECT_EQ(damaged.out.find("九个表都在"), std::string::npos) << damaged.out;
 }
 
 // A data source cut short by a full disk made every later init fail.

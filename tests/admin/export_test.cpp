@@ -104,9 +104,10 @@ std::vector<std::string> namesIn(const fs::path& folder) {
   return names;
 }
 
-const std::vector<std::string> kExportFiles = {"class_Info.csv",       "course_Info.csv",
-                                               "gradecourse_Info.csv", "result_Info.csv",
-                                               "student_Info.csv",     "user_Info.csv"};
+const std::vector<std::string> kExportFiles = {
+    "class_Info.csv",      "course_Info.csv",        "gradecourse_Info.csv",
+    "graduate_Info.csv",   "graduateclass_Info.csv", "result_Info.csv",
+    "schoolyear_Info.csv", "student_Info.csv",       "user_Info.csv"};
 
 TEST_F(ExportTest, ReplacesTheWholeOlderSetAndLeavesNoTemporaryOnes) {
   fs::create_directories(folder);

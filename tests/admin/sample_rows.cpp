@@ -37,6 +37,10 @@ TableRows makeSampleRows() {
                        i % 7 ? std::optional<std::string>("数学") : std::nullopt,
                        std::to_string(i % 101) + (i % 3 ? "" : " ")});
   tables["result_Info"] = results;
+  tables["schoolyear_Info"] = {{"2024", "2024-07-01 09:30:00", "admin"}};
+  tables["graduate_Info"] = {{"0901", "毕业生", "女", "2006-05-06", " 301", "", "2018-09-01",
+                              "南路\n1号", std::nullopt, "初中三年级", "2024"}};
+  tables["graduateclass_Info"] = {{"301", "初中三年级", "李老师", std::nullopt, "2024"}};
   return tables;
 }
 

@@ -187,7 +187,7 @@ void ServerConnectionTest::cases() {
   }
   QVERIFY2(dialog.loginOK(), qPrintable(recorder.texts().join(QLatin1Char('|'))));
   QCOMPARE(check.code, 0);
-  QCOMPARE(QString::fromStdString(check.out), "六个表都在，列的顺序正确。\n" + checkOut);
+  QCOMPARE(QString::fromStdString(check.out), "九个表都在，列的顺序正确。\n" + checkOut);
   QCOMPARE(QString::fromStdString(check.err), checkErr);
 }
 
