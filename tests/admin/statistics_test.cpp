@@ -12,6 +12,7 @@
 #include "data/copy_tables.h"
 #include "data/db_error.h"
 #include "data/odbc.h"
+#include "data/schema.h"
 #include "import/import_tables.h"
 #include "sample_rows.h"
 #include "tests/support/scratch_database.h"
@@ -32,6 +33,12 @@ struct BulkWrite {
       run;
 };
 
+std::vector<std::string> allTables() {
+  std::vector<std::string> names;
+  for (const auto& table : data::Tables()) names.emplace_back(table.name);
+  return names;
+}
+
 const std::vector<BulkWrite>& bulkWrites() {
   static const std::vector<BulkWrite> writes = {
       {"sample",
@@ -51,9 +58,7 @@ const std::vector<BulkWrite>& bulkWrites() {
                 "address,comment\n1001,李雷,男,2009-03-04,101,139,2021-09-01,北京,\n";
          return import::ImportTables(connection, folder, false).statistics;
        }},
-      {"copy",
-       {"user_Info", "student_Info", "class_Info", "course_Info", "gradecourse_Info",
-        "result_Info"},
+      {"copy", allTables(),
        [](const TestDatabase& db, data::odbc::Connection& connection) {
          test::ScratchDatabase from(db.engine(), test::ScratchDatabase::Tables::Created);
          test::InsertRows(from.ownerConnectionString(), test::SampleRows());
