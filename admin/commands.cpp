@@ -18,13 +18,12 @@
 #include "data/connection_setting.h"
 #include "data/data_source.h"
 #include "data/module1.h"
-#include "data/password_hash.h"
 #include "data/paths.h"
 #include "data/roles.h"
 #include "data/schema.h"
 #include "data/table_descriptor.h"
 #include "data/text.h"
-#include "data/write_gate.h"
+#include "data/user_store.h"
 #include "grant_command.h"
 #include "sample_school.h"
 #include "statistics_note.h"
@@ -69,7 +68,7 @@ void createEmbeddedDataSource(const fs::path& dsn) {
 
 void addFirstUser() {
   std::string message;
-  auto users = RunSql("select * from user_Info ", {}, message);
+  auto users = RunSql(UserStore().AllRows(), {}, message);
   if (!users) throw std::runtime_error(message);
   if (users->RecordCount() > 0) return;
 
@@ -82,14 +81,8 @@ void addFirstUser() {
   if (InputIsTerminal() && std::string(TrimBlanks(ReadLine("再输入一次密码：", true))) != password)
     throw std::runtime_error("两次输入的密码不一致");
 
-  Transaction transaction(*users);
-  PassWrite(transaction, {UserInfo(), WriteKind::Add, {name}}, [&] {
-    users->AddNew();
-    users->Fields(0).SetValue(name);
-    users->Fields(1).SetValue(HashPassword(password));
-    users->Update();
-  });
-  transaction.Commit();
+  if (AddUser(*users, name, password) == WriteOutcome::KeyTaken)
+    throw std::runtime_error("用户 " + name + " 已经存在");
   users->Close();
   std::cout << "已添加用户 " << name << "（密码以散列保存）\n";
 }

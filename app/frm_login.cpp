@@ -6,14 +6,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <exception>
-#include <optional>
 
 #include "data/login_gate.h"
 #include "data/module1.h"
-#include "data/password_hash.h"
 #include "data/roles.h"
 #include "data/schema.h"
-#include "data/text.h"
+#include "data/user_store.h"
 #include "forms/common/controls.h"
 #include "forms/common/db_error_box.h"
 #include "forms/common/message_box.h"
@@ -59,8 +57,7 @@ QLabel* label(const QString& name, const QString& caption, QWidget* parent) {
 // record set it was read from. The login stands either way; a failure is only reported.
 void storeAsHash(QWidget* parent, data::RecordSet& users, const std::string& password) {
   try {
-    users.Fields(1).SetValue(data::HashPassword(password));
-    users.Update();
+    data::RehashAfterLogin(users, password);
   } catch (const data::DbError& error) {
     ShowDbError(parent, error, QStringLiteral("密码未能改存为散列。"));
   }
@@ -117,8 +114,7 @@ void frmLogin::checkLogin() {
     txtUserName_->setFocus();
     return;
   }
-  auto users = OpenOrWarn(this, "select * from user_Info where user_ID = ?",
-                          {txtUserName_->text().toStdString()});
+  auto users = OpenOrWarn(this, data::UserStore().KeyRows(), {txtUserName_->text().toStdString()});
   if (!users) return;
   if (users->Eof()) {
     WarningBox(this, QStringLiteral("没有这个用户，请重新输入用户名!"));
@@ -126,13 +122,12 @@ void frmLogin::checkLogin() {
     return;
   }
 
-  const std::string entry = TrimBlanks(txtPassword_->text()).toStdString();
-  std::optional<std::string> stored;
+  const std::string entry = txtPassword_->text().toStdString();
   std::string user;
   bool matches = false;
   std::shared_ptr<data::odbc::Connection> log;
   try {
-    user = users->Fields(0).Value().value_or(std::string());
+    user = users->Fields("user_ID").Value().value_or(std::string());
     log = data::Connect();
     data::CreateMissingLogTables(*log);
     if (data::IsLockedOut(*log, user)) {
@@ -142,8 +137,8 @@ void frmLogin::checkLogin() {
       txtPassword_->clear();
       return;
     }
-    stored = users->Fields(1).Value();  // throws when user_Info lacks its password
-    matches = passwordMatches(stored, entry);
+    // Throws when user_Info lacks its password.
+    matches = data::PasswordMatches(users->Fields("user_PWD").Value(), entry);
     data::RecordLogin(*log, user, matches);
   } catch (const data::DbError& error) {
     ShowDbError(this, error);  // including a hash that could not be verified
@@ -162,19 +157,11 @@ void frmLogin::checkLogin() {
     return;
   }
   // As the user: the change of their own row is theirs.
-  if (!data::IsPasswordHash(*stored)) storeAsHash(this, *users, entry);
+  storeAsHash(this, *users, entry);
   loginOK_ = true;
   users->Close();
   hide();
   CurrentUserName() = TrimBlanks(txtUserName_->text());
-}
-
-// `entry` is already trimmed. NULL matches nothing; a hash is verified; a password
-// stored in the clear is compared trimmed and exactly.
-bool frmLogin::passwordMatches(const std::optional<std::string>& stored, const std::string& entry) {
-  if (!stored) return false;
-  if (data::IsPasswordHash(*stored)) return data::VerifyPassword(*stored, entry);
-  return data::TrimBlanks(*stored) == entry;
 }
 
 }  // namespace velmora

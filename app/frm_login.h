@@ -4,8 +4,6 @@
 // 确定 in all.
 
 #include <QDialog>
-#include <optional>
-#include <string>
 
 class QLabel;
 class QLineEdit;
@@ -36,7 +34,6 @@ class frmLogin : public QDialog {
   void onCancelClicked();
 
   void checkLogin();
-  static bool passwordMatches(const std::optional<std::string>& stored, const std::string& entry);
 
   bool loginOK_ = false;
   qint16 attemptCount_ = 0;

@@ -41,6 +41,7 @@ const std::vector<Menu>& menus() {
         {"userRolesMenu", "用户权限", "frmUserRoles"},
         {"changeLogMenu", "修改记录", "frmChangeLog"},
         {nullptr, nullptr, nullptr},
+        {"importMenu", "导入数据…", "frmImport"},
         {"backupMenu", "备份数据库…", nullptr},
         {"restoreMenu", "恢复数据库…", nullptr},
         {nullptr, nullptr, nullptr},

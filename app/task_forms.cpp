@@ -6,6 +6,7 @@
 #include "forms/courses/frm_addcourseinfo.h"
 #include "forms/courses/frm_modifycourseinfo.h"
 #include "forms/courses/frm_setcourseinfo.h"
+#include "forms/import/frm_import.h"
 #include "forms/results/frm_addresult.h"
 #include "forms/results/frm_classscores.h"
 #include "forms/results/frm_inquireresult.h"
@@ -29,6 +30,7 @@ const std::vector<TaskForm>& TaskForms() {
        OpenedBy::Everyone},
       {"frmUserRoles", Placement::MdiChild, MakeForm<frmUserRoles>, OpenedBy::Administrators},
       {"frmChangeLog", Placement::MdiChild, MakeForm<frmChangeLog>, OpenedBy::Administrators},
+      {"frmImport", Placement::MdiChild, MakeForm<frmImport>, OpenedBy::Staff},
       {"frmAddsinfo", Placement::MdiChild, MakeForm<frmAddsinfo>, OpenedBy::Staff},
       {"frmModifysinfo", Placement::MdiChild, MakeForm<frmModifysinfo>, OpenedBy::Staff},
       {"frmInquiresinfo", Placement::MdiChild, MakeForm<frmInquiresinfo>, OpenedBy::Everyone},

@@ -2,16 +2,18 @@
 // loader on the same rows: import (and its dry run) against `sqlite3 .import` and
 // `psql \copy from`, export against `sqlite3 -csv` and `psql \copy to`, copy from
 // SQLite to PostgreSQL against `sqlite3 -csv | psql \copy`, and the copy of a
-// sample school with 100,008 results. Every figure is one fresh process: its
-// wall time and peak resident memory, the quickest of three.
+// sample school with 100,008 results; and the import of 100,000 of those students from
+// an Excel workbook against the same rows from CSV. Every figure is one fresh process:
+// its wall time and peak resident memory, the quickest of three.
 //
-// Usage: velmora-bulk-bench --admin PATH --students CSV
+// Usage: velmora-bulk-bench --admin PATH --students CSV [--workbook-only]
 // CSV is a student_Info file as a spreadsheet saves it (tools/run-bench --large
 // writes one). PostgreSQL comes from the VELMORA_TEST_PG_* variables.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +25,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "import/csv.h"
 
 namespace {
 
@@ -139,6 +143,53 @@ void reportAlone(const char* engine, const char* what, const Run& ours, const ch
               ours.peakMiB, target);
 }
 
+// The first `rows` students of the CSV file as a workbook would hold them (the student
+// number a number cell, the rest shared strings, the first row the Chinese titles) and
+// as the same rows in CSV; returns the folders holding each as student_Info.
+std::pair<fs::path, fs::path> workbookAndCsv(const Bench& bench, std::size_t rows) {
+  const fs::path csvFolder = bench.folder / "rows-csv";
+  const fs::path bookFolder = bench.folder / "rows-xlsx";
+  fs::create_directories(csvFolder);
+  fs::create_directories(bookFolder);
+  std::ifstream in(bench.students, std::ios::binary);
+  velmora::import::CsvReader reader([&](char* into, std::size_t size) {
+    in.read(into, static_cast<std::streamsize>(size));
+    return static_cast<std::size_t>(in.gcount());
+  });
+  std::ofstream csv(csvFolder / "student_Info.csv", std::ios::binary);
+  lxw_workbook* book = workbook_new((bookFolder / "student_Info.xlsx").c_str());
+  lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+  const char* titles[] = {"学号",     "姓名",     "性别",     "出生日期", "班号",
+                          "联系电话", "入校日期", "家庭住址", "备注"};
+  for (lxw_col_t c = 0; c < 9; ++c) worksheet_write_string(sheet, 0, c, titles[c], nullptr);
+  velmora::import::CsvRecord record;
+  for (lxw_row_t row = 0; row <= rows && reader.Next(record); ++row) {
+    velmora::data::Row line(record.fields.begin(), record.fields.end());
+    csv << velmora::import::CsvLine(line);
+    if (row == 0) continue;  // the file's own column names
+    for (lxw_col_t c = 0; c < record.fields.size(); ++c) {
+      const std::string& value = record.fields[c];
+      if (c == 0 && !value.empty() && value.find_first_not_of("0123456789") == std::string::npos)
+        worksheet_write_number(sheet, row, c, std::stod(value), nullptr);
+      else if (!value.empty())
+        worksheet_write_string(sheet, row, c, value.c_str(), nullptr);
+    }
+  }
+  if (workbook_close(book) != LXW_NO_ERROR) throw std::runtime_error("cannot write the workbook");
+  return {bookFolder, csvFolder};
+}
+
+void workbookFigures(const Bench& bench) {
+  const auto [books, csvs] = workbookAndCsv(bench, 100000);
+  const fs::path dsn = bench.folder / "rows.dsn";
+  const std::string source = bench.withSource(dsn);
+  const auto fresh = [&] { bench.sqlite("rows"); };
+  const Run csv = best(fresh, [&] { return shell(source + " import " + quoted(csvs.string())); });
+  const Run book = best(fresh, [&] { return shell(source + " import " + quoted(books.string())); });
+  report("sqlite", "import 100k .xlsx", book, "the same rows' .csv", csv, 2.0);
+  reportAlone("sqlite", "import 100k .xlsx", book, "target <= 150 MiB");
+}
+
 void sqliteFigures(const Bench& bench) {
   const fs::path imports = bench.folder / "import";
   fs::create_directories(imports);
@@ -234,13 +285,16 @@ void postgresqlFigures(const Bench& bench) {
 
 int main(int argc, char** argv) {
   Bench bench;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool workbookOnly = false;
+  for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
-    if (word == "--admin") bench.admin = fs::absolute(argv[i + 1]).string();
-    if (word == "--students") bench.students = fs::absolute(argv[i + 1]);
+    if (word == "--workbook-only") workbookOnly = true;
+    if (word == "--admin" && i + 1 < argc) bench.admin = fs::absolute(argv[++i]).string();
+    if (word == "--students" && i + 1 < argc) bench.students = fs::absolute(argv[++i]);
   }
   if (bench.admin.empty() || bench.students.empty()) {
-    std::fprintf(stderr, "usage: velmora-bulk-bench --admin PATH --students CSV\n");
+    std::fprintf(stderr,
+                 "usage: velmora-bulk-bench --admin PATH --students CSV [--workbook-only]\n");
     return 2;
   }
   try {
@@ -256,8 +310,11 @@ int main(int argc, char** argv) {
                  " -p " + quoted(variable("VELMORA_TEST_PG_PORT")) + " -U " +
                  quoted(variable("VELMORA_TEST_PG_USER")) + " " +
                  quoted(variable("VELMORA_TEST_PG_DATABASE"));
-    sqliteFigures(bench);
-    postgresqlFigures(bench);
+    workbookFigures(bench);
+    if (!workbookOnly) {
+      sqliteFigures(bench);
+      postgresqlFigures(bench);
+    }
     fs::remove_all(bench.folder);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "velmora-bulk-bench: %s\n", error.what());

@@ -61,6 +61,7 @@ double runProgram(const std::vector<std::string>& command) {
   std::vector<char*> argv;
   for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
+  std::fflush(stdout);  // or the child's stdout, closed below, writes it out again
   const auto start = Clock::now();
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");

@@ -45,6 +45,7 @@
 #include "data/connection_setting.h"
 #include "data/module1.h"
 #include "data/odbc.h"
+#include "data/result_store.h"
 #include "data/row_identity.h"
 #include "forms/common/file_dialog.h"
 #include "forms/common/message_box.h"
@@ -500,7 +501,7 @@ void scoreStatsBenchmark(const char* engine) {
   double bare = 1e300, grade = 1e300, table = 1e300;
   for (int run = 0; run < kRuns; ++run) {
     bare = std::min(bare, inFreshProcess([] {
-                      return bareLoop(kGradeResults, {kStatsExam, kStatsGrade, kStatsGrade});
+                      return bareLoop(data::kGradeResults, {kStatsExam, kStatsGrade, kStatsGrade});
                     }));
     grade = std::min(grade, inFreshProcess([] { return scoreStatsPress("cmdGradeStats"); }));
     table = std::min(table, inFreshProcess([] { return scoreStatsPress("cmdClassTable"); }));

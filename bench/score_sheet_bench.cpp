@@ -26,7 +26,7 @@
 #include "data/connection_setting.h"
 #include "data/fault_injection.h"
 #include "data/odbc.h"
-#include "forms/results/score_sheet.h"
+#include "data/result_sheet.h"
 #include "tests/support/test_database.h"
 
 namespace {
@@ -40,8 +40,8 @@ constexpr int kClassSize = 500;
 constexpr int kRuns = 9;
 constexpr int kBatch = 500;
 
-const SheetKey kReadKey = {"2000期中", "100", "语文"};
-const SheetKey kSaveKey = {"2000期中", "100", "英语"};
+const data::SheetKey kReadKey = {"2000期中", "100", "语文"};
+const data::SheetKey kSaveKey = {"2000期中", "100", "英语"};
 
 std::string studentId(int i) { return std::to_string(20000000 + i * 7919 % 100000); }
 
@@ -124,7 +124,7 @@ void bareRead() {
 
 // The least a program needs to store the scores: one multi-row INSERT in one
 // transaction.
-void bareSave(const std::vector<SheetRow>& rows) {
+void bareSave(const std::vector<data::SheetRow>& rows) {
   data::odbc::Connection writer(readingSetting());
   writer.setAutoCommit(false);
   std::string sql = "insert into result_Info values ";
@@ -140,8 +140,8 @@ void bareSave(const std::vector<SheetRow>& rows) {
   writer.setAutoCommit(true);
 }
 
-std::vector<ScoreWrite> newScores(const std::vector<SheetRow>& rows) {
-  std::vector<ScoreWrite> writes;
+std::vector<data::ScoreWrite> newScores(const std::vector<data::SheetRow>& rows) {
+  std::vector<data::ScoreWrite> writes;
   for (std::size_t i = 0; i < rows.size(); ++i)
     writes.push_back({i, std::to_string(50 + (i + 1) % 50)});
   return writes;
@@ -156,28 +156,28 @@ void benchmark(const char* engine) {
   test::TestDatabase db;
   fill(db);
 
-  const std::vector<std::string> reads = statementsOf([] { ReadSheet(kReadKey); });
-  const std::vector<SheetRow> rows = ReadSheet(kSaveKey);
-  if (rows.size() != kClassSize || ReadSheet(kReadKey).back().stored.count != 1)
+  const std::vector<std::string> reads = statementsOf([] { data::ReadSheet(kReadKey); });
+  const std::vector<data::SheetRow> rows = data::ReadSheet(kSaveKey);
+  if (rows.size() != kClassSize || data::ReadSheet(kReadKey).back().stored.count != 1)
     throw std::runtime_error("the sheet does not show the class");
   const std::vector<std::string> saves = statementsOf([&rows] {
-    if (SaveScores(kSaveKey, rows, newScores(rows)).written != kClassSize)
+    if (data::SaveScores(kSaveKey, rows, newScores(rows)).written != kClassSize)
       throw std::runtime_error("the sheet saved no scores");
   });
   dropSaved(db);
   bareSave(rows);
-  if (ReadSheet(kSaveKey).front().stored.count != 1)
+  if (data::ReadSheet(kSaveKey).front().stored.count != 1)
     throw std::runtime_error("the bare loop saved no scores");
   dropSaved(db);
 
   double readBare = 1e300, readSheet = 1e300, saveBare = 1e300, saveSheet = 1e300;
   for (int run = 0; run < kRuns; ++run) {
     readBare = std::min(readBare, millisecondsOf(bareRead));
-    readSheet = std::min(readSheet, millisecondsOf([] { ReadSheet(kReadKey); }));
+    readSheet = std::min(readSheet, millisecondsOf([] { data::ReadSheet(kReadKey); }));
     saveBare = std::min(saveBare, millisecondsOf([&rows] { bareSave(rows); }));
     dropSaved(db);
-    saveSheet = std::min(saveSheet,
-                         millisecondsOf([&rows] { SaveScores(kSaveKey, rows, newScores(rows)); }));
+    saveSheet = std::min(
+        saveSheet, millisecondsOf([&rows] { data::SaveScores(kSaveKey, rows, newScores(rows)); }));
     dropSaved(db);
   }
   std::printf(

@@ -152,7 +152,8 @@ std::string RowKey(std::string_view table, const std::vector<const char*>& colum
   for (const char* keyColumn : KeyColumns(table)) {
     for (std::size_t i = 0; i < columns.size() && i < values.size(); ++i) {
       if (!EqualsIgnoringAsciiCase(columns[i], keyColumn)) continue;
-      key += (first ? "" : "/") + values[i].value_or("");
+      if (!first) key += '/';
+      key += values[i].value_or("");
       first = false;
     }
   }
@@ -161,8 +162,10 @@ std::string RowKey(std::string_view table, const std::vector<const char*>& colum
 
 std::string AllColumns(const std::vector<const char*>& columns, const LoggedValues& values) {
   std::string text;
-  for (std::size_t i = 0; i < columns.size() && i < values.size(); ++i)
-    text += (i ? "\n" : "") + std::string(columns[i]) + ": " + logged(columns[i], values[i]);
+  for (std::size_t i = 0; i < columns.size() && i < values.size(); ++i) {
+    if (i) text += '\n';
+    text += std::string(columns[i]) + ": " + logged(columns[i], values[i]);
+  }
   return text;
 }
 

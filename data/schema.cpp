@@ -36,9 +36,7 @@ const IndexDefinition kIndexes[] = {
 const std::vector<TableDefinition>& Tables() {
   static const std::vector<TableDefinition> tables = [] {
     std::vector<TableDefinition> definitions;
-    for (const TableDescriptor* table :
-         {&UserInfo(), &StudentInfo(), &ClassInfo(), &CourseInfo(), &GradeCourseInfo(),
-          &ResultInfo(), &SchoolYearInfo(), &GraduateInfo(), &GraduateClassInfo()})
+    for (const TableDescriptor* table : TableDescriptors())
       definitions.push_back({table->name, table->columns});
     return definitions;
   }();

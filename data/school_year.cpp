@@ -97,22 +97,17 @@ Moved moveRows(odbc::Connection& connection, const std::string& year) {
   const TableDescriptor& graduates = GraduateInfo();
   const TableDescriptor& students = StudentInfo();
   const TableDescriptor& classes = GraduateClassInfo();
-  const std::string finalNumbers =
-      "trim(s.class_No) IN (SELECT trim(class_No) FROM class_Info WHERE " + kFinalClass + ")";
-  auto gradeThenYear = finalGrades();
-  gradeThenYear.insert(gradeThenYear.end(), {year});
-  auto withFinal = gradeThenYear;
-  withFinal.insert(withFinal.end(), {std::string(kGrades[2]), std::string(kGrades[5])});
-
+  // One final grade at a time: a subquery per student for its class's grade would
+  // cost more than the copy itself.
   Moved moved;
-  moved.graduates =
-      write(connection,
-            "INSERT INTO graduate_Info (" + columnList(graduates, graduates.columns.size(), "") +
-                ") SELECT " + columnList(students, students.columns.size(), "s.") +
-                ", (SELECT min(trim(c.Grade)) FROM class_Info c WHERE trim(c.class_No) = "
-                "trim(s.class_No) AND trim(c.Grade) IN (?, ?)), ? FROM student_Info s WHERE " +
-                finalNumbers,
-            withFinal);
+  for (const auto& grade : finalGrades())
+    moved.graduates += write(
+        connection,
+        "INSERT INTO graduate_Info (" + columnList(graduates, graduates.columns.size(), "") +
+            ") SELECT " + columnList(students, students.columns.size(), "s.") +
+            ", ?, ? FROM student_Info s WHERE trim(s.class_No) IN (SELECT trim(class_No) FROM "
+            "class_Info WHERE trim(Grade) = ?)",
+        {grade, year, grade});
   const std::size_t left =
       write(connection,
             "DELETE FROM student_Info WHERE trim(class_No) IN (SELECT trim(class_No) FROM "

@@ -479,4 +479,36 @@ GradeTable GradeFigures::table() const {
   return table;
 }
 
+GradeRanks GradeFigures::ranks() const {
+  GradeRanks ranks;
+  ranks.students = students_.size();
+  std::vector<const std::string*> ids;
+  std::vector<Decimal> totals;
+  for (const auto& [id, student] : students_) {
+    bool counted = false, marked = false;
+    Decimal total;
+    for (std::size_t c = 0; c < student.courses.size(); ++c) {
+      const ResultCell cell = cellOf(student.courses[c].count, student.courses[c].stored);
+      if (cell.kind == ResultCell::Kind::Mark) marked = true;
+      if (cell.kind != ResultCell::Kind::Score) continue;
+      total += ReadScore(cell.text)->value;
+      counted = true;
+    }
+    if (!counted || marked) continue;
+    ids.push_back(&id);
+    totals.push_back(std::move(total));
+  }
+  const std::vector<std::size_t> rank = Ranks(totals);
+  for (std::size_t i = 0; i < ids.size(); ++i) ranks.rank.emplace(*ids[i], rank[i]);
+  return ranks;
+}
+
+void AddGradeRanks(ClassTable& table, const GradeRanks& ranks) {
+  table.gradeStudents = ranks.students;
+  for (ClassTable::Line& line : table.students) {
+    const auto found = ranks.rank.find(line.id);
+    line.gradeRank = found == ranks.rank.end() ? 0 : found->second;
+  }
+}
+
 }  // namespace velmora::data

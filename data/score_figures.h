@@ -159,6 +159,8 @@ struct ClassTable {
     // 0: not ranked, for a student without a counted score or with a mark in a plan
     // course.
     std::size_t rank = 0;
+    // The rank among every student of the grade (AddGradeRanks); 0: not ranked.
+    std::size_t gradeRank = 0;
   };
   // The plan's courses that hold a result in the class, in plan order (each once), then
   // any other course with a result, by name.
@@ -168,6 +170,7 @@ struct ClassTable {
   std::vector<ScoreFigures> figures;  // per course, over its counted scores
   ScoreFigures totals;                // over the ranked students' totals
   LeftOut leftOut;
+  std::size_t gradeStudents = 0;  // the students of the grade's class lists (AddGradeRanks)
 
   // The students by rank, then in the order given; the unranked last.
   std::vector<std::size_t> rankOrder() const;
@@ -176,6 +179,17 @@ struct ClassTable {
 // One rule for every figure: only the students of the class list count, and a student
 // holding two or more results of one course counts in none of that course's figures.
 ClassTable BuildClassTable(const ClassScores& scores, ScoreLines lines);
+
+// Each student's rank among every student of a grade's classes, by the total of
+// their counted scores in the grade's plan, under the class table's rule: a student
+// without a counted score there, or with a mark in a plan course, has none.
+struct GradeRanks {
+  std::unordered_map<std::string, std::size_t> rank;  // by student number
+  std::size_t students = 0;                           // on the grade's class lists
+};
+
+// Sets each line's gradeRank and the table's gradeStudents.
+void AddGradeRanks(ClassTable& table, const GradeRanks& ranks);
 
 struct GradeTable {
   struct Row {
@@ -204,6 +218,7 @@ class GradeFigures {
   // course outside the plan, does not count.
   void addResult(std::string_view studentId, std::string_view course, std::string_view stored);
   GradeTable table() const;
+  GradeRanks ranks() const;
 
  private:
   struct Held {

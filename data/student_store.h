@@ -10,4 +10,16 @@ const TableStore& StudentStore();
 // Every student: the record set that the add form appends a new one through.
 inline constexpr const char* kStudentsToAppendTo = "select * from student_Info";
 
+// The number and name of each student of the class bound to the marker, by number.
+inline constexpr const char* kClassRoll =
+    "select student_ID, student_Name from student_Info where class_No = ? order by student_ID";
+
+// The class lists of the grade bound to the marker (class_No, student_ID).
+inline constexpr const char* kGradeStudents =
+    "select class_No, student_ID from student_Info where class_No in (select class_No from "
+    "class_Info where Grade = ?)";
+
+// The students of the class bound to the marker, as the result forms list them.
+inline constexpr const char* kStudentsOfClass = "select * from student_Info where class_NO = ?";
+
 }  // namespace velmora::data

@@ -154,6 +154,19 @@ std::size_t TableDescriptor::Position(std::string_view column) const {
   throw std::out_of_range(std::string(name) + " has no column " + std::string(column));
 }
 
+const std::vector<const TableDescriptor*>& TableDescriptors() {
+  static const std::vector<const TableDescriptor*> tables = {
+      &UserInfo(),   &StudentInfo(),    &ClassInfo(),    &CourseInfo(),       &GradeCourseInfo(),
+      &ResultInfo(), &SchoolYearInfo(), &GraduateInfo(), &GraduateClassInfo()};
+  return tables;
+}
+
+const TableDescriptor& DescriptorOf(std::string_view table) {
+  for (const TableDescriptor* descriptor : TableDescriptors())
+    if (EqualsIgnoringAsciiCase(descriptor->name, table)) return *descriptor;
+  throw std::out_of_range("no table " + std::string(table));
+}
+
 const TableDescriptor& UserInfo() {
   static const TableDescriptor table = makeUsers();
   return table;

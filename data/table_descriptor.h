@@ -52,4 +52,10 @@ const TableDescriptor& SchoolYearInfo();
 const TableDescriptor& GraduateInfo();
 const TableDescriptor& GraduateClassInfo();
 
+// Every table, in the schema's order.
+const std::vector<const TableDescriptor*>& TableDescriptors();
+// The descriptor of `table`, named in any letter case; throws std::out_of_range
+// for a table the schema lacks.
+const TableDescriptor& DescriptorOf(std::string_view table);
+
 }  // namespace velmora::data

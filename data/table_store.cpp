@@ -38,6 +38,16 @@ bool TableStore::HoldsKey(RecordSet& rows, const Key& key) const {
   return false;
 }
 
+std::string TableStore::MatchingRows(const std::vector<MatchedColumn>& columns,
+                                     const std::string& orderColumn) const {
+  std::string conditions;
+  for (const MatchedColumn& column : columns)
+    conditions += (conditions.empty() ? "" : " and ") + column.column +
+                  (column.contains ? " like ? escape '\\'" : " = ?");
+  return std::string("select * from ") + table_.name +
+         (conditions.empty() ? "" : " where " + conditions) + " order by " + orderColumn;
+}
+
 Key TableStore::KeyOf(const ColumnValues& values) const {
   Key key;
   for (std::size_t position : table_.rules.key) {
@@ -93,7 +103,7 @@ WriteOutcome TableStore::Replace(RecordSet& records, const ColumnValues& values,
 
 WriteOutcome TableStore::Change(RecordSet& records, const ColumnValues& values,
                                 bool keyChanged) const {
-  const Key key = KeyOf(values);
+  const Key key = keyChanged ? KeyOf(values) : currentKey(records);
   Transaction transaction(records);
   if (keyChanged && KeyTakenUnderLock(transaction, key)) return WriteOutcome::KeyTaken;
   PassWrite(transaction, {table_, WriteKind::Change, key}, [&] {

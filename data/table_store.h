@@ -26,6 +26,13 @@ using ColumnValues = std::vector<ColumnValue>;
 
 using Key = std::vector<std::string>;
 
+// A column of a query's criteria: equal to its value, or containing it (the value
+// a LIKE pattern with \ escaping % and _).
+struct MatchedColumn {
+  std::string column;
+  bool contains = false;
+};
+
 enum class WriteOutcome {
   Written,
   KeyTaken,  // another record holds the key now; nothing was written
@@ -49,6 +56,11 @@ class TableStore {
   // Whether `rows`, read by KeyLookup with KeyParams(key), hold `key`. Walks them
   // from where they stand. Throws DbError.
   bool HoldsKey(RecordSet& rows, const Key& key) const;
+  // The rows whose `columns` match the values bound to their markers, in that
+  // order (every row when there is none), ordered by `orderColumn`: what a query
+  // form's ticked criteria select.
+  std::string MatchingRows(const std::vector<MatchedColumn>& columns,
+                           const std::string& orderColumn) const;
   // The key of a record with these values.
   Key KeyOf(const ColumnValues& values) const;
 
@@ -65,7 +77,7 @@ class TableStore {
   // named are left NULL). With `keyChanged` the new key is looked up under its
   // lock first.
   WriteOutcome Replace(RecordSet& records, const ColumnValues& values, bool keyChanged) const;
-  // Changes the current record where it stands.
+  // Changes the named columns of the current record where it stands.
   WriteOutcome Change(RecordSet& records, const ColumnValues& values, bool keyChanged) const;
   // Deletes the current record.
   void Delete(RecordSet& records) const;

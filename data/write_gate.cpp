@@ -3,6 +3,7 @@
 #include <map>
 
 #include "change_log.h"
+#include "plan_store.h"
 #include "record_set.h"
 #include "roles.h"
 #include "table_descriptor.h"
@@ -59,8 +60,7 @@ std::map<std::size_t, LoggedValues> allRows(RecordSet& records, const TableDescr
 }
 
 std::string planCourses(Transaction& transaction, const std::string& grade) {
-  const auto plan =
-      transaction.Query("select course_Name from gradecourse_Info where grade = ?", {grade});
+  const auto plan = transaction.Query(kPlanCourses, {grade});
   std::string courses;
   for (; !plan->Eof(); plan->MoveNext())
     courses += (courses.empty() ? "" : "、") + plan->Fields(0).Value().value_or("");

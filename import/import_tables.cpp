@@ -13,6 +13,8 @@
 #include "data/bulk_insert.h"
 #include "data/change_log.h"
 #include "data/connection_transaction.h"
+#include "data/data_source.h"
+#include "data/date_text.h"
 #include "data/db_error.h"
 #include "data/key_lock.h"
 #include "data/record_rules.h"
@@ -20,6 +22,7 @@
 #include "data/schema.h"
 #include "data/table_rows.h"
 #include "data/text.h"
+#include "key_set.h"
 #include "table_file.h"
 
 namespace velmora::import {
@@ -28,8 +31,6 @@ namespace fs = std::filesystem;
 using namespace velmora::data;
 
 namespace {
-
-using Key = std::vector<std::string>;
 
 constexpr const char* kExtensions[] = {".csv", ".xlsx"};
 
@@ -69,71 +70,6 @@ std::string refusalToRead(const fs::path& folder, const fs::path& path) {
   return {};
 }
 
-// The keys an import compares, packed: each key's parts with their lengths, one
-// after another in one string, found through a table of their offsets. A million
-// keys take a few tens of megabytes where a set of vectors of strings takes a
-// hundred and more.
-class KeySet {
- public:
-  bool contains(const Key& key) const {
-    if (slots_.empty()) return false;
-    encode(key, probe_);
-    return *find(probe_) != 0;
-  }
-
-  void insert(const Key& key) {
-    if ((count_ + 1) * 2 > slots_.size()) grow();
-    encode(key, probe_);
-    std::uint64_t* slot = find(probe_);
-    if (*slot != 0) return;
-    *slot = packed_.size() + 1;
-    packed_ += probe_;
-    ++count_;
-  }
-
- private:
-  static void appendLength(std::string& out, std::size_t length) {
-    const auto value = static_cast<std::uint32_t>(length);
-    out.append(reinterpret_cast<const char*>(&value), sizeof value);
-  }
-
-  // The key's encoding, its own length first.
-  static void encode(const Key& key, std::string& out) {
-    out.assign(sizeof(std::uint32_t), '\0');
-    for (const auto& part : key) {
-      appendLength(out, part.size());
-      out += part;
-    }
-    const auto total = static_cast<std::uint32_t>(out.size());
-    std::memcpy(out.data(), &total, sizeof total);
-  }
-
-  std::string_view stored(std::uint64_t slot) const {
-    std::uint32_t total;
-    std::memcpy(&total, packed_.data() + slot - 1, sizeof total);
-    return std::string_view(packed_).substr(slot - 1, total);
-  }
-
-  std::uint64_t* find(std::string_view encoded) const {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = std::hash<std::string_view>{}(encoded)&mask;; at = (at + 1) & mask)
-      if (slots_[at] == 0 || stored(slots_[at]) == encoded)
-        return const_cast<std::uint64_t*>(&slots_[at]);
-  }
-
-  void grow() {
-    std::vector<std::uint64_t> old = std::move(slots_);
-    slots_.assign(std::max<std::size_t>(old.size() * 2, 1024), 0);
-    for (std::uint64_t slot : old)
-      if (slot != 0) *find(stored(slot)) = slot;
-  }
-
-  std::string packed_;
-  std::vector<std::uint64_t> slots_;
-  std::size_t count_ = 0;
-  mutable std::string probe_;
-};
-
 // At most `characters` characters of UTF-8 `text`, marked when cut.
 std::string cutForMessage(std::string_view text, std::size_t characters) {
   std::size_t at = 0;
@@ -163,6 +99,16 @@ KeySet storedKeys(odbc::Connection& connection, const RecordRules& rules) {
   return keys;
 }
 
+// The values as the add form would store them, whether or not they pass its checks:
+// trimmed when its rules trim, dates rewritten where they are dates.
+void storedForm(const RecordRules& rules, std::vector<std::string>& values) {
+  if (rules.trimmed)
+    for (auto& value : values) value = std::string(TrimBlanks(value));
+  for (const auto& rule : rules.checks)
+    if (rule.test == RuleTest::Date)
+      if (auto date = NormalDate(values.at(rule.column))) values[rule.column] = *date;
+}
+
 // (class number, student number) of every stored student, trimmed as the forms
 // store them.
 KeySet studentsByClass(odbc::Connection& connection) {
@@ -182,12 +128,17 @@ class FileCheck {
   // `classStudents` holds (class number, student number) of every student stored or
   // accepted so far: a result must be a student's of its class, as the add form,
   // which offers only the class's students, lets through.
-  FileCheck(const RecordRules& rules, std::string file, ImportReport& report, KeySet& classStudents)
+  // `columns`, when given, says which table column each field goes to instead of the
+  // first row's headings; `progress` is told now and then and may cancel.
+  FileCheck(const RecordRules& rules, std::string file, ImportReport& report, KeySet& classStudents,
+            const ColumnMap* columns = nullptr, const ImportProgress* progress = nullptr)
       : rules_(rules),
         table_(definitionOf(rules.table)),
         file_(std::move(file)),
         report_(report),
-        classStudents_(classStudents) {}
+        classStudents_(classStudents),
+        columns_(columns),
+        progress_(progress) {}
 
   void Run(TableFile& csv, KeySet& keys, BulkInsert* insert) {
     const std::size_t index = report_.files.size();
@@ -203,6 +154,11 @@ class FileCheck {
           continue;
         ImportedFile& counts = report_.files[index];
         ++counts.rows;
+        if (progress_ && *progress_ && counts.rows % kProgressRows == 0 &&
+            !(*progress_)(counts.rows)) {
+          report_.cancelled = true;
+          return;
+        }
         if (!checkRow(record, keys)) continue;
         ++counts.accepted;
         if (insert && report_.refused.empty()) store(*insert, record.line);
@@ -232,6 +188,16 @@ class FileCheck {
     bool usable = true;
     for (std::size_t field = 0; field < header.fields.size(); ++field) {
       const std::string name(TrimBlanks(header.fields[field]));
+      if (columns_) {
+        const auto column = field < columns_->size() ? (*columns_)[field] : std::nullopt;
+        if (!column) continue;  // 不导入
+        if (fieldOf_.at(*column) != kMissing) {
+          refuse(header.line, "列 " + std::string(table_.columns[*column]) + " 出现了两次");
+          usable = false;
+        }
+        fieldOf_[*column] = field;
+        continue;
+      }
       const std::size_t column = ColumnOfHeading(table_, name).value_or(table_.columns.size());
       if (name.empty()) {
         refuse(header.line, "第 " + std::to_string(field + 1) + " 列没有列名");
@@ -319,6 +285,7 @@ class FileCheck {
   }
 
   static constexpr std::size_t kMissing = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kProgressRows = 256;
   // A column name quoted in a refusal is cut here: a file that is no CSV at all
   // has its whole first line as one name.
   static constexpr std::size_t kNameShown = 40;
@@ -328,11 +295,24 @@ class FileCheck {
   std::string file_;
   ImportReport& report_;
   KeySet& classStudents_;
+  const ColumnMap* columns_;
+  const ImportProgress* progress_;
   std::vector<std::size_t> fieldOf_;
   std::size_t fields_ = 0;
   std::vector<std::string> values_;
   Row row_;
 };
+
+// The change log's row for each file, in the transaction of its rows; refused for a
+// user who may not write the table.
+void logImport(odbc::Connection& connection, const ImportReport& report) {
+  for (const ImportedFile& file : report.files) {
+    RequireWrite(file.table, action::kImport, file.file);
+    WriteChange(
+        connection,
+        {file.table, file.file, action::kImport, {}, std::to_string(file.accepted) + " 条记录"});
+  }
+}
 
 }  // namespace
 
@@ -393,13 +373,75 @@ ImportReport ImportTables(odbc::Connection& connection, const fs::path& folder, 
                              " 中没有可导入的文件（student_Info、class_Info、course_Info、"
                              "result_Info，.csv 或 .xlsx）");
   if (dryRun || !report.refused.empty()) return report;
-  // One row per file, in the transaction of its rows.
-  for (const ImportedFile& file : report.files) {
-    RequireWrite(file.table, action::kImport, file.file);
-    WriteChange(
-        connection,
-        {file.table, file.file, action::kImport, {}, std::to_string(file.accepted) + " 条记录"});
+  logImport(connection, report);
+  transaction.Commit();
+  report.written = true;
+  return report;
+}
+
+std::vector<std::string> FileHeadings(const fs::path& file, std::size_t sheet) {
+  TableFile input(file, sheet);
+  CsvRecord record;
+  if (!input.Next(record)) {
+    if (input.error()) throw std::runtime_error(input.error()->message);
+    throw std::runtime_error("文件是空的，缺少列名");
   }
+  return record.fields;
+}
+
+ColumnMap MatchHeadings(const TableDefinition& table, const std::vector<std::string>& headings) {
+  ColumnMap columns;
+  std::vector<bool> taken(table.columns.size(), false);
+  for (const auto& heading : headings) {
+    auto column = ColumnOfHeading(table, heading);
+    if (column && taken[*column]) column.reset();  // the first of two alike
+    if (column) taken[*column] = true;
+    columns.push_back(column);
+  }
+  return columns;
+}
+
+std::vector<std::vector<std::string>> PreviewRows(const FileImport& import, std::size_t count) {
+  const TableDefinition& table = definitionOf(import.table);
+  const RecordRules* rules = AddFormRulesFor(import.table);
+  TableFile input(import.file, import.sheet);
+  CsvRecord record;
+  std::vector<std::vector<std::string>> rows;
+  if (!input.Next(record)) return rows;  // the headings
+  while (rows.size() < count && input.Next(record)) {
+    if (std::all_of(record.fields.begin(), record.fields.end(),
+                    [](const auto& f) { return f.empty(); }))
+      continue;
+    std::vector<std::string> values(table.columns.size());
+    for (std::size_t field = 0; field < record.fields.size(); ++field)
+      if (field < import.columns.size() && import.columns[field])
+        values[*import.columns[field]] = record.fields[field];
+    if (rules) storedForm(*rules, values);
+    rows.push_back(std::move(values));
+  }
+  return rows;
+}
+
+ImportReport ImportFile(const ConnectionValues& values, const FileImport& import, bool dryRun,
+                        const ImportProgress& progress) {
+  const RecordRules* rules = AddFormRulesFor(import.table);
+  if (!rules) throw std::logic_error("no import into " + import.table);
+  auto connection = ConnectTo(values);
+  if (auto problems = CheckSchema(*connection); !problems.empty())
+    throw std::runtime_error("数据库的表不对：" + problems.front());
+  TableFile input(import.file, import.sheet);
+  ImportReport report;
+  ConnectionTransaction transaction(*connection);
+  if (!dryRun) LockTable(*connection, rules->table);
+  KeySet classStudents = studentsByClass(*connection);
+  KeySet keys = storedKeys(*connection, *rules);
+  std::optional<BulkInsert> insert;
+  if (!dryRun) insert.emplace(*connection, definitionOf(rules->table));
+  FileCheck(*rules, import.file.filename().string(), report, classStudents, &import.columns,
+            &progress)
+      .Run(input, keys, insert ? &*insert : nullptr);
+  if (dryRun || report.cancelled || !report.refused.empty()) return report;
+  logImport(*connection, report);
   transaction.Commit();
   report.written = true;
   std::vector<std::string> written;

@@ -85,8 +85,11 @@ QStringView localName(const QXmlStreamReader& xml) {
   return colon < 0 ? name : name.mid(colon + 1);
 }
 
+// The attribute values view the reader's own text; iterated as const, the copy of the
+// list shares the reader's and costs nothing.
 QStringView attribute(const QXmlStreamReader& xml, QStringView name) {
-  for (const QXmlStreamAttribute& a : xml.attributes()) {
+  const QXmlStreamAttributes attributes = xml.attributes();
+  for (const QXmlStreamAttribute& a : attributes) {
     QStringView qualified = a.qualifiedName();
     const qsizetype colon = qualified.indexOf(u':');
     if ((colon < 0 ? qualified : qualified.mid(colon + 1)) == name) return a.value();
@@ -281,6 +284,37 @@ std::vector<Merge> readMerges(Archive& archive, const std::string& part) {
   return merges;
 }
 
+enum class CellType { Number, Shared, Inline, Text, Boolean, Date };
+
+struct CellAttributes {
+  std::optional<std::size_t> column;  // from its reference
+  CellType type = CellType::Number;
+  std::size_t style = 0;
+};
+
+// The three attributes of a cell in one pass over them.
+CellAttributes cellAttributes(const QXmlStreamReader& xml) {
+  CellAttributes cell;
+  const QXmlStreamAttributes attributes = xml.attributes();
+  for (const QXmlStreamAttribute& a : attributes) {
+    const QStringView name = a.qualifiedName();
+    const QStringView value = a.value();
+    if (name == u"r") {
+      if (const auto ref = cellReference(value)) cell.column = ref->first;
+    } else if (name == u"s") {
+      cell.style = static_cast<std::size_t>(value.toULongLong());
+    } else if (name == u"t") {
+      cell.type = value == u"s"                      ? CellType::Shared
+                  : value == u"inlineStr"            ? CellType::Inline
+                  : value == u"str" || value == u"e" ? CellType::Text
+                  : value == u"b"                    ? CellType::Boolean
+                  : value == u"d"                    ? CellType::Date
+                                                     : CellType::Number;
+    }
+  }
+  return cell;
+}
+
 chr::sys_days fromSerial(long long days, bool date1904) {
   if (date1904) return chr::sys_days(chr::year(1904) / 1 / 1) + chr::days(days);
   // Serial 60 is 1900-02-29, which the 1900 system counts though it never was.
@@ -355,25 +389,21 @@ struct XlsxSheetReader::State {
   QXmlStreamReader xml;
   std::size_t lastLine = 0;
 
-  bool isDate(QStringView style) const {
-    if (style.isEmpty()) return false;
-    const auto index = style.toULongLong();
-    return index < dateStyles.size() && dateStyles[index];
-  }
+  bool isDate(std::size_t style) const { return style < dateStyles.size() && dateStyles[style]; }
 
-  std::string cellText(QStringView type, QStringView style, const std::string& value,
+  std::string cellText(CellType type, std::size_t style, const std::string& value,
                        const std::string& inline_, std::size_t line) const {
-    if (type == u"s") {
+    if (type == CellType::Shared) {
       std::size_t index = 0;
       const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), index);
       if (error != std::errc() || index >= strings.size())
         throw unreadable(archive.file(), "第 " + std::to_string(line) + " 行的共享字符串缺失");
       return strings[index];
     }
-    if (type == u"inlineStr") return inline_;
-    if (type == u"b") return value == "1" ? "TRUE" : "FALSE";
-    if (type == u"str" || type == u"e") return value;
-    if (type == u"d") return value.substr(0, std::min<std::size_t>(value.size(), 10));
+    if (type == CellType::Inline) return inline_;
+    if (type == CellType::Boolean) return value == "1" ? "TRUE" : "FALSE";
+    if (type == CellType::Text) return value;
+    if (type == CellType::Date) return value.substr(0, std::min<std::size_t>(value.size(), 10));
     return value.empty() ? value : NumberCellText(value, isDate(style), date1904);
   }
 
@@ -425,11 +455,9 @@ bool XlsxSheetReader::Next(SheetRow& row) {
       const auto token = xml.readNext();
       if (token == QXmlStreamReader::EndElement && localName(xml) == u"row") break;
       if (token != QXmlStreamReader::StartElement || localName(xml) != u"c") continue;
-      const auto ref = cellReference(attribute(xml, u"r"));
-      const std::size_t column = ref ? ref->first : nextColumn;
+      const CellAttributes cellIs = cellAttributes(xml);
+      const std::size_t column = cellIs.column.value_or(nextColumn);
       nextColumn = column + 1;
-      const QString type = attribute(xml, u"t").toString();
-      const QString style = attribute(xml, u"s").toString();
       std::string value;
       std::string inlineText;
       for (int depth = 1; depth > 0 && !xml.atEnd();) {
@@ -446,7 +474,7 @@ bool XlsxSheetReader::Next(SheetRow& row) {
           }
         }
       }
-      std::string text = s.cellText(type, style, value, inlineText, row.line);
+      std::string text = s.cellText(cellIs.type, cellIs.style, value, inlineText, row.line);
       if (text.empty()) continue;
       if (row.cells.size() <= column) row.cells.resize(column + 1);
       row.cells[column] = std::move(text);

@@ -4,16 +4,19 @@
 #include <QLineEdit>
 
 #include "combo_lists.h"
+#include "data/class_store.h"
+#include "data/plan_store.h"
+#include "data/student_store.h"
 #include "lookups.h"
 
 namespace velmora {
 
 std::optional<QStringList> PlanCourses(QWidget* form, const std::string& classNo) {
-  const auto grades = ColumnTexts(form, "select * from class_Info where class_No = ?", {classNo},
-                                  std::string_view("Grade"));
+  const auto grades =
+      ColumnTexts(form, data::ClassStore().KeyRows(), {classNo}, std::string_view("Grade"));
   if (!grades || grades->isEmpty()) return grades;
-  return ColumnTexts(form, "select * from gradecourse_Info where grade = ?",
-                     {grades->front().toStdString()}, std::string_view("course_Name"));
+  return ColumnTexts(form, data::PlanStore().KeyRows(), {grades->front().toStdString()},
+                     std::string_view("course_Name"));
 }
 
 ClassCascade::ClassCascade(QWidget* form_, Controls controls_, Lists rule_)
@@ -28,8 +31,8 @@ void ClassCascade::classChosen(int index) {
     ClearList(controls.studentId);
     ClearList(controls.course);
   }
-  const auto students = ColumnTexts(form, "select * from student_Info where class_NO = ?",
-                                    {classNo}, std::string_view("student_ID"));
+  const auto students =
+      ColumnTexts(form, data::kStudentsOfClass, {classNo}, std::string_view("student_ID"));
   if (!students) return;
   AppendItems(controls.studentId, *students);
 
@@ -37,7 +40,7 @@ void ClassCascade::classChosen(int index) {
 }
 
 void ClassCascade::studentChosen(int index) {
-  const auto names = ColumnTexts(form, "select * from student_Info where student_ID = ?",
+  const auto names = ColumnTexts(form, data::StudentStore().KeyRows(),
                                  {controls.studentId->itemText(index).toStdString()},
                                  std::string_view("student_Name"));
   if (names && !names->isEmpty()) controls.name->setText(names->front());

@@ -4,7 +4,6 @@
 
 #include "db_error_box.h"
 #include "field_binding.h"
-#include "text.h"
 
 namespace velmora {
 
@@ -27,12 +26,6 @@ std::optional<QStringList> columnTexts(QWidget* parent, const std::string& state
 }
 
 }  // namespace
-
-bool HoldsTrimmed(data::RecordSet& records, std::size_t column, const QString& trimmedText) {
-  for (; !records.Eof(); records.MoveNext())
-    if (TrimBlanks(AsText(records.Fields(column).Value())) == trimmedText) return true;
-  return false;
-}
 
 std::optional<bool> KeyIsTaken(QWidget* parent, const data::TableStore& store,
                                const data::Key& key) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Lookups that several forms make: a scan for a trimmed value, a bound key
-// lookup, and the texts of one column for a list.
+// Lookups that several forms make: whether a key is taken, and the texts of one
+// column for a list.
 
 #include <QString>
 #include <QStringList>
@@ -16,11 +16,6 @@
 class QWidget;
 
 namespace velmora {
-
-// Walks `records` from where it stands to its end: true at the first row whose
-// column, trimmed of blanks, equals `trimmedText` exactly (letter case counts).
-// The record set is then on that row, else at its end. Throws DbError.
-bool HoldsTrimmed(data::RecordSet& records, std::size_t column, const QString& trimmedText);
 
 // Whether a stored record of the store's table holds `key`, as the table matches
 // keys. std::nullopt after showing why the lookup could not run.

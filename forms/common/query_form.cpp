@@ -114,7 +114,7 @@ std::vector<Check> QueryForm::checks() const {
 
 void QueryForm::onInquire() {
   if (!RunChecks(this, checks())) return;
-  std::string conditions;
+  std::vector<data::MatchedColumn> columns;
   std::vector<std::string> values;
   QStringList inWords;  // for the printout's heading: "按班号：101"
   std::vector<std::pair<const Criterion*, QString>> named;  // for what the values name
@@ -123,18 +123,14 @@ void QueryForm::onInquire() {
     const Criterion& criterion = texts.criteria[i];
     const QString typed = ControlText(criterionBoxes[i]);
     const QString value = criterion.number ? TrimBlanks(typed) : typed;
-    conditions += (conditions.empty() ? "" : " and ") + criterion.column +
-                  (criterion.contains ? " like ? escape '\\'" : " = ?");
+    columns.push_back({criterion.column, criterion.contains});
     values.push_back(criterion.contains ? containing(value) : value.toStdString());
     inWords.append(criterion.caption + value);
     if (criterion.describe) named.emplace_back(&criterion, value);
   }
   const BusyCursor busy(this);
-  auto records = OpenOrWarn(this,
-                            "select * from " + texts.table +
-                                (conditions.empty() ? "" : " where " + conditions) + " order by " +
-                                texts.orderColumn,
-                            values, data::Access::ReadOnly);
+  auto records = OpenOrWarn(this, texts.store->MatchingRows(columns, texts.orderColumn), values,
+                            data::Access::ReadOnly);
   if (!records) return;
   try {
     myflexgrid->showRecords(*records);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "checks.h"
+#include "data/table_store.h"
 #include "result_grid_model.h"
 
 class QCheckBox;
@@ -63,7 +64,7 @@ class QueryForm : public QWidget {
   struct Texts {
     QString objectName;
     QString caption;
-    std::string table;
+    const data::TableStore* store;  // whose table's rows are selected
     std::string orderColumn;
     std::array<Criterion, 3> criteria;
     std::vector<ResultGridModel::Column> columns;

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "data/course_store.h"
+#include "data/plan_store.h"
 #include "data/record_set.h"
 #include "forms/common/busy_cursor.h"
 #include "forms/common/controls.h"
@@ -24,8 +26,7 @@ namespace {
 constexpr int kListWidth = 180;
 constexpr int kListHeight = 240;
 constexpr int kArrowWidth = 50;
-constexpr const char* kPlanLookup = "select * from gradecourse_Info where grade = ?";
-constexpr std::size_t kCourseName = 1;
+constexpr std::string_view kCourseName = "course_Name";
 
 QListWidget* newList(const QString& objectName, QWidget* parent) {
   auto* list = new QListWidget(parent);
@@ -101,15 +102,15 @@ frmSetcourseinfo::frmSetcourseinfo(QWidget* parent) : QWidget(parent) {
 
 void frmSetcourseinfo::onComboGradeActivated() {
   // The picked grade as it stands in the list.
-  const auto plan =
-      ColumnTexts(this, kPlanLookup, {comboGrade->currentText().toStdString()}, kCourseName);
+  const auto plan = ColumnTexts(this, data::PlanStore().KeyRows(),
+                                {comboGrade->currentText().toStdString()}, kCourseName);
   if (!plan) return;
   listSelectcourse->clear();
   listSelectcourse->addItems(*plan);
 }
 
 void frmSetcourseinfo::onCmdSetClicked() {
-  const auto courses = ColumnTexts(this, "select * from course_Info ", {}, kCourseName);
+  const auto courses = ColumnTexts(this, data::CourseStore().AllRows(), {}, kCourseName);
   if (!courses) return;
   listAllcourse->setEnabled(true);
   listSelectcourse->setEnabled(true);
@@ -154,7 +155,7 @@ void frmSetcourseinfo::onCmdModifyClicked() {
   // Stored as it is looked up, so that a grade typed with blanks around it
   // replaces the plan of the grade it names.
   const std::string grade = TrimBlanks(comboGrade->currentText()).toStdString();
-  auto plan = OpenOrWarn(this, kPlanLookup, {grade});
+  auto plan = OpenOrWarn(this, data::PlanStore().KeyRows(), {grade});
   if (!plan) return;
   try {
     replacePlan(*plan, grade);
@@ -168,20 +169,10 @@ void frmSetcourseinfo::onCmdModifyClicked() {
 
 void frmSetcourseinfo::replacePlan(data::RecordSet& plan, const std::string& grade) {
   const BusyCursor busy(this);
-  data::Transaction transaction(plan);
-  // Another user confirming a plan for this grade at the same moment waits here
-  // until this one is stored, then deletes it whole; otherwise the two plans
-  // could be stored mixed. The lookup's rows may be stale by now, so the delete
-  // runs whether or not they showed a plan.
-  transaction.LockKey(grade);
-  transaction.Execute("delete from gradecourse_Info where grade = ?", {grade});
-  for (int i = 0; i < listSelectcourse->count(); ++i) {
-    plan.AddNew();
-    plan.Fields(0).SetValue(grade);
-    plan.Fields(1).SetValue(listSelectcourse->item(i)->text().toStdString());
-    plan.Update();
-  }
-  transaction.Commit();
+  std::vector<std::string> courses;
+  for (int i = 0; i < listSelectcourse->count(); ++i)
+    courses.push_back(listSelectcourse->item(i)->text().toStdString());
+  data::ReplacePlan(plan, grade, courses);
 }
 
 void frmSetcourseinfo::onCmdExitClicked() { close(); }

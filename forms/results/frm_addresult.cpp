@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "data/class_store.h"
 #include "data/result_store.h"
 #include "forms/common/class_cascade.h"
 #include "forms/common/combo_lists.h"
@@ -24,7 +25,7 @@ frmAddresult::frmAddresult(QWidget* parent)
 
   new ClassCascade(this, fields->cascadeControls(), ClassCascade::Lists::Replaced);
   if (const auto classes =
-          ColumnTexts(this, "select * from class_Info ", {}, std::string_view("class_No")))
+          ColumnTexts(this, data::ClassStore().AllRows(), {}, std::string_view("class_No")))
     AppendItems(fields->comboClassno, *classes);
   AppendItems(fields->comboExamtype, ExamNumbers());
 }

@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "data/class_store.h"
+#include "data/result_store.h"
 #include "data/score_marks.h"
 #include "forms/common/busy_cursor.h"
 #include "forms/common/checks.h"
@@ -47,7 +49,7 @@ bool outOfRange(const std::string& score) {
   return value < 0 || value > 100;
 }
 
-QString sheetTitle(const SheetKey& key) {
+QString sheetTitle(const data::SheetKey& key) {
   return QStringLiteral("%1 %2 班 %3")
       .arg(QString::fromStdString(key.exam), QString::fromStdString(key.classNo),
            QString::fromStdString(key.course));
@@ -99,11 +101,10 @@ frmClassScores::frmClassScores(QWidget* parent) : QWidget(parent) {
   connect(cmdSave, &QPushButton::clicked, this, &frmClassScores::onCmdSaveClicked);
   connect(cmdExit, &QPushButton::clicked, this, &frmClassScores::onCmdExitClicked);
 
-  if (const auto stored =
-          ColumnTexts(this, "select distinct exam_No from result_Info", {}, std::size_t{0}))
+  if (const auto stored = ColumnTexts(this, data::kExamNumbers, {}, std::size_t{0}))
     AppendItems(comboExamNo, examNumbers(*stored));
   if (const auto classes =
-          ColumnTexts(this, "select * from class_Info ", {}, std::string_view("class_No")))
+          ColumnTexts(this, data::ClassStore().AllRows(), {}, std::string_view("class_No")))
     AppendItems(comboClassNo, *classes);
 }
 
@@ -133,16 +134,16 @@ void frmClassScores::onCmdLoadClicked() {
   if (read(boxesKey())) gridScores->setFocus();
 }
 
-SheetKey frmClassScores::boxesKey() const {
+data::SheetKey frmClassScores::boxesKey() const {
   const auto trimmed = [](QComboBox* box) { return TrimBlanks(box->currentText()).toStdString(); };
   return {trimmed(comboExamNo), trimmed(comboClassNo), trimmed(comboCourse)};
 }
 
-bool frmClassScores::read(const SheetKey& key) {
-  std::vector<SheetRow> rows;
+bool frmClassScores::read(const data::SheetKey& key) {
+  std::vector<data::SheetRow> rows;
   try {
     const BusyCursor busy(this);
-    rows = ReadSheet(key);
+    rows = data::ReadSheet(key);
   } catch (const data::DbError& error) {
     ShowDbError(this, error);
     return false;
@@ -169,14 +170,14 @@ void frmClassScores::showSummary() {
   lblSummary->setText(summary);
 }
 
-std::optional<std::vector<ScoreWrite>> frmClassScores::checkedWrites() {
-  std::vector<ScoreWrite> writes;
-  const std::vector<SheetRow>& rows = model->sheetRows();
+std::optional<std::vector<data::ScoreWrite>> frmClassScores::checkedWrites() {
+  std::vector<data::ScoreWrite> writes;
+  const std::vector<data::SheetRow>& rows = model->sheetRows();
   for (int row = 0; row < model->rowCount(); ++row) {
     if (!model->changed(row)) continue;
     const QString score = TrimBlanks(model->entry(row));
     const QString student = QString::fromStdString(rows[row].studentId);
-    const StoredScore& stored = rows[row].stored;
+    const data::StoredScore& stored = rows[row].stored;
     if (score.isEmpty()) {
       // Typed into an empty cell and emptied again: nothing to store.
       if (stored.count == 0) continue;
@@ -216,23 +217,23 @@ void frmClassScores::onCmdSaveClicked() {
   }
   if (!outsideRangeConfirmed(*writes)) return;
 
-  const SheetKey key = *shown;
-  SaveOutcome outcome;
+  const data::SheetKey key = *shown;
+  data::SaveOutcome outcome;
   try {
     // The save may wait for another user's lock for as long as the data source allows.
     const BusyCursor busy(this);
-    outcome = SaveScores(key, model->sheetRows(), *writes);
+    outcome = data::SaveScores(key, model->sheetRows(), *writes);
   } catch (const data::DbError& error) {
     ShowDbError(this, error, QStringLiteral("没有保存任何成绩。"));
     return;
   }
   if (outcome.conflict) {
-    const std::vector<SheetRow>& rows = model->sheetRows();
+    const std::vector<data::SheetRow>& rows = model->sheetRows();
     QString student = QString::fromStdString(rows[(*writes)[*outcome.conflict].row].studentId);
-    std::vector<SheetRow> now;
+    std::vector<data::SheetRow> now;
     try {
       const BusyCursor busy(this);
-      now = ReadSheet(key);
+      now = data::ReadSheet(key);
     } catch (const data::DbError& error) {
       ShowDbError(this, error, QStringLiteral("没有保存任何成绩。"));
       return;
@@ -254,8 +255,8 @@ void frmClassScores::onCmdSaveClicked() {
   gridScores->goToScore(current);
 }
 
-bool frmClassScores::outsideRangeConfirmed(const std::vector<ScoreWrite>& writes) {
-  const auto outside = [](const ScoreWrite& write) { return outOfRange(write.score); };
+bool frmClassScores::outsideRangeConfirmed(const std::vector<data::ScoreWrite>& writes) {
+  const auto outside = [](const data::ScoreWrite& write) { return outOfRange(write.score); };
   const auto first = std::find_if(writes.begin(), writes.end(), outside);
   if (first == writes.end()) return true;
   const int row = static_cast<int>(first->row);

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "score_sheet.h"
+#include "data/result_sheet.h"
 
 class QComboBox;
 class QLabel;
@@ -42,18 +42,18 @@ class frmClassScores : public QWidget {
   // True when there is nothing unsaved, or the user gives it up.
   bool changesMayGo();
   // Reads the sheet of `key` afresh; false after showing why it could not.
-  bool read(const SheetKey& key);
+  bool read(const data::SheetKey& key);
   // The exam, class and course the boxes show, trimmed.
-  SheetKey boxesKey() const;
+  data::SheetKey boxesKey() const;
   // True when no write is outside 0 to 100, or the user stores them anyway; the
   // first outside is made current for the question.
-  bool outsideRangeConfirmed(const std::vector<ScoreWrite>& writes);
+  bool outsideRangeConfirmed(const std::vector<data::ScoreWrite>& writes);
   void showSummary();
   // Makes the 成绩 cell of `row` current, with the focus in the grid.
   void showCell(int row);
   // The changed cells as scores to store, checked from the top; std::nullopt
   // after the first refusal was shown.
-  std::optional<std::vector<ScoreWrite>> checkedWrites();
+  std::optional<std::vector<data::ScoreWrite>> checkedWrites();
 
   QLabel* Label1;
   QLabel* Label2;
@@ -73,7 +73,7 @@ class frmClassScores : public QWidget {
   // The class whose plan the course list holds.
   QString coursesListed;
   // The sheet on show; none before the first 读取名单.
-  std::optional<SheetKey> shown;
+  std::optional<data::SheetKey> shown;
 };
 
 }  // namespace velmora

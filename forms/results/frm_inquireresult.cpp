@@ -1,5 +1,7 @@
 #include "frm_inquireresult.h"
 
+#include "data/result_store.h"
+
 namespace velmora {
 
 frmInquireresult::frmInquireresult(QWidget* parent)
@@ -7,7 +9,7 @@ frmInquireresult::frmInquireresult(QWidget* parent)
           {
               QStringLiteral("frmInquireresult"),
               QStringLiteral("查询成绩信息"),
-              "result_Info",
+              &data::ResultStore(),
               "student_ID",
               {{
                   {QStringLiteral("按学号："), QStringLiteral("txtSID"), "student_ID",

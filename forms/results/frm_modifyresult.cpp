@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include "data/class_store.h"
 #include "data/result_store.h"
 #include "forms/common/combo_lists.h"
 #include "forms/common/fixed_lists.h"
@@ -40,7 +41,7 @@ bool frmModifyresult::inEditMode() const { return updateCommand->isEnabledTo(thi
 void frmModifyresult::editHook() {
   AppendItems(fields->comboExamtype, ExamNumbers());
   if (const auto classes =
-          ColumnTexts(this, "select * from class_Info ", {}, std::string_view("class_No")))
+          ColumnTexts(this, data::ClassStore().AllRows(), {}, std::string_view("class_No")))
     AppendItems(fields->comboClassno, *classes);
 }
 

@@ -10,7 +10,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "data/class_store.h"
 #include "data/connection_setting.h"
+#include "data/plan_store.h"
+#include "data/result_store.h"
+#include "data/student_store.h"
 #include "forms/common/checks.h"
 #include "forms/common/combo_lists.h"
 #include "forms/common/controls.h"
@@ -153,7 +157,7 @@ frmScoreStats::frmScoreStats(QWidget* parent) : QWidget(parent) {
   comboGrade->addItems(Grades());
   comboGrade->setCurrentIndex(-1);
   QStringList exams = ExamNumbers();
-  if (const auto stored = readRows(this, "select distinct exam_No from result_Info", {})) {
+  if (const auto stored = readRows(this, data::kExamNumbers, {})) {
     std::vector<std::string> others;
     for (const std::string& exam : firstColumn(*stored))
       if (IsFilled(QString::fromStdString(exam)) && !exams.contains(QString::fromStdString(exam)))
@@ -168,8 +172,8 @@ QSize frmScoreStats::sizeHint() const { return QWidget::sizeHint().expandedTo(kT
 
 void frmScoreStats::onGradePicked() {
   ClearList(comboClassNo);
-  if (const auto classes = readRows(this, "select class_No from class_Info where Grade = ?",
-                                    {comboGrade->currentText().toStdString()})) {
+  if (const auto classes =
+          readRows(this, data::kClassesOfGrade, {comboGrade->currentText().toStdString()})) {
     QStringList items;
     for (const std::string& classNo : firstColumn(*classes))
       items.append(QString::fromStdString(classNo));
@@ -200,18 +204,10 @@ std::optional<frmScoreStats::ClassResult> frmScoreStats::readClass() {
   const std::string exam = examNo().toStdString(), classText = classNo().toStdString();
   // The results of the students the class list holds, whatever class a result names: the
   // score sheet enters them so, and a class's figures are its list's.
-  const auto read = readAll(
-      this,
-      {{"select student_ID, course_Name, result from result_Info where exam_No = ? and "
-        "student_ID in (select student_ID from student_Info where class_No = ?)",
-        {exam, classText}},
-       {"select Grade, director from class_Info where class_No = ?", {classText}},
-       {"select course_Name from gradecourse_Info where grade = (select Grade from class_Info "
-        "where class_No = ? limit 1)",
-        {classText}},
-       {"select student_ID, student_Name from student_Info where class_No = ? order by "
-        "student_ID",
-        {classText}}});
+  const auto read = readAll(this, {{data::kClassExamResults, {exam, classText}},
+                                   {data::kClassHead, {classText}},
+                                   {data::kPlanOfClass, {classText}},
+                                   {data::kClassRoll, {classText}}});
   if (!read) return std::nullopt;
   const Rows &results = (*read)[0], &about = (*read)[1], &plan = (*read)[2], &students = (*read)[3];
   if (results.empty()) {
@@ -223,8 +219,14 @@ std::optional<frmScoreStats::ClassResult> frmScoreStats::readClass() {
   for (const auto& row : students) scores.students.push_back({row[0], row[1]});
   for (const auto& row : results) scores.results.push_back({row[0], row[1], row[2]});
   const bool known = !about.empty();
-  return ClassResult{data::BuildClassTable(scores, lines()),
-                     known ? QString::fromStdString(about.front()[0]) : QString(),
+  data::ClassTable table = data::BuildClassTable(scores, lines());
+  // The rank in the grade, among the students of every class of the class's grade.
+  if (known) {
+    const auto grade = readGrade(exam, about.front()[0]);
+    if (!grade) return std::nullopt;
+    data::AddGradeRanks(table, grade->ranks());
+  }
+  return ClassResult{std::move(table), known ? QString::fromStdString(about.front()[0]) : QString(),
                      known ? QString::fromStdString(about.front()[1]) : QString()};
 }
 
@@ -255,18 +257,16 @@ void frmScoreStats::onClassTableClicked() {
   if (const auto result = readClass()) showClassTable(*result);
 }
 
-void frmScoreStats::onGradeStatsClicked() {
-  if (!checked(false)) return;
-  const std::string exam = examNo().toStdString(), grade = comboGrade->currentText().toStdString();
+std::optional<data::GradeFigures> frmScoreStats::readGrade(const std::string& exam,
+                                                           const std::string& grade) {
   // The database picks the grade's rows; only they cross the connection, and each is
   // counted as it is read.
   // The class lists, then the results of the students on them, as the class table counts.
-  auto opened =
-      OpenAllOrWarn(this, {{"select class_No from class_Info where Grade = ?", {grade}},
-                           {"select course_Name from gradecourse_Info where grade = ?", {grade}},
-                           {kGradeStudents, {grade}},
-                           {kGradeResults, {exam, grade, grade}}});
-  if (opened.empty()) return;
+  auto opened = OpenAllOrWarn(this, {{data::kClassesOfGrade, {grade}},
+                                     {data::kPlanCourses, {grade}},
+                                     {data::kGradeStudents, {grade}},
+                                     {data::kGradeResults, {exam, grade, grade}}});
+  if (opened.empty()) return std::nullopt;
   std::optional<data::GradeFigures> figures;
   const auto field = [](data::RecordSet& records, std::size_t column) {
     return records.Fields(column).View().value_or(std::string_view());
@@ -279,8 +279,15 @@ void frmScoreStats::onGradeStatsClicked() {
       figures->addResult(field(results, 0), field(results, 1), field(results, 2));
   } catch (const data::DbError& error) {
     ShowDbError(this, error);
-    return;
+    return std::nullopt;
   }
+  return figures;
+}
+
+void frmScoreStats::onGradeStatsClicked() {
+  if (!checked(false)) return;
+  const auto figures = readGrade(examNo().toStdString(), comboGrade->currentText().toStdString());
+  if (!figures) return;
   const data::GradeTable table = figures->table();
   if (!table.anyResult) {
     showNoResult();

@@ -15,18 +15,6 @@ namespace velmora {
 
 class ResultGrid;
 
-// 年级统计's reads: the class lists of a grade (class_No, student_ID), and the exam's
-// results of the students on them in the grade's plan courses (student_ID,
-// course_Name, result; parameters exam, grade, grade).
-inline constexpr const char* kGradeStudents =
-    "select class_No, student_ID from student_Info where class_No in (select class_No from "
-    "class_Info where Grade = ?)";
-inline constexpr const char* kGradeResults =
-    "select student_ID, course_Name, result from result_Info where exam_No = ? and course_Name "
-    "in (select course_Name from gradecourse_Info where grade = ?) and student_ID in (select "
-    "student_ID from student_Info where class_No in (select class_No from class_Info where "
-    "Grade = ?))";
-
 // The figures of one exam. "班级成绩总表" lists every student of a class with the
 // scores, total, average and rank, then the class's figures per course; "年级统计"
 // gives a grade's figures per course and class; "打印成绩单" previews a report card
@@ -63,6 +51,9 @@ class frmScoreStats : public QWidget {
   // Reads the class's students, plan and results; nullopt after saying why they could
   // not be read, or after emptying the grid when the exam has no result in the class.
   std::optional<ClassResult> readClass();
+  // The grade's class lists and the exam's results in its plan, as counted; nullopt
+  // after saying why they could not be read.
+  std::optional<data::GradeFigures> readGrade(const std::string& exam, const std::string& grade);
   void showClassTable(const ClassResult& result);
   void showNoResult();
   data::ScoreLines lines() const;

@@ -51,10 +51,10 @@ struct CardLayout {
     return 1 + static_cast<int>((card.courses.size() + kPairsPerRow - 1) / kPairsPerRow);
   }
   // The school, the caption, the class line, the student line, the table, the total
-  // line, the rank line and the notes.
+  // line, the two rank lines and the notes.
   qreal height(const Card& card) const {
     return 2 * padding + (withSchool ? captionHeight : 0) + captionHeight + 2 * rowHeight +
-           tableRows(card) * rowHeight + (2 + card.notes.size()) * rowHeight;
+           tableRows(card) * rowHeight + (3 + card.notes.size()) * rowHeight;
   }
   qreal scale(const Card& card) const { return std::min<qreal>(1, page.height() / height(card)); }
 
@@ -129,6 +129,7 @@ void paintCard(QPainter& painter, const CardLayout& layout, const data::ClassTab
   leftLine(
       QStringLiteral("总分：%1    平均分：%2").arg(text(student.total), text(student.average)));
   leftLine(RankText(table, student));
+  leftLine(GradeRankText(table, student));
   for (const QString& note : card.notes)
     painter.drawText(lineRect(layout.rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
                      metrics.elidedText(note, Qt::ElideRight, inner));

@@ -33,30 +33,30 @@ bool allDigits(const QString& text) {
 
 ScoreSheetModel::ScoreSheetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-QString ScoreSheetModel::storedText(const SheetRow& row) {
+QString ScoreSheetModel::storedText(const data::SheetRow& row) {
   return QString::fromStdString(row.stored.first.value_or(std::string()));
 }
 
-void ScoreSheetModel::setRows(std::vector<SheetRow> rows) {
+void ScoreSheetModel::setRows(std::vector<data::SheetRow> rows) {
   beginResetModel();
   rows_ = std::move(rows);
   cells_.clear();
   cells_.reserve(rows_.size());
-  for (const SheetRow& row : rows_) cells_.push_back({storedText(row)});
+  for (const data::SheetRow& row : rows_) cells_.push_back({storedText(row)});
   endResetModel();
 }
 
-void ScoreSheetModel::saved(const std::vector<ScoreWrite>& writes) {
-  std::vector<SheetRow> rows = rows_;
-  for (const ScoreWrite& write : writes) {
-    StoredScore& stored = rows[write.row].stored;
+void ScoreSheetModel::saved(const std::vector<data::ScoreWrite>& writes) {
+  std::vector<data::SheetRow> rows = rows_;
+  for (const data::ScoreWrite& write : writes) {
+    data::StoredScore& stored = rows[write.row].stored;
     stored.count = std::max<std::size_t>(stored.count, 1);
     stored.first = write.score;
   }
   setRows(std::move(rows));
 }
 
-std::optional<int> ScoreSheetModel::reread(std::vector<SheetRow> rows) {
+std::optional<int> ScoreSheetModel::reread(std::vector<data::SheetRow> rows) {
   std::unordered_map<std::string, std::size_t> before;
   for (std::size_t i = 0; i < rows_.size(); ++i)
     if (cells_[i].changed) before.emplace(rows_[i].studentId, i);
@@ -87,13 +87,13 @@ bool ScoreSheetModel::hasChanges() const {
 }
 
 int ScoreSheetModel::studentsScored() const {
-  return static_cast<int>(std::count_if(rows_.begin(), rows_.end(),
-                                        [](const SheetRow& row) { return row.stored.count > 0; }));
+  return static_cast<int>(std::count_if(
+      rows_.begin(), rows_.end(), [](const data::SheetRow& row) { return row.stored.count > 0; }));
 }
 
 int ScoreSheetModel::studentsWithDuplicates() const {
-  return static_cast<int>(std::count_if(rows_.begin(), rows_.end(),
-                                        [](const SheetRow& row) { return row.stored.count > 1; }));
+  return static_cast<int>(std::count_if(
+      rows_.begin(), rows_.end(), [](const data::SheetRow& row) { return row.stored.count > 1; }));
 }
 
 void ScoreSheetModel::enter(int row, const QString& text) {
@@ -150,7 +150,7 @@ int ScoreSheetModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ScoreSheetModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
-  const SheetRow& row = rows_[index.row()];
+  const data::SheetRow& row = rows_[index.row()];
   const Cell& cell = cells_[index.row()];
   switch (role) {
     case Qt::DisplayRole:

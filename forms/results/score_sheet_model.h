@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "score_sheet.h"
+#include "data/result_sheet.h"
 
 namespace velmora {
 
@@ -23,17 +23,17 @@ class ScoreSheetModel : public QAbstractTableModel {
   explicit ScoreSheetModel(QObject* parent);
 
   // Replaces every row; entries and marks go.
-  void setRows(std::vector<SheetRow> rows);
+  void setRows(std::vector<data::SheetRow> rows);
   // The rows read again after a save that met other users' changes. A student
   // whose results are as before keeps the entry, still a change; the others show
   // what is stored now, marked as a conflict but no change. Gives the first row,
   // from the top, that conflicted.
-  std::optional<int> reread(std::vector<SheetRow> rows);
+  std::optional<int> reread(std::vector<data::SheetRow> rows);
   // After `writes` were stored: they are what is stored now, and every mark goes, so
   // that the sheet stays true even when it cannot be read again.
-  void saved(const std::vector<ScoreWrite>& writes);
+  void saved(const std::vector<data::ScoreWrite>& writes);
 
-  const std::vector<SheetRow>& sheetRows() const { return rows_; }
+  const std::vector<data::SheetRow>& sheetRows() const { return rows_; }
   QString entry(int row) const { return cells_[row].entry; }
   bool changed(int row) const { return cells_[row].changed; }
   bool conflicted(int row) const { return cells_[row].conflict; }
@@ -67,10 +67,10 @@ class ScoreSheetModel : public QAbstractTableModel {
     bool changed = false;
     bool conflict = false;
   };
-  static QString storedText(const SheetRow& row);
+  static QString storedText(const data::SheetRow& row);
   void enter(int row, const QString& text);
 
-  std::vector<SheetRow> rows_;
+  std::vector<data::SheetRow> rows_;
   std::vector<Cell> cells_;
 };
 

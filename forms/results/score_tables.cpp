@@ -28,7 +28,7 @@ std::string count(std::size_t n) { return std::to_string(n); }
 std::vector<std::string> ClassTableTitles(const data::ClassTable& table) {
   std::vector<std::string> titles = {"学号", "姓名"};
   titles.insert(titles.end(), table.courses.begin(), table.courses.end());
-  titles.insert(titles.end(), {"总分", "平均分", "名次"});
+  titles.insert(titles.end(), {"总分", "平均分", "名次", "年级名次"});
   return titles;
 }
 
@@ -48,8 +48,8 @@ TextRows ClassTableRows(const data::ClassTable& table) {
     const data::ClassTable::Line& student = table.students[s];
     std::vector<std::string> row = {student.id, StudentName(student).toStdString()};
     for (const data::ResultCell& cell : student.cells) row.push_back(CellText(cell));
-    row.insert(row.end(),
-               {student.total, student.average, student.rank ? count(student.rank) : ""});
+    row.insert(row.end(), {student.total, student.average, student.rank ? count(student.rank) : "",
+                           student.gradeRank ? count(student.gradeRank) : ""});
     rows.push_back(std::move(row));
   }
 
@@ -69,7 +69,7 @@ TextRows ClassTableRows(const data::ClassTable& table) {
     for (const data::ScoreFigures& course : table.figures) row.push_back(figure(course));
     // Rates of totals mean nothing: a total has no pass line.
     row.push_back(i < 4 ? figure(table.totals) : "");
-    row.insert(row.end(), {"", ""});
+    row.insert(row.end(), {"", "", ""});
     rows.push_back(std::move(row));
   }
   return rows;
@@ -80,6 +80,13 @@ QString RankText(const data::ClassTable& table, const data::ClassTable::Line& st
   return QStringLiteral("班级名次：第 %1 名，共 %2 人")
       .arg(student.rank)
       .arg(table.students.size());
+}
+
+QString GradeRankText(const data::ClassTable& table, const data::ClassTable::Line& student) {
+  if (student.gradeRank == 0) return QStringLiteral("年级名次：—");
+  return QStringLiteral("年级名次：第 %1 名，共 %2 人")
+      .arg(student.gradeRank)
+      .arg(table.gradeStudents);
 }
 
 std::vector<std::string> GradeTableTitles() {

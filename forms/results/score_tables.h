@@ -19,7 +19,7 @@ using TextRows = std::vector<std::vector<std::string>>;
 // 优秀率.
 inline constexpr int kClassSummaryRows = 6;
 
-// 学号, 姓名, the courses, 总分, 平均分, 名次.
+// 学号, 姓名, the courses, 总分, 平均分, 名次, 年级名次.
 std::vector<std::string> ClassTableTitles(const data::ClassTable& table);
 // A row per student by rank (the unranked last), then the rows of figures per course;
 // the 总分 column holds the count, average, highest and lowest of the ranked totals.
@@ -32,6 +32,8 @@ std::string CellText(const data::ResultCell& cell);
 QString StudentName(const data::ClassTable::Line& student);
 // "班级名次：第 r 名，共 n 人", or "班级名次：—" without a rank.
 QString RankText(const data::ClassTable& table, const data::ClassTable::Line& student);
+// "年级名次：第 r 名，共 n 人" (n the students of the grade), or "年级名次：—".
+QString GradeRankText(const data::ClassTable& table, const data::ClassTable::Line& student);
 
 // 课程, 班号, 人数, 平均分, 最高分, 最低分, 及格率, 优秀率.
 std::vector<std::string> GradeTableTitles();

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "data/class_store.h"
 #include "data/student_store.h"
 #include "forms/common/fixed_lists.h"
 #include "forms/common/lookups.h"
@@ -26,7 +27,8 @@ frmAddsinfo::frmAddsinfo(QWidget* parent)
 
   fields->comboSex->addItems(Sexes());
   // Every class, in the order delivered and duplicates kept, however many there are.
-  if (auto classes = ColumnTexts(this, "select * from class_Info ", {}, 0))
+  if (auto classes =
+          ColumnTexts(this, data::ClassStore().AllRows(), {}, std::string_view("class_No")))
     fields->comboClassNo->addItems(*classes);
   // Filling a list selects its first item; both start unchosen.
   fields->comboSex->setCurrentIndex(-1);

@@ -1,6 +1,7 @@
 #include "frm_inquiregraduates.h"
 
 #include "data/date_text.h"
+#include "data/graduate_store.h"
 #include "data/school_year.h"
 #include "forms/common/db_error_box.h"
 
@@ -29,7 +30,7 @@ frmInquireGraduates::frmInquireGraduates(QWidget* parent)
           {
               QStringLiteral("frmInquireGraduates"),
               QStringLiteral("查询毕业生"),
-              "graduate_Info",
+              &data::GraduateStore(),
               "graduate_Year desc, class_No, student_ID",
               {{
                   {QStringLiteral("按毕业年份："), QStringLiteral("comboYear"), "graduate_Year",

@@ -1,6 +1,8 @@
 #include "frm_inquiresinfo.h"
 
+#include "data/class_store.h"
 #include "data/date_text.h"
+#include "data/student_store.h"
 #include "forms/common/db_error_box.h"
 
 namespace velmora {
@@ -11,16 +13,17 @@ using Kind = ResultGridModel::Kind;
 
 // A class list handed out names its class: "初中一年级　班主任：王老师　教室：201".
 QString describeClass(QWidget* parent, const QString& classNo) {
-  auto classes = OpenOrWarn(parent, "select * from class_Info where class_No = ?",
-                            {classNo.toStdString()}, data::Access::ReadOnly);
+  auto classes = OpenOrWarn(parent, data::ClassStore().KeyRows(), {classNo.toStdString()},
+                            data::Access::ReadOnly);
   if (!classes) return {};
   QString described;
   try {
     if (!classes->Eof()) {
-      const auto field = [&](std::size_t position) {
-        return QString::fromStdString(classes->Fields(position).Value().value_or(""));
+      const auto field = [&](std::string_view column) {
+        return QString::fromStdString(classes->Fields(column).Value().value_or(""));
       };
-      described = QStringLiteral("%1　班主任：%2　教室：%3").arg(field(1), field(2), field(3));
+      described = QStringLiteral("%1　班主任：%2　教室：%3")
+                      .arg(field("Grade"), field("director"), field("classroom"));
     }
   } catch (const data::DbError& error) {
     ShowDbError(parent, error);
@@ -36,7 +39,7 @@ frmInquiresinfo::frmInquiresinfo(QWidget* parent)
           {
               QStringLiteral("frmInquiresinfo"),
               QStringLiteral("查询学籍信息"),
-              "student_Info",
+              &data::StudentStore(),
               "student_ID",
               {{
                   {QStringLiteral("按学号："), QStringLiteral("txtSID"), "student_ID",

@@ -4,13 +4,12 @@
 #include <QPushButton>
 #include <string>
 
+#include "data/user_store.h"
 #include "forms/common/busy_cursor.h"
 #include "forms/common/controls.h"
 #include "forms/common/db_error_box.h"
-#include "forms/common/lookups.h"
 #include "forms/common/message_box.h"
 #include "forms/common/text.h"
-#include "stored_password.h"
 #include "user_dialog.h"
 
 namespace velmora {
@@ -39,17 +38,20 @@ void frmAdduser::onCmdOKClicked() {
     return;
 
   const QString name = TrimBlanks(Text1[0]->text());
-  auto users = OpenOrWarn(this, "select * from user_Info ");
+  const data::TableStore& store = data::UserStore();
+  auto users = OpenOrWarn(this, store.AllRows());
   if (!users) return;
   try {
     // Hashing the password and the write, which may wait for another user's lock.
     const BusyCursor busy(this);
-    if (!RunChecks(this, entryChecks(HoldsTrimmed(*users, 0, name)))) return;
-    const std::string password = StoredPassword(Text1[1]->text());
-    users->AddNew();
-    users->Fields(0).SetValue(name.toStdString());
-    users->Fields(1).SetValue(password);
-    users->Update();
+    const data::Key key = {name.toStdString()};
+    if (!RunChecks(this, entryChecks(store.HoldsKey(*users, key)))) return;
+    // Looked up again under its lock: another user may have stored the name meanwhile.
+    if (data::AddUser(*users, key[0], Text1[1]->text().toStdString()) ==
+        data::WriteOutcome::KeyTaken) {
+      RunChecks(this, {entryChecks(true).front()});
+      return;
+    }
   } catch (const data::DbError& error) {
     ShowDbError(this, error);
     return;

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "data/user_store.h"
 #include "forms/common/busy_cursor.h"
 #include "forms/common/checks.h"
 #include "forms/common/controls.h"
@@ -10,7 +11,6 @@
 #include "forms/common/message_box.h"
 #include "forms/common/session.h"
 #include "forms/common/text.h"
-#include "stored_password.h"
 #include "user_dialog.h"
 
 namespace velmora {
@@ -45,8 +45,7 @@ void frmModifyuserinfo::onCmdOKClicked() {
                    {Text1_1}}}))
     return;
 
-  auto users = OpenOrWarn(this, "select * from user_Info where user_ID = ?",
-                          {CurrentUserName().toStdString()});
+  auto users = OpenOrWarn(this, data::UserStore().KeyRows(), {CurrentUserName().toStdString()});
   if (!users) return;
   if (users->Eof()) {
     WarningBox(this, QStringLiteral("找不到用户“%1”的记录，它可能已在别处被删除。\n%2")
@@ -55,8 +54,7 @@ void frmModifyuserinfo::onCmdOKClicked() {
   }
   try {
     const BusyCursor busy(this);
-    users->Fields(1).SetValue(StoredPassword(Text1_1->text()));
-    users->Update();
+    data::SetPassword(*users, Text1_1->text().toStdString());
   } catch (const data::DbError& error) {
     ShowDbError(this, error, kNotChanged);
     return;

@@ -49,6 +49,8 @@ const MenuRow kMenus[] = {
     {"sysMenu", "系统", "changeLogMenu", "修改记录", "frmChangeLog", Placement::MdiChild,
      "修改记录", "A"},
     {"sysMenu", "系统", "", ""},
+    {"sysMenu", "系统", "importMenu", "导入数据…", "frmImport", Placement::MdiChild, "导入数据",
+     "AR"},
     {"sysMenu", "系统", "backupMenu", "备份数据库…", nullptr, Placement::MdiChild, nullptr, "AR"},
     {"sysMenu", "系统", "restoreMenu", "恢复数据库…", nullptr, Placement::MdiChild, nullptr, "AR"},
     {"sysMenu", "系统", "", ""},

@@ -217,6 +217,44 @@ class AddFormContractTest : public FormTestCase {
     QCOMPARE(StoredRecords(*db, kind), QStringList{Joined(kind.stored)});
   }
 
+  void keyWithBlanks_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("typedWithBlanks");
+    for (const AddFormKind& kind : AddFormKinds()) {
+      QTest::newRow(qPrintable(kind.form + QStringLiteral("/stored-key-typed-with-blanks")))
+          << kind.form << true;
+      QTest::newRow(qPrintable(kind.form + QStringLiteral("/key-stored-with-blanks")))
+          << kind.form << false;
+    }
+  }
+  // The key of the record stored beforehand, with blanks around its first column
+  // as typed or as stored: taken where the table compares keys trimmed, another
+  // key elsewhere.
+  void keyWithBlanks() {
+    QFETCH(QString, form);
+    QFETCH(bool, typedWithBlanks);
+    AddFormKind kind = kindOf(form);
+    const RecordRules& rules = rulesOf(kind);
+    QStringList input = kind.typed;
+    for (std::size_t column : rules.key) input[column] = kind.stored[column];
+    const std::size_t first = rules.key.front();
+    (typedWithBlanks ? input : kind.stored)[first] =
+        QLatin1Char(' ') + kind.stored[first] + QLatin1Char(' ');
+    StoreAddFormRows(*db, kind);
+    auto added = OpenRegisteredForm(kind.form);
+    ReplaceTexts(added.get(), kind.fields, Joined(input));
+    Click(added.get(), kind.ok);
+
+    if (typedWithBlanks ? kind.typedKeyTrimmed : kind.storedKeyTrimmed) {
+      QCOMPARE(boxes->texts(),
+               QStringList{QString::fromUtf8(rules.checks[uniqueCheck(rules)].message)});
+      QCOMPARE(StoredRecords(*db, kind), QStringList{Joined(kind.stored)});
+    } else {
+      QCOMPARE(boxes->texts(), QStringList{kind.added});
+      QCOMPARE(StoredRecords(*db, kind).size(), 2);
+    }
+  }
+
   void storesTheRecordAsTheRulesWriteIt_data() { formColumn(); }
   void storesTheRecordAsTheRulesWriteIt() {
     QFETCH(QString, form);

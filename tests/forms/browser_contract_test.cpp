@@ -100,6 +100,8 @@ class BrowserContractTest : public FormTestCase {
   void updateStores();
   void conflict_data();
   void conflict();
+  void updateReplaces_data();
+  void updateReplaces();
   void keyOfAnotherRecord_data();
   void keyOfAnotherRecord();
   void refusedWriteKeepsTheStoredRecord_data() { formColumn(true); }
@@ -505,6 +507,39 @@ void BrowserContractTest::conflict() {
   Perform(browser.get(), {QStringLiteral("editCommand"), editFree(kind, QStringLiteral("再改")),
                           QStringLiteral("updateCommand")});
   QCOMPARE(boxes->texts(), QStringList{kind.updated});
+}
+
+void BrowserContractTest::updateReplaces_data() {
+  formColumn(false);
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("stored");
+  for (const BrowserKind& kind : BrowserKinds())
+    for (const QStringList& edit : kind.replacements)
+      caseOf(kind, qPrintable(edit[0])) << edit[1] << edit[2];
+}
+
+// The first record edited in every field: replaced by the record as stored, which
+// is then on show in browse mode.
+void BrowserContractTest::updateReplaces() {
+  QFETCH(QString, form);
+  QFETCH(QString, typed);
+  QFETCH(QString, stored);
+  const BrowserKind& kind = BrowserKindOf(form);
+  auto browser = open(kind, 3);
+  Click(browser.get(), QStringLiteral("editCommand"));
+  ReplaceTexts(browser.get(), kind.fields, typed);
+  Click(browser.get(), QStringLiteral("updateCommand"));
+
+  QCOMPARE(boxes->boxes().size(), 1);
+  const RecordedBox& box = boxes->boxes().first();
+  QCOMPARE(box.text, kind.updated);
+  QCOMPARE(box.caption, kind.updatedCaption);
+  QCOMPARE(box.icon, MessageBoxRequest::Icon::Exclamation);
+  QStringList expected = BrowserRows(kind, {1, 2}) << stored;
+  expected.sort();
+  QCOMPARE(StoredRecords(*db, kind), expected);
+  QCOMPARE(ShownRecord(browser.get(), kind), stored);
+  QCOMPARE(BrowserStates(browser.get(), kind), BrowserModeStates(kind, false));
 }
 
 void BrowserContractTest::keyOfAnotherRecord_data() {

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -30,6 +31,7 @@
 #include "app/task_forms.h"
 #include "form_driver.h"
 #include "forms/common/controls.h"
+#include "forms/common/file_dialog.h"
 #include "forms/common/grid_print.h"
 #include "forms/common/result_grid.h"
 
@@ -58,6 +60,7 @@ const QHash<QString, QString> kMenuItems = {
     {"frmInquireresult", "inquireresultMenu"},
     {"frmClassScores", "classScoresMenu"},
     {"frmScoreStats", "scoreStatsMenu"},
+    {"frmImport", "importMenu"},
 };
 
 void noEnd() {}
@@ -164,6 +167,8 @@ class EverydayTest : public FormTestCase {
     QTRY_COMPARE(QApplication::activeWindow(), shown->window());
     QStringList pressed;
     QPointer<QWidget> alive(shown);
+    // A button that asks for a file is answered as if the dialog were cancelled.
+    SetOpenFileHandler([](const OpenFileRequest&) { return QString(); });
     // Each in turn until one closes the form; boxes are answered OK.
     for (QPushButton* button : shown->findChildren<QPushButton*>()) {
       if (!alive) break;
@@ -173,6 +178,7 @@ class EverydayTest : public FormTestCase {
       QTest::keyClick(button, static_cast<Qt::Key>(key));
       if (clicked.count() != 1) pressed << button->objectName();
     }
+    SetOpenFileHandler({});
     QVERIFY2(pressed.isEmpty(), qPrintable("not pressed: " + pressed.join(QLatin1String(", "))));
   }
 
@@ -268,6 +274,31 @@ class EverydayTest : public FormTestCase {
                        .arg(grid->columnWidth(last))
                        .arg(grid->viewport()->width())));
     QVERIFY(inArea(frame));
+  }
+
+  // Without a mouse: F10, the arrows to 成绩管理 > 按班级录入成绩, Return; the sheet opens
+  // and reads its lists from the database.
+  void scoreSheetOpensFromTheKeyboard() {
+    db->execute("insert into class_Info values ('101', '初中一年级', '王老师', '101')");
+    frmMain window(TaskForms(), noEnd);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    QTest::keyClick(&window, Qt::Key_F10);
+    QTRY_VERIFY(openMenu());
+    for (int i = 0; i < 4; ++i) QTest::keyClick(openMenu(), Qt::Key_Right);
+    QTRY_COMPARE(openMenu()->objectName(), QStringLiteral("resultMenu"));
+    QMenu* menu = openMenu();
+    for (int i = 0; i < 8 && (!menu->activeAction() || menu->activeAction()->objectName() !=
+                                                           QLatin1String("classScoresMenu"));
+         ++i)
+      QTest::keyClick(menu, Qt::Key_Down);
+    QCOMPARE(menu->activeAction()->objectName(), QStringLiteral("classScoresMenu"));
+    QTest::keyClick(menu, Qt::Key_Return);
+    QTRY_VERIFY(window.findChild<QWidget*>(QStringLiteral("frmClassScores")));
+    QCOMPARE(Items(window.findChild<QWidget*>(QStringLiteral("frmClassScores")), "comboClassNo"),
+             QStringList{"101"});
   }
 
   // The score sheet opens tall enough for 25 students in a main window of 1280 × 900 and

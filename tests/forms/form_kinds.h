@@ -58,6 +58,8 @@ struct BrowserKind {
   // Whether a stored key is compared trimmed of blanks, as the table's add form
   // compares it; else as stored.
   bool keysTrimmed;
+  // Edits of the first record that Update stores: {tag, as typed, as stored}.
+  QList<QStringList> replacements;
 };
 
 const QList<BrowserKind>& BrowserKinds();
@@ -102,6 +104,10 @@ struct AddFormKind {
   QString addedCaption;
   AfterAdd afterAdd;
   int freeColumn;  // a column whose control takes any text as it stands
+  // Whether a stored key is taken when typed with blanks around it, and whether a
+  // key stored with blanks around it is taken when typed without them.
+  bool typedKeyTrimmed;
+  bool storedKeyTrimmed;
 };
 
 const QList<AddFormKind>& AddFormKinds();

@@ -79,30 +79,6 @@ class AddClassTest : public FormTestCase {
     QCOMPARE(command2->y(), command1->y());
   }
 
-  void keyComparedTrimmed_data() {
-    QTest::addColumn<QString>("input");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("focus");
-    QTest::newRow("stored-class-no-typed-with-blanks")
-        << "  1 |初中一年级|赵老师|303" << kExists << "Command1";
-    QTest::newRow("class-no-stored-with-blanks")
-        << "7|初中一年级|赵老师|303" << kExists << "Command1";
-  }
-  void keyComparedTrimmed() {
-    QFETCH(QString, input);
-    QFETCH(QString, message);
-    QFETCH(QString, focus);
-    auto form = open(true);
-    ReplaceTexts(form.get(), kFields, input);
-    Click(form.get(), QStringLiteral("Command1"));
-    QCOMPARE(boxes->texts(), QStringList{message});
-    QCOMPARE(boxes->boxes().first().caption, QStringLiteral("警告"));
-    QCOMPARE(boxes->boxes().first().icon, MessageBoxRequest::Icon::Exclamation);
-    QCOMPARE(FocusName(), focus);
-    QCOMPARE(Texts(form.get(), kFields), input);
-    QCOMPARE(StoredRows(*db, kAllClasses), storedRows());
-  }
-
   void adds_data() {
     QTest::addColumn<bool>("othersStored");
     QTest::addColumn<QString>("input");

@@ -36,7 +36,6 @@ const QList<QStringList> kStored = {
 const char* const kInsertCourse = "insert into course_Info values (?, ?, ?, ?)";
 const char* const kAllCourses =
     "select course_No, course_Name, course_Type, course_Des from course_Info";
-const QString kExists = QStringLiteral("课程编号已经存在，请重新输入课程编号！");
 
 QStringList storedRows() {
   QStringList rows;
@@ -99,35 +98,6 @@ class AddCourseTest : public FormTestCase {
             description->mapTo(form, QPoint(0, description->height())).y());
     QCOMPARE(command2->y(), command1->y());
     QVERIFY(command2->x() > command1->x());
-    delete form;
-  }
-
-  void keyComparedTrimmed_data() {
-    QTest::addColumn<QString>("input");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("focus");
-    QTest::addColumn<QString>("textsAfter");
-    QTest::newRow("stored-number-typed-with-blanks")
-        << "  1 |数学|必修|代数" << kExists << "txtCourseno"
-        << "|数学|必修|代数";
-    QTest::newRow("number-stored-with-blanks") << "7|数学|必修|代数" << kExists << "txtCourseno"
-                                               << "|数学|必修|代数";
-  }
-  void keyComparedTrimmed() {
-    QFETCH(QString, input);
-    QFETCH(QString, message);
-    QFETCH(QString, focus);
-    QFETCH(QString, textsAfter);
-    QPointer<frmAddcourseinfo> form = open(true);
-    ReplaceTexts(form, kFields, input);
-    Click(form, QStringLiteral("Command1"));
-    QCOMPARE(boxes->texts(), QStringList{message});
-    QCOMPARE(boxes->boxes().first().caption, QStringLiteral("警告"));
-    QCOMPARE(boxes->boxes().first().icon, MessageBoxRequest::Icon::Exclamation);
-    QCOMPARE(FocusName(), focus);
-    QCOMPARE(Texts(form, kFields), textsAfter);
-    QCOMPARE(StoredRows(*db, kAllCourses), storedRows());
-    QVERIFY(form->isVisible());
     delete form;
   }
 

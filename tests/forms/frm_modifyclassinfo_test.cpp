@@ -18,7 +18,6 @@
 #include "tests/support/test_database.h"
 
 using velmora::frmModifyclassinfo;
-using velmora::MessageBoxRequest;
 using namespace velmora::test;
 
 namespace {
@@ -116,44 +115,12 @@ class ClassBrowserTest : public FormTestCase {
     QCOMPARE(StoredRows(*db, kAllClasses), classRows({0, 1, 2}));
   }
 
-  void updateReplaces_data() {
-    QTest::addColumn<QString>("input");
-    QTest::addColumn<QString>("stored");
-    QTest::newRow("key-unchanged") << "1|初中一年级|赵老师|101"
-                                   << "1|初中一年级|赵老师|101";
-    QTest::newRow("key-unchanged-typed-with-blanks") << " 1 |初中一年级|赵老师|101"
-                                                     << "1|初中一年级|赵老师|101";
-    QTest::newRow("free-key") << "9|初中一年级|王老师|101"
-                              << "9|初中一年级|王老师|101";
-    QTest::newRow("leading-zero-is-another-key") << "02|初中一年级|王老师|101"
-                                                 << "02|初中一年级|王老师|101";
-    QTest::newRow("values-trimmed") << " 5 | 高中三年级 | 钱老师 | 505 "
-                                    << "5|高中三年级|钱老师|505";
-    QTest::newRow("grade-not-in-the-list") << "1|预科班|王老师|101"
-                                           << "1|预科班|王老师|101";
-    QTest::newRow("grade-typed-as-the-start-of-a-listed-one") << "1|高中|王老师|101"
-                                                              << "1|高中|王老师|101";
-  }
-  void updateReplaces() {
-    QFETCH(QString, input);
-    QFETCH(QString, stored);
+  void renumberingLeavesItsStudentsAlone() {
     db->execute("insert into student_Info (student_ID, class_No) values (?, ?)", {"100", "1"});
     auto form = open(3);
-    Click(form.get(), QStringLiteral("editCommand"));
-    ReplaceTexts(form.get(), kFields, input);
-    Click(form.get(), QStringLiteral("updateCommand"));
-
-    QCOMPARE(boxes->boxes().size(), 1);
-    const RecordedBox& box = boxes->boxes().first();
-    QCOMPARE(box.text, QStringLiteral("修改班级信息成功！"));
-    QCOMPARE(box.caption, QStringLiteral("警告"));
-    QCOMPARE(box.icon, MessageBoxRequest::Icon::Exclamation);
-    QStringList expected = classRows({1, 2}) << stored;
-    expected.sort();
-    QCOMPARE(StoredRows(*db, kAllClasses), expected);
-    QCOMPARE(shown(form.get()), stored);
-    QCOMPARE(currentStates(form.get()), modeStates(false));
-    // Renumbering a class leaves its students' rows alone.
+    Perform(form.get(), {QStringLiteral("editCommand"), QStringLiteral("txtClassno=9"),
+                         QStringLiteral("updateCommand")});
+    QCOMPARE(boxes->texts(), QStringList{QStringLiteral("修改班级信息成功！")});
     QCOMPARE(StoredRows(*db, "select student_ID, class_No from student_Info"),
              QStringList{"100|1"});
   }

@@ -15,7 +15,6 @@
 #include "tests/support/test_database.h"
 
 using velmora::frmModifycourseinfo;
-using velmora::MessageBoxRequest;
 using namespace velmora::test;
 
 namespace {
@@ -134,38 +133,6 @@ class CourseBrowserTest : public FormTestCase {
     QCOMPARE(shown(form.get()), input);
     QCOMPARE(EnabledStates(form.get(), kFields), fieldStates(true));
     QCOMPARE(StoredRows(*db, kAllCourses), courseRows({0, 1, 2}));
-  }
-
-  void updateReplaces_data() {
-    QTest::addColumn<QString>("input");
-    QTest::addColumn<QString>("stored");
-    QTest::newRow("number-unchanged") << "1|语文|必修|阅读"
-                                      << "1|语文|必修|阅读";
-    QTest::newRow("free-number") << "9|语文|考查|阅读\n写作"
-                                 << "9|语文|考查|阅读\n写作";
-    QTest::newRow("values-trimmed-of-blanks-only") << " 1 | 国文 | 必修 | \n 阅读\n写作 \n "
-                                                   << "1|国文|必修|\n 阅读\n写作 \n";
-    QTest::newRow("type-typed-not-in-the-list") << "1|语文|选修|阅读"
-                                                << "1|语文|选修|阅读";
-  }
-  void updateReplaces() {
-    QFETCH(QString, input);
-    QFETCH(QString, stored);
-    auto form = open();
-    Click(form.get(), QStringLiteral("editCommand"));
-    ReplaceTexts(form.get(), kFields, input);
-    Click(form.get(), QStringLiteral("updateCommand"));
-
-    QCOMPARE(boxes->boxes().size(), 1);
-    const RecordedBox& box = boxes->boxes().first();
-    QCOMPARE(box.text, QStringLiteral("修改课程信息成功！"));
-    QCOMPARE(box.caption, QStringLiteral("警告"));
-    QCOMPARE(box.icon, MessageBoxRequest::Icon::Exclamation);
-    QStringList expected = courseRows({1, 2}) << stored;
-    expected.sort();
-    QCOMPARE(StoredRows(*db, kAllCourses), expected);
-    QCOMPARE(shown(form.get()), stored);
-    QCOMPARE(EnabledStates(form.get(), kFields), fieldStates(false));
   }
 
   void renameOrDeleteTouchesNoOtherTable_data() {

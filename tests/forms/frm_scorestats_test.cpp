@@ -84,19 +84,21 @@ const QString kClassSummary = QStringLiteral("1 个成绩不是数字，未计�
 const QString kGradeSummary = QStringLiteral("缺考 1 人\n") + kRepeatedLine + "\n" + kDuplicateLine;
 
 // 物理 holds no result and has no column; 2003 is absent in a plan course and not ranked.
+// In the grade (201 and 202) only the plan's courses count: 2004's 英语 does not,
+// and 2101 of 202 (147) comes between the 170s and 2004's 100.
 const QStringList kClassTable = {
-    "学号|姓名|语文|数学|英语|总分|平均分|名次",
-    "2001|张三|80|90||170|85.0|1",
-    "2002|李四|85.5|84.5||170.0|85.0|1",
-    "2004|赵六|100|重复|70|170|85.0|1",
-    "2003|王五|缺考|100||100|100.0|",
-    "2005|钱七／钱七乙|||请假|||",
-    "|人数|3|3|1|3||",
-    "|平均分|88.5|91.5|70.0|170.0||",
-    "|最高分|100|100|70|170||",
-    "|最低分|80|84.5|70|170||",
-    "|及格率|100.0%|100.0%|100.0%|||",
-    "|优秀率|66.7%|66.7%|0.0%|||",
+    "学号|姓名|语文|数学|英语|总分|平均分|名次|年级名次",
+    "2001|张三|80|90||170|85.0|1|1",
+    "2002|李四|85.5|84.5||170.0|85.0|1|1",
+    "2004|赵六|100|重复|70|170|85.0|1|4",
+    "2003|王五|缺考|100||100|100.0||",
+    "2005|钱七／钱七乙|||请假||||",
+    "|人数|3|3|1|3|||",
+    "|平均分|88.5|91.5|70.0|170.0|||",
+    "|最高分|100|100|70|170|||",
+    "|最低分|80|84.5|70|170|||",
+    "|及格率|100.0%|100.0%|100.0%||||",
+    "|优秀率|66.7%|66.7%|0.0%||||",
 };
 
 // 201's rows are the class table's figures.
@@ -190,18 +192,18 @@ class ScoreStatsTest : public FormTestCase {
         << QStringList() << "没有找到成绩。";
     QTest::newRow("other-exam") << "cmdClassTable"
                                 << QStringList{"comboExamNo=2002补考", "comboClassNo=201"}
-                                << QStringList{"学号|姓名|语文|总分|平均分|名次",
-                                               "2001|张三|61|61|61.0|1",
-                                               "2002|李四||||",
-                                               "2003|王五||||",
-                                               "2004|赵六||||",
-                                               "2005|钱七／钱七乙||||",
-                                               "|人数|1|1||",
-                                               "|平均分|61.0|61.0||",
-                                               "|最高分|61|61||",
-                                               "|最低分|61|61||",
-                                               "|及格率|100.0%|||",
-                                               "|优秀率|0.0%|||"}
+                                << QStringList{"学号|姓名|语文|总分|平均分|名次|年级名次",
+                                               "2001|张三|61|61|61.0|1|1",
+                                               "2002|李四|||||",
+                                               "2003|王五|||||",
+                                               "2004|赵六|||||",
+                                               "2005|钱七／钱七乙|||||",
+                                               "|人数|1|1|||",
+                                               "|平均分|61.0|61.0|||",
+                                               "|最高分|61|61|||",
+                                               "|最低分|61|61|||",
+                                               "|及格率|100.0%||||",
+                                               "|优秀率|0.0%||||"}
                                 << kRepeatedLine;
   }
   void figuresOfTheClassAndTheGrade() {
@@ -295,6 +297,47 @@ class ScoreStatsTest : public FormTestCase {
     QTest::newRow("one-class") << 0;
     QTest::newRow("several-pages") << 12;
   }
+  // 年级名次 ranks every student of the grade's classes by the plan's courses: the
+  // totals of 701 and 702 tie across the classes (1, 2, 2, 4); a mark or no score
+  // gives no rank; another grade's student does not count.
+  void gradeRanksTieAcrossClasses() {
+    StoreRows(*db, "insert into class_Info values (?, ?, ?, ?)",
+              {{"701", "高中一年级", "甲老师", "1"},
+               {"702", "高中一年级", "乙老师", "2"},
+               {"801", "高中二年级", "丙老师", "3"}});
+    StoreRows(*db, "insert into student_Info (student_ID, student_Name, class_No) values (?, ?, ?)",
+              {{"7001", "甲", "701"},
+               {"7002", "乙", "701"},
+               {"7101", "丙", "702"},
+               {"7102", "丁", "702"},
+               {"7103", "戊", "702"},
+               {"7104", "己", "702"},
+               {"8001", "庚", "801"}});
+    StoreRows(*db, "insert into gradecourse_Info values (?, ?)",
+              {{"高中一年级", "语文"}, {"高中一年级", "数学"}, {"高中二年级", "语文"}});
+    StoreRows(*db, kInsertResult,
+              {{"2001期中", "7001", "甲", "701", "语文", "90"},
+               {"2001期中", "7001", "甲", "701", "数学", "80"},
+               {"2001期中", "7002", "乙", "701", "语文", "80"},
+               {"2001期中", "7101", "丙", "702", "语文", "85"},
+               {"2001期中", "7101", "丙", "702", "数学", "85.0"},
+               {"2001期中", "7102", "丁", "702", "语文", "100"},
+               {"2001期中", "7102", "丁", "702", "数学", "95"},
+               {"2001期中", "7103", "戊", "702", "语文", "缺考"},
+               {"2001期中", "7103", "戊", "702", "数学", "100"},
+               {"2001期中", "8001", "庚", "801", "语文", "300"}});
+    FormHandle form(new frmScoreStats);
+    Perform(form.get(), {"comboExamNo=2001期中", "comboClassNo=701", "cmdClassTable"});
+    QCOMPARE(gridRows(form.get()).mid(0, 3),
+             (QStringList{"学号|姓名|语文|数学|总分|平均分|名次|年级名次",
+                          "7001|甲|90|80|170|85.0|1|2", "7002|乙|80||80|80.0|2|4"}));
+    Perform(form.get(), {"comboClassNo=702", "cmdClassTable"});
+    QCOMPARE(gridRows(form.get()).mid(1, 4),
+             (QStringList{"7102|丁|100|95|195|97.5|1|1", "7101|丙|85|85.0|170.0|85.0|2|2",
+                          "7103|戊|缺考|100|100|100.0||", "7104|己||||||"}));
+    QCOMPARE(boxes->texts(), QStringList());
+  }
+
   void printsOneWholeCardPerStudent() {
     QFETCH(int, fillers);
     storeExam(*db);
@@ -350,19 +393,21 @@ class ScoreStatsTest : public FormTestCase {
     QMap<QString, QString> expected = {
         {"2001",
          "学号：2001\\s+姓名：张三\\s+课程\\s+分数\\s+课程\\s+分数\\s+语文\\s+80\\s+数学\\s+90\\s+"
-         "总分：170\\s+平均分：85.0\\s+班级名次：第 1 名，共 %1 人\\s*$"},
+         "总分：170\\s+平均分：85.0\\s+班级名次：第 1 名，共 %1 人\\s+年级名次：第 1 名，共 %2 "
+         "人\\s*$"},
         {"2002",
          "学号：2002\\s+姓名：李四.*语文\\s+85.5\\s+数学\\s+84.5\\s+总分：170.0\\s+"
-         "平均分：85.0\\s+班级名次：第 1 名，共 %1 人"},
+         "平均分：85.0\\s+班级名次：第 1 名，共 %1 人\\s+年级名次：第 1 名，共 %2 人"},
         {"2003",
          "学号：2003\\s+姓名：王五.*语文\\s+缺考\\s+数学\\s+100\\s+总分：100\\s+"
-         "平均分：100.0\\s+班级名次：—"},
+         "平均分：100.0\\s+班级名次：—\\s+年级名次：—"},
         {"2004",
          "学号：2004\\s+姓名：赵六.*语文\\s+100\\s+数学\\s+重复\\s+英语\\s+70\\s+总分：170\\s+"
-         "平均分：85.0\\s+班级名次：第 1 名，共 %1 人\\s+" +
+         "平均分：85.0\\s+班级名次：第 1 名，共 %1 人\\s+年级名次：第 4 名，共 %2 人\\s+" +
              kDuplicateLine},
         {"2005",
-         "学号：2005\\s+姓名：钱七／钱七乙.*英语\\s+请假\\s+总分：\\s+平均分：\\s+班级名次：—\\s+" +
+         "学号：2005\\s+姓名：钱七／钱七乙.*英语\\s+请假\\s+总分：\\s+平均分：\\s+班级名次：—\\s+"
+         "年级名次：—\\s+" +
              kRepeatedLine},
     };
     QStringList printed;
@@ -382,12 +427,14 @@ class ScoreStatsTest : public FormTestCase {
         QVERIFY2(!card.contains("物理"), qPrintable(card));
         if (expected.contains(id)) {
           QString pattern = expected[id];
-          if (pattern.contains("%1")) pattern = pattern.arg(students);
+          if (pattern.contains("%1")) pattern = pattern.arg(students).arg(students + 1);
           QVERIFY2(card.contains(
                        QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption)),
                    qPrintable(card));
         } else {
-          QVERIFY2(card.contains("班级名次：—") && !card.contains("语文"), qPrintable(card));
+          QVERIFY2(card.contains("班级名次：—") && card.contains("年级名次：—") &&
+                       !card.contains("语文"),
+                   qPrintable(card));
         }
       }
     }

@@ -123,6 +123,28 @@ TEST(XlsxReaderTest, CellsComeAsTypedWithMergedCellsAndCachedFormulaValues) {
   EXPECT_TRUE(records(empty).empty());
 }
 
+// Saved by a spreadsheet program (LibreOffice Calc, headless, from the .fods beside it):
+// shared strings, a date format with escaped Chinese marks, a class merged down two
+// rows, a student number computed by a formula.
+TEST(XlsxReaderTest, WorkbookSavedByASpreadsheetProgramReadsAsTyped) {
+  const fs::path file = fs::path(VELMORA_IMPORT_FIXTURES) / "students-saved-by-calc.xlsx";
+  EXPECT_EQ(XlsxSheetNames(file), Fields{"新生"});
+  TableFile sheet(file);
+  const std::vector<std::pair<std::size_t, Fields>> expected = {
+      {1, {"学号", "姓名", "性别", "出生日期", "班号", "联系电话", "入校日期", "家庭住址"}},
+      {2,
+       {"2025020000433", "张三", "男", "2010-03-04", "101", "13900000000", "2025-09-01",
+        "北京市海淀区"}},
+      {3,
+       {"2025020000434", "李四", "女", "2010-05-06", "101", "13800000000", "2025-09-01",
+        "北京市海淀区"}},
+      {4,
+       {"2025020000435", "王五", "女", "2009-12-31", "102", "010-62750000", "2025-09-01",
+        "上海市"}},
+  };
+  EXPECT_EQ(records(sheet), expected);
+}
+
 TEST(XlsxReaderTest, WhatIsNoWorkbookIsRefusedWithAReason) {
   const fs::path folder = fs::temp_directory_path() / ("bad-" + std::to_string(::getpid()));
   fs::create_directories(folder);

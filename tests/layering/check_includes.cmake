@@ -6,7 +6,7 @@
 # of these; this also catches a header reached by a relative path. Prints every offending line
 # and fails when there is one.
 
-set(subsystems users students classes courses results)
+set(subsystems users students classes courses results import)
 set(offences "")
 
 # Appends to `offences` each include line of the files under `folder` that matches `pattern`.
@@ -44,7 +44,7 @@ endforeach()
 foreach(area data admin import forms app)
   refuse(${area} "${upward}" "areas are reached from the root, never by a relative path")
 endforeach()
-refuse(forms/common "include[ \t]*\"(forms/(users|students|classes|courses|results)|app)/"
+refuse(forms/common "include[ \t]*\"(forms/(users|students|classes|courses|results|import)|app)/"
        "the shared forms know no subsystem")
 foreach(subsystem IN LISTS subsystems)
   set(others ${subsystems})

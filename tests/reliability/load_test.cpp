@@ -7,7 +7,10 @@
 // acknowledged; at the end the parent checks that each of them is stored, that no
 // key is stored twice and that every plan is whole.
 //
-//   load_test [clients] [seconds]    (defaults: 20 clients, 60 seconds)
+//   load_test [--plant FAULT] [clients] [seconds]    (defaults: 20 clients, 60 seconds)
+//
+// --plant runs the clients with one fault planted in the test's own copy of a write
+// path (see Plant): the run must then fail.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +22,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -30,10 +35,10 @@
 #include "data/db_error.h"
 #include "data/key_lock.h"
 #include "data/module1.h"
+#include "data/result_sheet.h"
 #include "data/result_store.h"
 #include "data/student_store.h"
-#include "forms/results/score_sheet.h"
-#include "forms/users/stored_password.h"
+#include "data/user_store.h"
 #include "tests/support/test_database.h"
 
 using namespace velmora;
@@ -51,19 +56,41 @@ const std::vector<std::string> kUsers = {"u1", "u2", "u3"};
 constexpr long kKeyMilliseconds = 500;
 constexpr int kKeysAtOnce = 2;
 // Writers that serialise badly show as lock timeouts and a collapse of throughput
-// before they store anything wrong. Clean runs (PostgreSQL over TLS, 20 clients:
-// about 9 acknowledged writes per client-second; SQLite, 5 clients: about 28) had
-// no lock timeout; one writer looking a key up before its lock fell to 0.2 per
-// client-second with lock timeouts.
+// before they store anything wrong. Clean runs of the sanitizer build on a busy
+// machine had no lock timeout and acknowledged 3.6 writes per client-second
+// (PostgreSQL over TLS, 20 clients) and 14 (SQLite, 5 clients); a writer looking a
+// key up before its lock on SQLite fell to 0.2 with lock timeouts. The bound sits
+// between, low enough that a loaded machine does not trip it.
 constexpr double kMaxLockTimeoutShare = 0.01;
-constexpr double kMinAcknowledgedPerClientSecond = 2.0;
+constexpr double kMinAcknowledgedPerClientSecond = 1.0;
+
+// Faults the load test can plant in its own copy of a write path, to show that its
+// checks catch them: an add that takes the key's lock but does not look the key up
+// under it, an add that looks before it locks (writers then serialise badly on
+// SQLite), a plan replacement and an edit that are acknowledged but rolled back.
+enum class Plant { None, KeyNotLookedUp, LookupBeforeLock, PlanRolledBack, EditRolledBack };
+
+const std::map<std::string, Plant> kPlants = {{"key-not-looked-up", Plant::KeyNotLookedUp},
+                                              {"lookup-before-lock", Plant::LookupBeforeLock},
+                                              {"plan-rolled-back", Plant::PlanRolledBack},
+                                              {"edit-rolled-back", Plant::EditRolledBack}};
+
+// The fault the parent was asked to plant, handed to its clients in the environment.
+constexpr const char* kPlantVariable = "VELMORA_LOAD_TEST_PLANT";
+
+Plant PlantedFault() {
+  const char* name = std::getenv(kPlantVariable);
+  const auto it = kPlants.find(name ? name : "");
+  return it == kPlants.end() ? Plant::None : it->second;
+}
 
 // What a client did with one attempted write.
 enum class Outcome { Acknowledged, Duplicate, Conflict, LockTimeout, Failed, Absent };
 
 class Client {
  public:
-  Client(int id, std::ofstream& log) : id_(id), log_(log), random_(std::random_device{}()) {}
+  Client(int id, std::ofstream& log)
+      : id_(id), log_(log), random_(std::random_device{}()), planted_(PlantedFault()) {}
 
   Outcome attempt() {
     token_ = "c" + std::to_string(id_) + "-" + std::to_string(++writes_);
@@ -118,8 +145,12 @@ class Client {
   std::string score() { return std::to_string(pick(101)); }
 
   // One line per acknowledged write: what, its key, the value it stored.
-  Outcome acknowledge(const std::string& what, const std::string& key, const std::string& value) {
-    log_ << what << '\t' << key << '\t' << value << '\n' << std::flush;
+  // An edit also names the value it replaced.
+  Outcome acknowledge(const std::string& what, const std::string& key, const std::string& value,
+                      const std::optional<std::string>& replaced = std::nullopt) {
+    log_ << what << '\t' << key << '\t' << value;
+    if (replaced) log_ << '\t' << *replaced;
+    log_ << '\n' << std::flush;
     return Outcome::Acknowledged;
   }
 
@@ -133,11 +164,25 @@ class Client {
   }
 
   // The add forms' write path: the store looks the key up again under its lock and
-  // appends the row through the record set of the first look.
+  // appends the row through the record set of the first look. The planted faults
+  // take the lock without that second look, or look before the lock.
   Outcome add(const data::TableStore& store, std::unique_ptr<data::RecordSet> through,
               const std::vector<std::string>& values) {
-    if (store.Add(*through, row(store, values)) == data::WriteOutcome::KeyTaken)
-      return Outcome::Duplicate;
+    if (planted_ != Plant::KeyNotLookedUp && planted_ != Plant::LookupBeforeLock)
+      return store.Add(*through, row(store, values)) == data::WriteOutcome::KeyTaken
+                 ? Outcome::Duplicate
+                 : Outcome::Acknowledged;
+    const data::Key key = store.KeyOf(row(store, values));
+    data::Transaction transaction(*through);
+    if (planted_ == Plant::LookupBeforeLock) {
+      auto rows = transaction.Query(store.KeyLookup(), store.KeyParams(key));
+      if (store.HoldsKey(*rows, key)) return Outcome::Duplicate;
+    }
+    transaction.LockKey(data::KeyLockText(key));
+    through->AddNew();
+    data::SetValues(*through, row(store, values));
+    through->Update();
+    transaction.Commit();
     return Outcome::Acknowledged;
   }
 
@@ -174,15 +219,24 @@ class Client {
   }
 
   // A browser's edit of one column of a record through its store, guarded against
-  // changes since it was read.
+  // changes since it was read: the edits of a record so form one chain.
   Outcome edit(const data::TableStore& store, const std::string& key, std::size_t column) {
     const char* table = store.Table().name;
     auto records = data::Query(
         std::string("select * from ") + table + " where " + store.Table().columns.at(0) + " = ?",
         {key});
     if (records->Eof()) return Outcome::Absent;
-    store.Change(*records, {{store.Table().columns.at(column), token_}}, false);
-    return acknowledge(std::string("edit ") + table, key, token_);
+    const std::string replaced = records->Fields(column).Value().value_or("");
+    const data::ColumnValues values = {{store.Table().columns.at(column), token_}};
+    if (planted_ == Plant::EditRolledBack) {
+      data::Transaction transaction(*records);
+      data::SetValues(*records, values);
+      records->Update();
+      transaction.Rollback();
+    } else {
+      store.Change(*records, values, false);
+    }
+    return acknowledge(std::string("edit ") + table, key, token_, replaced);
   }
 
   Outcome replacePlan() {
@@ -197,7 +251,10 @@ class Client {
       plan->Fields(1).SetValue(token_);
       plan->Update();
     }
-    transaction.Commit();
+    if (planted_ == Plant::PlanRolledBack)
+      transaction.Rollback();
+    else
+      transaction.Commit();
     return acknowledge("plan", grade, token_);
   }
 
@@ -205,21 +262,21 @@ class Client {
     const std::string& user = pickOf(kUsers);
     auto users = data::Query("select * from user_Info where user_ID = ?", {user});
     if (users->Eof()) return Outcome::Absent;
-    const std::string stored = StoredPassword(QString::fromStdString(token_));
+    const std::string stored = data::PasswordToStore(token_);
     users->Fields(1).SetValue(stored);
     users->Update();
     return acknowledge("password", user, stored);
   }
 
   Outcome saveSheet() {
-    const SheetKey sheet{pickOf(kExams), key("L", 4), pickOf(kCourses)};
-    const std::vector<SheetRow> rows = ReadSheet(sheet);
-    std::vector<ScoreWrite> writes;
+    const data::SheetKey sheet{pickOf(kExams), key("L", 4), pickOf(kCourses)};
+    const std::vector<data::SheetRow> rows = data::ReadSheet(sheet);
+    std::vector<data::ScoreWrite> writes;
     for (std::size_t row = 0; row < rows.size(); ++row)
       if (!rows[row].repeated && rows[row].stored.count <= 1) writes.push_back({row, score()});
     if (writes.empty()) return Outcome::Absent;
-    if (SaveScores(sheet, rows, writes).conflict) return Outcome::Conflict;
-    for (const ScoreWrite& write : writes)
+    if (data::SaveScores(sheet, rows, writes).conflict) return Outcome::Conflict;
+    for (const data::ScoreWrite& write : writes)
       acknowledge("result",
                   data::KeyLockText({sheet.exam, rows[write.row].studentId, sheet.course}),
                   write.score);
@@ -229,6 +286,7 @@ class Client {
   const int id_;
   std::ofstream& log_;
   std::mt19937 random_;
+  const Plant planted_;
   long writes_ = 0;
   std::string token_;
 };
@@ -247,9 +305,10 @@ int runClient(int id, const std::string& logPath, int seconds) {
 
 // What the acknowledged writes left to find in the database.
 struct Acknowledged {
-  long counts[5] = {};                                  // as runClient's last line
-  std::map<std::string, std::set<std::string>> values;  // what and key -> every value stored
-  bool complete = true;                                 // every client wrote its counts
+  long counts[5] = {};                                    // as runClient's last line
+  std::map<std::string, std::set<std::string>> values;    // what and key -> every value stored
+  std::map<std::string, std::set<std::string>> replaced;  // edits: what and key -> values replaced
+  bool complete = true;                                   // every client wrote its counts
 };
 
 Acknowledged readLogs(const std::filesystem::path& folder, int clients) {
@@ -265,8 +324,9 @@ Acknowledged readLogs(const std::filesystem::path& folder, int clients) {
         for (std::size_t i = 0; i < 5; ++i)
           acknowledged.counts[i] += std::atol(parts[i + 1].c_str());
         ended = true;
-      } else if (parts.size() == 3) {
+      } else if (parts.size() == 3 || parts.size() == 4) {
         acknowledged.values[parts[0] + '\t' + parts[1]].insert(parts[2]);
+        if (parts.size() == 4) acknowledged.replaced[parts[0] + '\t' + parts[1]].insert(parts[3]);
       }
     }
     acknowledged.complete = acknowledged.complete && ended;
@@ -309,6 +369,11 @@ std::vector<std::string> faults(const test::TestDatabase& db, const Acknowledged
       if (!acked && !before.contains(record.value) && record.value != record.added)
         found.push_back(what + " " + record.key + ": holds " + record.value +
                         ", which no acknowledged write stored");
+      // Each edit read the value it replaced: the stored one is the chain's last.
+      const auto replaced = acknowledged.replaced.find(what + '\t' + record.key);
+      if (replaced != acknowledged.replaced.end() && replaced->second.contains(record.value))
+        found.push_back(what + " " + record.key + ": holds " + record.value +
+                        ", which an acknowledged edit replaced");
     }
     const std::string prefix = what + '\t';
     for (auto it = acknowledged.values.lower_bound(prefix);
@@ -337,7 +402,7 @@ std::vector<std::string> faults(const test::TestDatabase& db, const Acknowledged
         {});
   check("result", read("select exam_No, student_ID, course_Name, result from result_Info", 3), {});
   check("password", read("select user_ID, user_PWD from user_Info", 1),
-        {StoredPassword(QStringLiteral("start"))});
+        {data::PasswordToStore("start")});
 
   std::vector<Stored> plans;
   for (const std::string& grade : kGrades) {
@@ -359,17 +424,25 @@ std::vector<std::string> faults(const test::TestDatabase& db, const Acknowledged
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--client")
     return runClient(std::atoi(argv[2]), argv[3], std::atoi(argv[4]));
-  const int clients = argc > 1 ? std::atoi(argv[1]) : 20;
-  const int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
-  if (argc > 3 || clients < 1 || clients > 200 || seconds < 1 || seconds > 3600) {
-    std::fprintf(stderr, "usage: velmora-load-test [clients 1..200] [seconds 1..3600]\n");
+  std::vector<std::string> args(argv + 1, argv + argc);
+  unsetenv(kPlantVariable);
+  if (args.size() >= 2 && args[0] == "--plant") {
+    if (!kPlants.contains(args[1])) args.assign(3, "");  // refused below
+    setenv(kPlantVariable, args[1].c_str(), 1);
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  const int clients = args.size() > 0 ? std::atoi(args[0].c_str()) : 20;
+  const int seconds = args.size() > 1 ? std::atoi(args[1].c_str()) : 60;
+  if (args.size() > 2 || clients < 1 || clients > 200 || seconds < 1 || seconds > 3600) {
+    std::fprintf(stderr,
+                 "usage: velmora-load-test [--plant key-not-looked-up|lookup-before-lock|"
+                 "plan-rolled-back|edit-rolled-back] [clients 1..200] [seconds 1..3600]\n");
     return 2;
   }
 
   test::TestDatabase db;
   for (const std::string& user : kUsers)
-    db.execute("insert into user_Info values (?, ?)",
-               {user, StoredPassword(QStringLiteral("start"))});
+    db.execute("insert into user_Info values (?, ?)", {user, data::PasswordToStore("start")});
   const std::filesystem::path logs = db.folder() / "load-test";
   std::filesystem::create_directory(logs);
 

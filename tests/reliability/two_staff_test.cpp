@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "data/odbc.h"
+#include "data/result_sheet.h"
 #include "forms/common/session.h"
-#include "forms/results/score_sheet.h"
 #include "import/import_tables.h"
 #include "tests/forms/form_driver.h"
 #include "tests/reliability/form_steps.h"
@@ -277,10 +277,10 @@ class TwoStaffTest : public FormTestCase {
   // A result added on its form, held between check and write while a score sheet
   // of the same exam, class and course saves that student's score: one is stored.
   void addResultWhileSheetSaves() {
-    const SheetKey sheet{"2000期末", "101", "数学"};
+    const data::SheetKey sheet{"2000期末", "101", "数学"};
     for (int run = 0; run < 2; ++run) {
       RestoreSchoolState(*db);
-      const std::vector<SheetRow> rows = ReadSheet(sheet);
+      const std::vector<data::SheetRow> rows = data::ReadSheet(sheet);
       std::size_t row = 0;
       while (row < rows.size() && rows[row].studentId != "1002") ++row;
       QVERIFY(row < rows.size());
@@ -289,7 +289,7 @@ class TwoStaffTest : public FormTestCase {
       {
         const auto saving = [&] {
           try {
-            SaveScores(sheet, rows, {{row, "77"}});
+            data::SaveScores(sheet, rows, {{row, "77"}});
           } catch (const std::exception& error) {
             failure = error.what();
           }

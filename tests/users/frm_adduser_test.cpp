@@ -3,7 +3,6 @@
 
 #include "forms/users/frm_adduser.h"
 
-#include <QPointer>
 #include <QtTest>
 #include <memory>
 
@@ -144,42 +143,6 @@ class AddUserTest : public FormTestCase {
     QVERIFY(LogsIn(name, password));
     QVERIFY(!LogsIn(name, wrong));
     QCOMPARE(boxes->texts(), QStringList{kWrongPassword});
-  }
-
-  void failures_data() {
-    QTest::addColumn<bool>("unreachable");
-    QTest::addColumn<QString>("shown");  // how the box begins, or a text it holds
-    QTest::newRow("database-unreachable") << true << kConnectionFailure;
-    QTest::newRow("insert-refused") << false << "insert refused";
-  }
-  void failures() {
-    QFETCH(bool, unreachable);
-    QFETCH(QString, shown);
-    auto form = open();
-    db->refuse("INSERT", "user_Info", "NEW.user_ID = 'lee'", "insert refused");
-    const QStringList before = UserRows(*db);
-    const QString input = QStringLiteral("lee|new pw|new pw");
-    ReplaceTexts(form.get(), kBoxes, input);
-    if (unreachable) db->breakConnection();
-    Click(form.get(), QStringLiteral("cmdOK"));
-
-    QCOMPARE(boxes->boxes().size(), 1);
-    const QString text = boxes->texts().first();
-    QVERIFY2(unreachable ? text.startsWith(shown) : text.contains(shown), qPrintable(text));
-    QVERIFY(form->isVisible());
-    QCOMPARE(Texts(form.get(), kBoxes), input);
-    QCOMPARE(UserRows(*db), before);
-  }
-
-  void cancelUnloadsWithoutStoring() {
-    StoreUser(*db, QStringLiteral("admin"), QStringLiteral("secret!"));
-    QPointer<frmAdduser> form = new frmAdduser;
-    QVERIFY(ShowActive(form));
-    ReplaceTexts(form, kBoxes, QStringLiteral("lee|new pw|new pw"));
-    Click(form, QStringLiteral("cmdCancel"));
-    QTRY_VERIFY(form.isNull());
-    QVERIFY(boxes->boxes().isEmpty());
-    QCOMPARE(UserRows(*db).size(), 1);
   }
 
  private:

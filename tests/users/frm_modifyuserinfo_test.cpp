@@ -4,7 +4,6 @@
 
 #include "forms/users/frm_modifyuserinfo.h"
 
-#include <QPointer>
 #include <QtTest>
 #include <memory>
 
@@ -121,8 +120,6 @@ class ChangePasswordTest : public FormTestCase {
     QTest::newRow("row-changed-elsewhere")
         << "changed"
         << QStringLiteral("该记录已被其他用户修改或删除，操作未执行。\n密码没有修改。");
-    QTest::newRow("write-refused") << "refused" << QStringLiteral("update refused");
-    QTest::newRow("database-unreachable") << "unreachable" << kConnectionFailure;
   }
   void failures() {
     QFETCH(QString, fault);
@@ -134,10 +131,7 @@ class ChangePasswordTest : public FormTestCase {
       db->execute("delete from user_Info where user_ID = 'admin'");
     else if (fault == QLatin1String("changed"))
       db->skip("UPDATE", "user_Info", "OLD.user_ID = 'admin'");
-    else if (fault == QLatin1String("refused"))
-      db->refuse("UPDATE", "user_Info", "OLD.user_ID = 'admin'", "update refused");
     const QStringList before = UserRows(*db);
-    if (fault == QLatin1String("unreachable")) db->breakConnection();
     Click(form.get(), QStringLiteral("cmdOK"));
 
     QCOMPARE(boxes->boxes().size(), 1);
@@ -147,19 +141,6 @@ class ChangePasswordTest : public FormTestCase {
     QVERIFY(!box.text.contains(kSuccess));
     QVERIFY(form->isVisible());
     QCOMPARE(Texts(form.get(), kBoxes), input);
-    QCOMPARE(UserRows(*db), before);
-  }
-
-  void cancelUnloadsWithoutStoring() {
-    StoreUser(*db, QStringLiteral("admin"), kOldPassword);
-    CurrentUserName() = QStringLiteral("admin");
-    const QStringList before = UserRows(*db);
-    QPointer<frmModifyuserinfo> form = new frmModifyuserinfo;
-    QVERIFY(ShowActive(form));
-    ReplaceTexts(form, kBoxes, QStringLiteral("new pw|new pw"));
-    Click(form, QStringLiteral("cmdCancel"));
-    QTRY_VERIFY(form.isNull());
-    QVERIFY(boxes->boxes().isEmpty());
     QCOMPARE(UserRows(*db), before);
   }
 

@@ -1,14 +1,14 @@
 #pragma once
 
-// Reading and storing the scores of one exam, class and course at once, free of Qt
-// so that the benchmark measures exactly what the score sheet runs.
+// The results store's sheet: reading and storing the scores of one exam, class and
+// course at once, as the score sheet and its benchmark run them.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace velmora {
+namespace velmora::data {
 
 // The exam, class and course a sheet is for, each trimmed of blanks.
 struct SheetKey {
@@ -69,4 +69,4 @@ inline constexpr const char* kSheetResults =
     "select * from result_Info where exam_No = ? and course_Name = ? and student_ID in "
     "(select student_ID from student_Info where class_No = ?)";
 
-}  // namespace velmora
+}  // namespace velmora::data

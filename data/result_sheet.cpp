@@ -1,27 +1,30 @@
-#include "score_sheet.h"
+#include "result_sheet.h"
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "data/key_lock.h"
-#include "data/module1.h"
-#include "data/record_set.h"
+#include "key_lock.h"
+#include "module1.h"
+#include "record_set.h"
+#include "table_descriptor.h"
+#include "table_store.h"
+#include "write_gate.h"
 
-namespace velmora {
+namespace velmora::data {
 
 namespace {
 
-// Positions in result_Info.
-constexpr std::size_t kExam = 0;
-constexpr std::size_t kStudent = 1;
-constexpr std::size_t kName = 2;
-constexpr std::size_t kClass = 3;
-constexpr std::size_t kCourse = 4;
-constexpr std::size_t kResult = 5;
+// The columns of result_Info.
+constexpr const char* kExam = "exam_No";
+constexpr const char* kStudent = "student_ID";
+constexpr const char* kName = "student_Name";
+constexpr const char* kClass = "class_No";
+constexpr const char* kCourse = "course_Name";
+constexpr const char* kResult = "result";
 
 struct Held {
   StoredScore score;
-  data::RecordBookmark firstRow;
+  RecordBookmark firstRow;
 };
 
 using HeldScores = std::unordered_map<std::string, Held>;
@@ -31,7 +34,7 @@ std::vector<std::string> resultParams(const SheetKey& key) {
 }
 
 // The results of `records` by student, from its first row on, in stored order.
-HeldScores heldScores(data::RecordSet& records) {
+HeldScores heldScores(RecordSet& records) {
   HeldScores held;
   for (records.MoveFirst(); !records.Eof(); records.MoveNext()) {
     Held& entry = held[records.Fields(kStudent).Value().value_or(std::string())];
@@ -58,7 +61,7 @@ std::string lockKey(const SheetKey& key) {
 std::vector<SheetRow> ReadSheet(const SheetKey& key) {
   std::vector<SheetRow> rows;
   {
-    const auto students = data::Query(kSheetStudents, {key.classNo}, data::Access::ReadOnly);
+    const auto students = Query(kSheetStudents, {key.classNo}, Access::ReadOnly);
     rows.reserve(students->RecordCount());
     for (; !students->Eof(); students->MoveNext())
       rows.push_back({students->Fields("student_ID").Value().value_or(std::string()),
@@ -69,7 +72,7 @@ std::vector<SheetRow> ReadSheet(const SheetKey& key) {
                    [](const SheetRow& a, const SheetRow& b) { return a.studentId < b.studentId; });
   for (std::size_t i = 1; i < rows.size(); ++i)
     rows[i].repeated = rows[i].studentId == rows[i - 1].studentId;
-  const auto results = data::Query(kSheetResults, resultParams(key), data::Access::ReadOnly);
+  const auto results = Query(kSheetResults, resultParams(key), Access::ReadOnly);
   const HeldScores held = heldScores(*results);
   for (SheetRow& row : rows) row.stored = storedFor(held, row.studentId);
   return rows;
@@ -80,19 +83,19 @@ SaveOutcome SaveScores(const SheetKey& key, const std::vector<SheetRow>& rows,
   SaveOutcome outcome;
   // The new rows go in through this record set, and the changed ones are changed
   // through it, each only while it still holds what this read.
-  const auto results = data::Query(kSheetResults, resultParams(key));
+  const auto results = Query(kSheetResults, resultParams(key));
   HeldScores held = heldScores(*results);
-  data::Transaction transaction(*results);
+  Transaction transaction(*results);
   transaction.LockKey(lockKey(key));
   // Each new result's own key too, which the add form and the import lock: neither
   // stores the same result meanwhile.
   for (const ScoreWrite& write : writes)
     if (rows[write.row].stored.count == 0)
-      transaction.LockKey(data::KeyLockText({key.exam, rows[write.row].studentId, key.course}));
+      transaction.LockKey(KeyLockText({key.exam, rows[write.row].studentId, key.course}));
   {
     // Read once the lock is held, on a connection of its own: what is committed now,
     // a save of this sheet that went first included.
-    const auto now = data::Query(kSheetResults, resultParams(key), data::Access::ReadOnly);
+    const auto now = Query(kSheetResults, resultParams(key), Access::ReadOnly);
     const HeldScores current = heldScores(*now);
     for (std::size_t i = 0; i < writes.size(); ++i) {
       const SheetRow& row = rows[writes[i].row];
@@ -103,31 +106,34 @@ SaveOutcome SaveScores(const SheetKey& key, const std::vector<SheetRow>& rows,
       }
     }
   }
-  for (std::size_t i = 0; i < writes.size(); ++i) {
-    const SheetRow& row = rows[writes[i].row];
-    try {
-      if (row.stored.count == 0) {
-        results->AddNew();
-        results->Fields(kExam).SetValue(key.exam);
-        results->Fields(kStudent).SetValue(row.studentId);
-        results->Fields(kName).SetValue(row.name);
-        results->Fields(kClass).SetValue(key.classNo);
-        results->Fields(kCourse).SetValue(key.course);
-      } else {
-        // Held, as checked above.
-        results->SetBookmark(held.at(row.studentId).firstRow);
+  PassWrite(transaction, {ResultInfo(), WriteKind::SaveSheet, {}}, [&] {
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      const SheetRow& row = rows[writes[i].row];
+      try {
+        if (row.stored.count == 0) {
+          results->AddNew();
+          SetValues(*results, {{kExam, key.exam},
+                               {kStudent, row.studentId},
+                               {kName, row.name},
+                               {kClass, key.classNo},
+                               {kCourse, key.course}});
+        } else {
+          // Held, as checked above.
+          results->SetBookmark(held.at(row.studentId).firstRow);
+        }
+        results->Fields(kResult).SetValue(writes[i].score);
+        results->Update();
+      } catch (const DbError& error) {
+        if (error.category() != DbError::Category::Conflict) throw;
+        outcome.conflict = i;
+        return;
       }
-      results->Fields(kResult).SetValue(writes[i].score);
-      results->Update();
-    } catch (const data::DbError& error) {
-      if (error.category() != data::DbError::Category::Conflict) throw;
-      outcome.conflict = i;
-      return outcome;
     }
-  }
+  });
+  if (outcome.conflict) return outcome;
   transaction.Commit();
   outcome.written = writes.size();
   return outcome;
 }
 
-}  // namespace velmora
+}  // namespace velmora::data
