@@ -70,9 +70,12 @@ std::optional<SheetNumber> sheetNumber(std::string_view cell) {
 std::string formatCode(const SheetNumber& number) {
   if (number.decimals < 0 || (number.decimals == 0 && !number.percent)) return {};
   std::string code = "0";
-  if (number.decimals > 0)
-    code += "." + std::string(static_cast<std::size_t>(number.decimals), '0');
-  return number.percent ? code + "%" : code;
+  if (number.decimals > 0) {
+    code.push_back('.');
+    code.append(static_cast<std::size_t>(number.decimals), '0');
+  }
+  if (number.percent) code.push_back('%');
+  return code;
 }
 
 // Column widths in the width of a digit, as spreadsheets count them.

@@ -133,6 +133,12 @@ frmChangeLog::frmChangeLog(QWidget* parent) : QWidget(parent) {
   frameColumn->addLayout(criteria);
   frameColumn->addLayout(CentredButtonRow({cmdInquire, cmdUndo, cmdExit}));
 
+  // Each check box, then the fields it ticks, then the buttons.
+  QWidget* order[] = {gridLog,    Check1[0], dtpFrom,    dtpTo,     Check1[1],
+                      comboUser,  Check1[2], comboTable, Check1[3], txtKeyword,
+                      cmdInquire, cmdUndo,   cmdExit};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
   auto* column = new QVBoxLayout(this);
   column->addWidget(gridLog, 1);
   column->addWidget(lblRecordCount);
