@@ -18,6 +18,7 @@ constexpr Dialect kDialects[] = {
         // driver holds every row of a result before handing over the first, and reads
         // one at a time (StepAPI) only with it on. Writers wait for its end.
         .readSnapshot = {true, "BEGIN", "ROLLBACK"},
+        .copySnapshot = {true, nullptr, nullptr},
         // SQLite's write lock, taken at once: each other writer waits up to its timeout.
         .writersHeldOff = {true, "BEGIN IMMEDIATE", "ROLLBACK"},
         .savepoint = nullptr,
@@ -28,6 +29,9 @@ constexpr Dialect kDialects[] = {
         .connectionView = nullptr,
         .integrityCheck = "PRAGMA quick_check",
         .textBytes = "LENGTH(CAST({column} AS BLOB))",
+        // Rows SQLite reads per index when it analyses: enough for its planner, and the
+        // analysis of a million results then takes milliseconds instead of a full scan.
+        .analysisFirst = "PRAGMA analysis_limit = 1000",
         .numberedKey = "INTEGER PRIMARY KEY AUTOINCREMENT",
     },
     {
@@ -47,6 +51,7 @@ constexpr Dialect kDialects[] = {
         // The first statement of the transaction: the snapshot is taken at the next.
         .readSnapshot = {false, "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY",
                          nullptr},
+        .copySnapshot = {true, "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY", "COMMIT"},
         .writersHeldOff = {false, nullptr, nullptr},
         // A refused statement aborts the whole transaction on PostgreSQL.
         .savepoint = "SAVEPOINT velmora_bulk",
@@ -67,6 +72,7 @@ constexpr Dialect kDialects[] = {
             "current_user",
         .integrityCheck = nullptr,
         .textBytes = "OCTET_LENGTH({column})",
+        .analysisFirst = nullptr,
         .numberedKey = "BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY",
     },
 };
@@ -78,6 +84,7 @@ constexpr Dialect kOther = {
     .keyLock = {nullptr, LockStatement::Binds::Nothing},
     .tableLock = {nullptr, LockStatement::Binds::Nothing},
     .readSnapshot = {false, nullptr, nullptr},
+    .copySnapshot = {true, nullptr, nullptr},
     .writersHeldOff = {false, nullptr, nullptr},
     .savepoint = nullptr,
     .rollbackToSavepoint = nullptr,
@@ -87,6 +94,7 @@ constexpr Dialect kOther = {
     .connectionView = nullptr,
     .integrityCheck = nullptr,
     .textBytes = "OCTET_LENGTH({column})",
+    .analysisFirst = nullptr,
     // The standard's form.
     .numberedKey = "BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY",
 };

@@ -59,6 +59,9 @@ struct Dialect {
   };
   // Reading several tables as they stood at one moment.
   Start readSnapshot;
+  // The same snapshot on a session of the engine's own client library (the COPY
+  // path of an export), begun by `first` and ended by `end`; null where there is none.
+  Start copySnapshot;
   // Holding the database's write lock without writing, so that no other connection
   // commits meanwhile while readers go on; `first` null: the engine has no such lock.
   Start writersHeldOff;
@@ -87,6 +90,9 @@ struct Dialect {
 
   // The bytes a text column's value takes, "{column}" standing for the column.
   const char* textBytes;
+
+  // Run before a table's statistics are refreshed (ANALYZE); null for nothing.
+  const char* analysisFirst;
 
   // The type of a key column that the database numbers itself, in increasing order.
   const char* numberedKey;
