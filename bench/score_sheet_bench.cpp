@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/bare_fetch.h"
+#include "data/change_log.h"
 #include "data/connection_setting.h"
 #include "data/fault_injection.h"
 #include "data/odbc.h"
@@ -138,11 +139,29 @@ void bareSave(const std::vector<std::string>& statements, const std::vector<data
   data::odbc::Connection writer(readingSetting());
   std::unique_ptr<data::odbc::Connection> checker;
   std::size_t inserted = 0;
+  std::size_t logged = 0;
   for (std::size_t i = 0; i < statements.size(); ++i) {
     const std::string& sql = statements[i];
     Values params;
     const std::size_t marks = placeholders(sql);
-    if (marks == 3) {
+    if (sql.starts_with("insert into change_Log")) {
+      // The change log's rows of the new results, with values of the same size.
+      for (std::size_t row = 0; row < marks / 7; ++row) {
+        const data::SheetRow& sheetRow = rows[logged++];
+        const std::string key = kSaveKey.exam + "/" + sheetRow.studentId + "/" + kSaveKey.course;
+        const auto values = data::ChangeValues(
+            {"result_Info",
+             key,
+             data::action::kAdd,
+             {},
+             data::AllColumns(
+                 {"exam_No", "student_ID", "student_Name", "class_No", "course_Name", "result"},
+                 {kSaveKey.exam, sheetRow.studentId, sheetRow.name, kSaveKey.classNo,
+                  kSaveKey.course, std::to_string(50 + logged % 50)})},
+            "bench");
+        params.insert(params.end(), values.begin(), values.end());
+      }
+    } else if (marks == 3) {
       params = keyParams(sql, kSaveKey);
     } else if (marks == 2) {
       params = {std::string("result_Info"),
