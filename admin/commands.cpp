@@ -26,6 +26,7 @@
 #include "data/user_store.h"
 #include "grant_command.h"
 #include "sample_school.h"
+#include "statistics_note.h"
 #include "terminal.h"
 
 namespace velmora::admin {
@@ -160,7 +161,7 @@ int Sql(const std::string& statement, const std::vector<std::string>& values) {
     std::cout.write(block.data(), static_cast<std::streamsize>(block.size()));
     block.clear();
   };
-  const std::string message = RunSqlRows(statement, values, [&](const Row& row) {
+  const std::string message = RunSqlRows(statement, values, [&](const RowView& row) {
     for (std::size_t i = 0; i < row.size(); ++i) {
       if (i) block += '\t';
       if (row[i]) appendEscaped(block, *row[i]);
@@ -195,9 +196,10 @@ int Check() {
 
 int Sample(std::size_t students) {
   auto connection = ConnectTo(LoadConnectionValues());
-  for (const auto& [table, rows] : WriteSampleSchool(*connection, students))
-    std::cout << table << "：" << rows << " 行\n";
+  const WrittenSchool written = WriteSampleSchool(*connection, students);
+  for (const auto& [table, rows] : written.rows) std::cout << table << "：" << rows << " 行\n";
   std::cout << "示例学校已写入。\n";
+  PrintStatisticsNote(std::cout, written.statistics);
   return 0;
 }
 

@@ -19,6 +19,7 @@
 #include "data/data_source.h"
 #include "help.h"
 #include "locale_text.h"
+#include "statistics_note.h"
 
 namespace velmora::admin {
 
@@ -113,7 +114,7 @@ int Copy(const std::vector<std::string>& args) {
   if (database) lock.emplace(*database);
 
   const auto started = std::chrono::steady_clock::now();
-  std::vector<CopiedTable> copied;
+  CopyReport copied;
   try {
     // Rows are handed over as they are fetched, the target's too when they are read
     // back: its writes are plain CREATE TABLE and INSERT, which those keys leave alone.
@@ -131,7 +132,7 @@ int Copy(const std::vector<std::string>& args) {
 
   std::cout << "已从 " << source.fileDsn << " 复制到 " << target.fileDsn << "：\n";
   std::size_t rows = 0;
-  for (const auto& table : copied) {
+  for (const auto& table : copied.tables) {
     std::cout << "  " << std::left << std::setw(17) << table.table << std::right << "源 "
               << std::setw(7) << table.sourceRows << " 行，目标 " << std::setw(7)
               << table.targetRows << " 行，校验和 " << table.targetChecksum << "（两边相同）\n";
@@ -139,6 +140,7 @@ int Copy(const std::vector<std::string>& args) {
   }
   std::cout << "共 " << rows << " 行，用时 " << std::fixed << std::setprecision(1) << seconds
             << " 秒。\n";
+  PrintStatisticsNote(std::cout, copied.statistics);
   return 0;
 }
 

@@ -172,7 +172,9 @@ void writeTable(odbc::Connection& connection, const TableDefinition& table, cons
   } closer{fd};
   writeAll(fd, CsvLine(Row(table.columns.begin(), table.columns.end())), file);
   std::string chunk;
-  ForEachRow(connection, SelectColumns(table), [&](const Row& row) {
+  odbc::Statement select(connection);
+  select.execute(SelectColumns(table), {});
+  ForEachRowView(select, [&](const RowView& row) {
     AppendCsvLine(chunk, row);
     ++result.rows;
     if (chunk.size() >= (1u << 16)) {

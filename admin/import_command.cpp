@@ -6,6 +6,7 @@
 #include "data/connection_setting.h"
 #include "data/data_source.h"
 #include "import/import_tables.h"
+#include "statistics_note.h"
 
 namespace velmora::admin {
 
@@ -36,6 +37,7 @@ int Import(const std::vector<std::string>& args) {
   }
   std::cout << (dryRun ? "试运行：可导入 " : "已导入 ") << accepted
             << (dryRun ? " 行，未写入任何数据。\n" : " 行。\n");
+  PrintStatisticsNote(std::cout, report.statistics);
   return 0;
 }
 

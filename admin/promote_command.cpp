@@ -13,6 +13,7 @@
 #include "data/school_year.h"
 #include "error_line.h"
 #include "help.h"
+#include "statistics_note.h"
 
 namespace velmora::admin {
 
@@ -91,6 +92,7 @@ int Promote(const std::vector<std::string>& args) {
     PromotionPlan done;
     if (!ranOrReported([&] { done = store.Promote({*year, TimestampText(now)}); })) return 1;
     std::cout << PromotionDoneText(done, backup.string()) << '\n';
+    PrintStatisticsNote(std::cout, store.RefreshPromotedStatistics());
   } catch (const PromotionRefused& refused) {
     return refuse(refused.refusal(), refused.plan(), *year);
   }

@@ -166,8 +166,7 @@ constexpr std::array<const char*, 5> kRecordTables = {
 
 }  // namespace
 
-std::map<std::string, std::size_t> WriteSampleSchool(data::odbc::Connection& connection,
-                                                     std::size_t students) {
+WrittenSchool WriteSampleSchool(data::odbc::Connection& connection, std::size_t students) {
   for (const char* table : kRecordTables)
     if (data::CountRows(connection, table) > 0)
       throw std::runtime_error(std::string("数据库中已有数据（") + table +
@@ -177,13 +176,15 @@ std::map<std::string, std::size_t> WriteSampleSchool(data::odbc::Connection& con
   std::map<std::string, std::unique_ptr<data::BulkInsert>> inserters;
   for (const data::TableDefinition& table : data::Tables())
     inserters[table.name] = std::make_unique<data::BulkInsert>(connection, table);
-  std::map<std::string, std::size_t> written;
+  WrittenSchool written;
   GenerateSampleSchool(students, [&](const char* table, SampleRow row) {
     inserters.at(table)->Add(data::Row(row.begin(), row.end()));
-    ++written[table];
+    ++written.rows[table];
   });
   for (auto& [table, inserter] : inserters) inserter->Finish();
   transaction.Commit();
+  written.statistics =
+      data::RefreshStatistics(connection, {kRecordTables.begin(), kRecordTables.end()});
   return written;
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "data/statistics.h"
+
 namespace velmora::data::odbc {
 class Connection;
 }
@@ -27,12 +29,17 @@ using SampleRow = std::vector<std::string>;
 void GenerateSampleSchool(std::size_t students,
                           const std::function<void(const char* table, SampleRow row)>& sink);
 
-// Writes the sample school in one transaction on `connection` and gives the
-// number of rows written per table. Refuses, with
+struct WrittenSchool {
+  std::map<std::string, std::size_t> rows;  // per table
+  data::StatisticsRefresh statistics;
+};
+
+// Writes the sample school in one transaction on `connection`, then refreshes the
+// statistics of the tables written, and gives the number of rows written per
+// table. Refuses, with
 // std::runtime_error and nothing written, a database whose record tables hold any
 // row (user_Info may hold the users). Throws DbError when a write fails; nothing
 // is then left behind.
-std::map<std::string, std::size_t> WriteSampleSchool(data::odbc::Connection& connection,
-                                                     std::size_t students);
+WrittenSchool WriteSampleSchool(data::odbc::Connection& connection, std::size_t students);
 
 }  // namespace velmora::admin

@@ -41,10 +41,12 @@
 
 #include "admin/sample_school.h"
 #include "bench/bare_fetch.h"
+#include "bench/loaded_tables.h"
 #include "data/connection_setting.h"
 #include "data/module1.h"
 #include "data/odbc.h"
 #include "data/result_store.h"
+#include "data/row_identity.h"
 #include "forms/common/file_dialog.h"
 #include "forms/common/message_box.h"
 #include "forms/common/result_grid.h"
@@ -108,7 +110,7 @@ std::vector<std::string> studentRow(int i) {
 }
 
 std::size_t fillStudents(const test::TestDatabase& db, int students = kStudents) {
-  data::odbc::Connection connection(db.connectionString());
+  data::odbc::Connection connection(db.ownerConnectionString());
   connection.setAutoCommit(false);
   std::string rowMarks = "(?, ?, ?, ?, ?, ?, ?, ?, ?)";
   std::size_t rawBytes = 0;
@@ -125,6 +127,8 @@ std::size_t fillStudents(const test::TestDatabase& db, int students = kStudents)
     data::odbc::Statement(connection).execute(sql, values);
   }
   connection.endTransaction(true);
+  connection.setAutoCommit(true);
+  bench::AnalyseLoadedTables(connection, {"student_Info"});
   return rawBytes;
 }
 
@@ -140,7 +144,7 @@ const char* const kQueriedCourse = "语文";
 // One result in the queried course for each of kStudents students, the exams taken
 // in turn.
 void fillResults(const test::TestDatabase& db) {
-  data::odbc::Connection connection(db.connectionString());
+  data::odbc::Connection connection(db.ownerConnectionString());
   connection.setAutoCommit(false);
   const char* const exams[] = {"2000期中", "2000期末", "2001期中", "2001期末"};
   const std::string rowMarks = "(?, ?, ?, ?, ?, ?)";
@@ -157,6 +161,8 @@ void fillResults(const test::TestDatabase& db) {
     data::odbc::Statement(connection).execute(sql, values);
   }
   connection.endTransaction(true);
+  connection.setAutoCommit(true);
+  bench::AnalyseLoadedTables(connection, {"result_Info"});
 }
 
 // The connection setting RunSql reads a SELECT with, drivers' keys included.
@@ -180,11 +186,21 @@ double bareLoop(const std::string& sql = "select * from student_Info",
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// (b) RunSql, then a walk to EOF reading every field through its copy-free view.
-double runSqlWalk(int students = kStudents, const std::string& sql = "select * from student_Info") {
+// (a') The bare loop reading what an updatable record set reads: every row's
+// identity too.
+double bareLoopWithIdentity(const std::string& sql = "select * from student_Info") {
+  const std::string dbms = data::odbc::Connection(readingSetting()).dbmsName();
+  return bareLoop(data::WithIdentityColumn(sql, data::RowIdentityOf(dbms)->column));
+}
+
+// (b) RunSql, then a walk to EOF reading every field through its copy-free view:
+// read-only as the query forms, export and statistics open it, or updatable as the
+// browsers do.
+double runSqlWalk(int students = kStudents, const std::string& sql = "select * from student_Info",
+                  data::Access access = data::Access::ReadOnly) {
   auto start = Clock::now();
   std::string message;
-  auto records = data::RunSql(sql, {}, message);
+  auto records = data::RunSql(sql, {}, message, access);
   if (!records) throw std::runtime_error(message);
   std::size_t seen = 0;
   for (records->MoveFirst(); !records->Eof(); records->MoveNext())
@@ -313,6 +329,28 @@ double inFreshProcess(Read timedRead) {
   return ms;
 }
 
+// (a) against (b), read-only, and (a') against (b'), updatable, at `students`
+// rows, each the best of `runs` fresh processes; prints them and gives (a).
+double walkFigures(const char* engine, int students, int runs) {
+  double bare = 1e300, walk = 1e300, bareIdentity = 1e300, walkUpdatable = 1e300;
+  for (int run = 0; run < runs; ++run) {
+    bare = std::min(bare, inFreshProcess([] { return bareLoop(); }));
+    walk = std::min(walk, inFreshProcess([students] { return runSqlWalk(students); }));
+    bareIdentity = std::min(bareIdentity, inFreshProcess([] { return bareLoopWithIdentity(); }));
+    walkUpdatable = std::min(walkUpdatable, inFreshProcess([students] {
+                               return runSqlWalk(students, "select * from student_Info",
+                                                 data::Access::Updatable);
+                             }));
+  }
+  std::printf("%-10s (a)  bare ODBC loop          %8.1f ms\n", engine, bare);
+  std::printf("%-10s (b)  RunSql read-only + walk %8.1f ms   b/a = %.2f (target <= 1.05)\n", engine,
+              walk, walk / bare);
+  std::printf("%-10s (a') bare loop with identity %8.1f ms\n", engine, bareIdentity);
+  std::printf("%-10s (b') RunSql updatable + walk %8.1f ms   b'/a' = %.2f (target <= 1.10)\n",
+              engine, walkUpdatable, walkUpdatable / bareIdentity);
+  return bare;
+}
+
 struct MemoryFigures {
   std::size_t peak;       // most held at once while RunSql opened the record set
   std::size_t footprint;  // what the open record set keeps
@@ -371,16 +409,9 @@ void benchmark(const char* engine) {
   test::TestDatabase db;
   std::size_t rawBytes = fillStudents(db);
 
-  double bare = 1e300, walk = 1e300;
-  for (int run = 0; run < kRuns; ++run) {
-    bare = std::min(bare, inFreshProcess([] { return bareLoop(); }));
-    walk = std::min(walk, inFreshProcess([] { return runSqlWalk(); }));
-  }
-  auto [peak, footprint] = recordSetMemory();
   std::printf("%-10s rows %d  raw text %.1f MiB\n", engine, kStudents, rawBytes / 1048576.0);
-  std::printf("%-10s (a) bare ODBC loop     %8.1f ms\n", engine, bare);
-  std::printf("%-10s (b) RunSql + walk      %8.1f ms   b/a = %.2f (target <= 1.10)\n", engine, walk,
-              walk / bare);
+  const double bare = walkFigures(engine, kStudents, kRuns);
+  auto [peak, footprint] = recordSetMemory();
   std::printf(
       "%-10s record set kept %.1f MiB = %.2f x raw; peak while opening %.1f MiB = %.2f x raw"
       " (target <= 2)\n",
@@ -390,8 +421,11 @@ void benchmark(const char* engine) {
   lookups(engine);
 
   // Every student into the one class that the query asks for.
-  data::odbc::Connection(db.connectionString())
-      .execute(std::string("update student_Info set class_No = '") + kQueriedClass + "'");
+  {
+    data::odbc::Connection owner(db.ownerConnectionString());
+    owner.execute(std::string("update student_Info set class_No = '") + kQueriedClass + "'");
+    bench::AnalyseLoadedTables(owner, {"student_Info"});
+  }
   double queryBare = 1e300, grid = 1e300, browser = 1e300;
   for (int run = 0; run < kRuns; ++run) {
     queryBare =
@@ -461,7 +495,8 @@ double scoreStatsPress(const char* button) {
 void scoreStatsBenchmark(const char* engine) {
   setenv("VELMORA_TEST_ENGINE", engine, 1);
   test::TestDatabase db;
-  data::odbc::Connection connection(db.connectionString());
+  // As the owner's velmora-admin sample writes it, statistics refreshed after.
+  data::odbc::Connection connection(db.ownerConnectionString());
   const auto written = admin::WriteSampleSchool(connection, kSchoolStudents);
   double bare = 1e300, grade = 1e300, table = 1e300;
   for (int run = 0; run < kRuns; ++run) {
@@ -472,7 +507,7 @@ void scoreStatsBenchmark(const char* engine) {
     table = std::min(table, inFreshProcess([] { return scoreStatsPress("cmdClassTable"); }));
   }
   std::printf("%-10s sample school: %d students, %zu results\n", engine, kSchoolStudents,
-              written.at("result_Info"));
+              written.rows.at("result_Info"));
   std::printf("%-10s (a) bare ODBC loop, a grade's results %8.1f ms\n", engine, bare);
   std::printf("%-10s (f) 年级统计 into the grid          %8.1f ms   f/a = %.2f (target <= 1.5)\n",
               engine, grade, grade / bare);
@@ -535,15 +570,8 @@ void largeBenchmark(const char* engine, const std::string& admin) {
   test::TestDatabase db;
   std::size_t rawBytes = fillStudents(db, kLargeStudents);
 
-  double bare = 1e300, walk = 1e300;
-  for (int run = 0; run < kLargeRuns; ++run) {
-    bare = std::min(bare, inFreshProcess([] { return bareLoop(); }));
-    walk = std::min(walk, inFreshProcess([] { return runSqlWalk(kLargeStudents); }));
-  }
   std::printf("%-10s rows %d  raw text %.1f MiB\n", engine, kLargeStudents, rawBytes / 1048576.0);
-  std::printf("%-10s (a) bare ODBC loop     %8.1f ms\n", engine, bare);
-  std::printf("%-10s (b) RunSql + walk      %8.1f ms   b/a = %.2f (target <= 1.10)\n", engine, walk,
-              walk / bare);
+  walkFigures(engine, kLargeStudents, kLargeRuns);
 
   const std::string self = thisProgram();
   const ProgramRun holding = runProgram({self, "--walk", std::to_string(kLargeStudents)});

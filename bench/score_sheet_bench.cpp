@@ -1,9 +1,9 @@
-// The score sheet against a bare ODBC loop that runs the very statements the sheet
-// runs, in the same order on as many connections: reading a class of 500 students
-// with their stored scores, and saving 500 new scores in one transaction. The
-// statements are taken from the sheet's own run, so the two cannot drift apart;
-// the loop binds the same values and fetches every row with bound columns, a
-// block of rows at a time, the fastest a program reads through the driver.
+// The score sheet against the least work a bare ODBC program needs for the same
+// result through the same driver: reading a class of 500 students with their
+// stored scores (one SELECT joining the class to its results, every row fetched
+// with bound columns a block at a time) and saving 500 new scores (one INSERT of
+// every row in one transaction). The sheet's own statements are counted from its
+// run.
 //
 // Usage: velmora-score-sheet-bench [sqlite|postgresql]… (default: both).
 // PostgreSQL needs the VELMORA_TEST_PG_* variables that tools/pg-test-server writes.
@@ -16,14 +16,13 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/bare_fetch.h"
-#include "data/change_log.h"
+#include "bench/loaded_tables.h"
 #include "data/connection_setting.h"
 #include "data/fault_injection.h"
 #include "data/odbc.h"
@@ -49,7 +48,7 @@ std::string studentId(int i) { return std::to_string(20000000 + i * 7919 % 10000
 // kClasses classes of kClassSize students, the sheet's class "100" first; a 语文
 // score for every student.
 void fill(const test::TestDatabase& db) {
-  data::odbc::Connection connection(db.connectionString());
+  data::odbc::Connection connection(db.ownerConnectionString());
   connection.setAutoCommit(false);
   for (int start = 0; start < kClasses * kClassSize; start += kBatch) {
     std::string students = "insert into student_Info values ";
@@ -72,10 +71,8 @@ void fill(const test::TestDatabase& db) {
     data::odbc::Statement(connection).execute(results, resultValues);
   }
   connection.endTransaction(true);
-  // As the server's autovacuum soon does after a bulk load: without statistics the
-  // planner takes the sheet's class for the whole table.
   connection.setAutoCommit(true);
-  if (db.engine() == test::Engine::PostgreSQL) connection.execute("ANALYZE");
+  bench::AnalyseLoadedTables(connection, {"student_Info", "result_Info"});
 }
 
 std::string readingSetting() {
@@ -99,10 +96,6 @@ std::vector<std::string> statementsOf(const std::function<void()>& run) {
   return statements;
 }
 
-std::size_t placeholders(const std::string& sql) {
-  return static_cast<std::size_t>(std::count(sql.begin(), sql.end(), '?'));
-}
-
 // Executes, then reads every row it gives the fastest way through the driver.
 void executeAndFetch(data::odbc::Connection& connection, const std::string& sql,
                      const Values& params) {
@@ -111,75 +104,38 @@ void executeAndFetch(data::odbc::Connection& connection, const std::string& sql,
   bench::FetchBound(statement.handle(), static_cast<std::size_t>(statement.columnCount()));
 }
 
-// The key's three values in the order each statement binds them.
-Values keyParams(const std::string& sql, const data::SheetKey& key) {
-  if (placeholders(sql) == 1) return {key.classNo};
-  return {key.exam, key.course, key.classNo};
-}
-
 double millisecondsOf(const std::function<void()>& run) {
   const auto start = Clock::now();
   run();
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// What ReadSheet runs: each query on a connection of its own.
-void bareRead(const std::vector<std::string>& statements) {
-  for (const std::string& sql : statements) {
-    data::odbc::Connection connection(readingSetting());
-    executeAndFetch(connection, sql, keyParams(sql, kReadKey));
-  }
+// The least a program needs for the sheet's students with their scores: one
+// SELECT of the class joined to its results, on one connection.
+constexpr const char* kBareRead =
+    "select s.student_ID, s.student_Name, r.result from student_Info s left join result_Info r "
+    "on r.student_ID = s.student_ID and r.exam_No = ? and r.course_Name = ? "
+    "where s.class_No = ? order by s.student_ID";
+
+void bareRead() {
+  data::odbc::Connection connection(readingSetting());
+  executeAndFetch(connection, kBareRead, {kReadKey.exam, kReadKey.course, kReadKey.classNo});
 }
 
-// What SaveScores runs for `rows`: the record set's query, then on its connection
-// the transaction (the lock, one insert per score and whatever reads back the new
-// row's identity), the check of what is stored now on a second connection, and
-// the commit.
-void bareSave(const std::vector<std::string>& statements, const std::vector<data::SheetRow>& rows) {
+// The least a program needs to store the scores: one multi-row INSERT in one
+// transaction.
+void bareSave(const std::vector<data::SheetRow>& rows) {
   data::odbc::Connection writer(readingSetting());
-  std::unique_ptr<data::odbc::Connection> checker;
-  std::size_t inserted = 0;
-  std::size_t logged = 0;
-  for (std::size_t i = 0; i < statements.size(); ++i) {
-    const std::string& sql = statements[i];
-    Values params;
-    const std::size_t marks = placeholders(sql);
-    if (sql.starts_with("insert into change_Log")) {
-      // The change log's rows of the new results, with values of the same size.
-      for (std::size_t row = 0; row < marks / 7; ++row) {
-        const data::SheetRow& sheetRow = rows[logged++];
-        const std::string key = kSaveKey.exam + "/" + sheetRow.studentId + "/" + kSaveKey.course;
-        const auto values = data::ChangeValues(
-            {"result_Info",
-             key,
-             data::action::kAdd,
-             {},
-             data::AllColumns(
-                 {"exam_No", "student_ID", "student_Name", "class_No", "course_Name", "result"},
-                 {kSaveKey.exam, sheetRow.studentId, sheetRow.name, kSaveKey.classNo,
-                  kSaveKey.course, std::to_string(50 + logged % 50)})},
-            "bench");
-        params.insert(params.end(), values.begin(), values.end());
-      }
-    } else if (marks == 3) {
-      params = keyParams(sql, kSaveKey);
-    } else if (marks == 2) {
-      params = {std::string("result_Info"),
-                kSaveKey.exam + '\x1f' + kSaveKey.classNo + '\x1f' + kSaveKey.course};
-    } else if (marks == 6) {
-      const data::SheetRow& row = rows[inserted++];
-      params = {kSaveKey.exam,    row.studentId,   row.name,
-                kSaveKey.classNo, kSaveKey.course, std::to_string(50 + inserted % 50)};
-    }
-    if (sql == data::kSheetResults) {
-      checker = std::make_unique<data::odbc::Connection>(readingSetting());
-      executeAndFetch(*checker, sql, params);
-      continue;
-    }
-    executeAndFetch(writer, sql, params);
-    // The record set's transaction begins once it knows its table.
-    if (sql.find("velmora_described") != std::string::npos) writer.setAutoCommit(false);
+  writer.setAutoCommit(false);
+  std::string sql = "insert into result_Info values ";
+  Values values;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    sql += i ? ", (?, ?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?, ?)";
+    for (std::string value : {kSaveKey.exam, rows[i].studentId, rows[i].name, kSaveKey.classNo,
+                              kSaveKey.course, std::to_string(50 + (i + 1) % 50)})
+      values.emplace_back(std::move(value));
   }
+  data::odbc::Statement(writer).execute(sql, values);
   writer.endTransaction(true);
   writer.setAutoCommit(true);
 }
@@ -209,24 +165,25 @@ void benchmark(const char* engine) {
       throw std::runtime_error("the sheet saved no scores");
   });
   dropSaved(db);
-  // The loops must run what the sheet ran.
-  if (statementsOf([&reads] { bareRead(reads); }) != reads ||
-      statementsOf([&] { bareSave(saves, rows); }) != saves)
-    throw std::runtime_error("the bare loops run other statements than the sheet");
+  bareSave(rows);
+  if (data::ReadSheet(kSaveKey).front().stored.count != 1)
+    throw std::runtime_error("the bare loop saved no scores");
   dropSaved(db);
 
   double readBare = 1e300, readSheet = 1e300, saveBare = 1e300, saveSheet = 1e300;
   for (int run = 0; run < kRuns; ++run) {
-    readBare = std::min(readBare, millisecondsOf([&reads] { bareRead(reads); }));
+    readBare = std::min(readBare, millisecondsOf(bareRead));
     readSheet = std::min(readSheet, millisecondsOf([] { data::ReadSheet(kReadKey); }));
-    saveBare = std::min(saveBare, millisecondsOf([&] { bareSave(saves, rows); }));
+    saveBare = std::min(saveBare, millisecondsOf([&rows] { bareSave(rows); }));
     dropSaved(db);
     saveSheet = std::min(
         saveSheet, millisecondsOf([&rows] { data::SaveScores(kSaveKey, rows, newScores(rows)); }));
     dropSaved(db);
   }
-  std::printf("%-10s score sheet: a class of %d among %d students; %zu and %zu statements\n",
-              engine, kClassSize, kClasses * kClassSize, reads.size(), saves.size());
+  std::printf(
+      "%-10s score sheet: a class of %d among %d students; the sheet runs %zu statements to "
+      "read, %zu to save; the bare loop 1 SELECT, 1 INSERT of %d rows\n",
+      engine, kClassSize, kClasses * kClassSize, reads.size(), saves.size(), kClassSize);
   std::printf(
       "%-10s read  bare ODBC loop %8.1f ms   sheet %8.1f ms   sheet/bare = %.2f (target <= 1.5)\n",
       engine, readBare, readSheet, readSheet / readBare);

@@ -1,6 +1,6 @@
 // The yardstick of the start-up benchmark: a minimal Qt Widgets program of its own,
 // linking nothing of ours, that shows a dialog with the login dialog's Chinese texts
-// in the same fonts, paints it once and quits.
+// in the same fonts, modal as the login is, until it is closed.
 
 #include <QApplication>
 #include <QDialog>
@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -31,11 +30,5 @@ int main(int argc, char** argv) {
   grid->addWidget(new QLineEdit(&dialog), 2, 1);
   grid->addWidget(new QPushButton(QStringLiteral("确定"), &dialog), 3, 0);
   grid->addWidget(new QPushButton(QStringLiteral("取消"), &dialog), 3, 1);
-  dialog.show();
-  // Painting lays out the Chinese texts, which is where the fonts are found.
-  QTimer::singleShot(0, [&dialog] {
-    dialog.grab();
-    QCoreApplication::quit();
-  });
-  return QApplication::exec();
+  return dialog.exec();
 }

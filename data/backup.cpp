@@ -145,7 +145,7 @@ BackupFigures copyInto(const ConnectionValues& source, const fs::path& file,
   auto from = ConnectTo(source, ConnectionUse::Reading);
   odbc::Connection to(sqliteFile(file));
   BackupFigures figures;
-  for (const auto& table : CopyTables(*from, to, progress))
+  for (const auto& table : CopyTables(*from, to, progress).tables)
     figures.rows.emplace_back(table.table, table.sourceRows);
   return figures;
 }

@@ -88,13 +88,14 @@ CopiedTable copyTable(odbc::Connection& source, odbc::Connection& target,
 
 }  // namespace
 
-std::vector<CopiedTable> CopyTables(odbc::Connection& source, odbc::Connection& target,
-                                    const CopyProgress& progress) {
+CopyReport CopyTables(odbc::Connection& source, odbc::Connection& target,
+                      const CopyProgress& progress) {
   if (auto problems = CheckSchema(source); !problems.empty())
     throw std::runtime_error("源数据库的表不对：" + joined(problems, "；"));
   const bool tablesMissing = !requireEmptyTarget(target).empty();
 
-  std::vector<CopiedTable> copied;
+  CopyReport report;
+  std::vector<CopiedTable>& copied = report.tables;
   // Every table as it stood at one moment: no result without its student.
   ReadSnapshot snapshot(source);
   ConnectionTransaction transaction(target);
@@ -111,7 +112,10 @@ std::vector<CopiedTable> CopyTables(odbc::Connection& source, odbc::Connection& 
           figures.sourceChecksum + " 与 " + figures.targetChecksum + "；目标未做任何改动");
   }
   transaction.Commit();
-  return copied;
+  std::vector<std::string> tables;
+  for (const auto& table : Tables()) tables.emplace_back(table.name);
+  report.statistics = RefreshStatistics(target, tables);
+  return report;
 }
 
 }  // namespace velmora::data

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "odbc.h"
+#include "statistics.h"
 
 namespace velmora::data {
 
@@ -20,6 +21,12 @@ struct CopiedTable {
   std::string targetChecksum;
 };
 
+struct CopyReport {
+  std::vector<CopiedTable> tables;
+  // The target's statistics, refreshed once the copy is committed.
+  StatisticsRefresh statistics;
+};
+
 // Told now and then how far the copy of a table has come.
 using CopyProgress =
     std::function<void(const std::string& table, std::size_t done, std::size_t total)>;
@@ -28,10 +35,11 @@ using CopyProgress =
 // NULL), in one transaction on the target. Tables missing on the target are
 // created; one that holds rows or has other columns makes it refuse before
 // anything is written. The copy is committed only when every table's row count
-// and checksum read back from the target equal the source's. Throws
+// and checksum read back from the target equal the source's; the target's
+// statistics are refreshed after. Throws
 // std::runtime_error (a refusal or a mismatch) or DbError; the target is then
 // as it was.
-std::vector<CopiedTable> CopyTables(odbc::Connection& source, odbc::Connection& target,
-                                    const CopyProgress& progress = {});
+CopyReport CopyTables(odbc::Connection& source, odbc::Connection& target,
+                      const CopyProgress& progress = {});
 
 }  // namespace velmora::data

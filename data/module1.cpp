@@ -159,7 +159,7 @@ std::unique_ptr<RecordSet> RunSql(const std::string& statement,
 }
 
 std::string RunSqlRows(const std::string& statement, const std::vector<std::string>& params,
-                       const std::function<void(const Row&)>& each) {
+                       const std::function<void(const RowView&)>& each) {
   std::string password;
   try {
     return runStatement(statement, params, password, [&](auto& connection) -> std::size_t {
@@ -167,7 +167,7 @@ std::string RunSqlRows(const std::string& statement, const std::vector<std::stri
       query.execute(std::string(TrimBlanks(statement)), Row(params.begin(), params.end()));
       // A statement taken for a query that gives no result (CREATE TABLE …) has no rows.
       if (query.columnCount() == 0) return 0;
-      return ForEachRow(query, each);
+      return ForEachRowView(query, each);
     });
   } catch (const DbError& error) {
     return "查询错误: " + WithoutSecret(error.what(), password);

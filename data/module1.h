@@ -55,12 +55,12 @@ std::unique_ptr<RecordSet> RunSql(const std::string& statement,
                                   Access access = Access::Updatable);
 
 // Runs one statement as RunSql does, but hands a query's rows to `each` as they are
-// fetched (UTF-8 text, std::nullopt for NULL; the row is reused between calls)
-// instead of holding them. Returns RunSql's message; the count of a query's rows
-// is known only after its last row, and a "查询错误: " message may follow rows
-// already handed over. Never throws, except what `each` throws.
+// fetched (views of UTF-8 text into the driver's buffers, valid during the call;
+// std::nullopt for NULL) instead of holding them. Returns RunSql's message; the count of a query's
+// rows is known only after its last row, and a "查询错误: " message may follow rows already handed
+// over. Never throws, except what `each` throws.
 std::string RunSqlRows(const std::string& statement, const std::vector<std::string>& params,
-                       const std::function<void(const Row&)>& each);
+                       const std::function<void(const RowView&)>& each);
 
 // Whether a statement with this first word runs as a command: the word,
 // upper-cased, occurs in "INSERT,DELETE,UPDATE" (so DEL, ATE, T,D and the empty

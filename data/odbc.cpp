@@ -279,6 +279,18 @@ bool Statement::appendBound(std::size_t row, SQLUSMALLINT column, std::vector<ch
   return appendText(column, buffer, used);
 }
 
+std::optional<std::string_view> Statement::boundView(std::size_t row, SQLUSMALLINT column,
+                                                     std::vector<char>& overflow) {
+  const BoundColumn& bound = bound_[column - 1];
+  const SQLLEN length = bound.lengths[row];
+  if (length == SQL_NULL_DATA) return std::nullopt;
+  if (length != SQL_NO_TOTAL && static_cast<std::size_t>(length) < bound.width)
+    return std::string_view(bound.text.get() + row * bound.width, static_cast<std::size_t>(length));
+  std::size_t used = 0;
+  if (!appendBound(row, column, overflow, used)) return std::nullopt;
+  return std::string_view(overflow.data(), used);
+}
+
 void Statement::closeCursor() { SQLFreeStmt(handle_, SQL_CLOSE); }
 
 }  // namespace velmora::data::odbc

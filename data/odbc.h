@@ -113,6 +113,11 @@ class Statement {
   std::size_t fetchBlock();
   bool appendBound(std::size_t row, SQLUSMALLINT column, std::vector<char>& buffer,
                    std::size_t& used);
+  // The same value without a copy: a view of the bound buffer, valid until the next
+  // fetchBlock, or of `overflow` for a value longer than its buffer, valid until
+  // `overflow` is used again. std::nullopt for NULL.
+  std::optional<std::string_view> boundView(std::size_t row, SQLUSMALLINT column,
+                                            std::vector<char>& overflow);
 
   void closeCursor();
 

@@ -135,18 +135,24 @@ void RecordSet::readRows(odbc::Statement& statement) {
   const std::size_t stored = storedColumns();
   if (stored > 0) {
     // One row's texts end to end, and where each ends (top bit: NULL). The result's
-    // columns are stored in their order, the identity first.
-    std::vector<char> text(1024);
+    // columns are stored in their order, the identity first; each value is copied
+    // once, from the driver's buffer into the row's place.
+    std::vector<std::optional<std::string_view>> values(stored);
+    std::vector<std::vector<char>> overflow(stored);
     std::vector<std::uint32_t> marks(stored);
     statement.bindText(kRowsPerBlock, kBoundWidth);
     while (std::size_t rows = statement.fetchBlock()) {
       for (std::size_t row = 0; row < rows; ++row) {
         std::size_t used = 0;
         for (std::size_t i = 0; i < stored; ++i) {
-          bool present = statement.appendBound(row, static_cast<SQLUSMALLINT>(i + 1), text, used);
-          marks[i] = static_cast<std::uint32_t>(used) | (present ? 0 : kNullBit);
+          values[i] = statement.boundView(row, static_cast<SQLUSMALLINT>(i + 1), overflow[i]);
+          used += values[i] ? values[i]->size() : 0;
+          marks[i] = static_cast<std::uint32_t>(used) | (values[i] ? 0 : kNullBit);
         }
-        rows_.push_back(storeBlob(marks, {text.data(), used}));
+        char* text = nullptr;
+        rows_.push_back(placeBlob(marks, used, text));
+        for (const auto& value : values)
+          if (value && !value->empty()) text = std::copy(value->begin(), value->end(), text);
       }
     }
   }
@@ -169,9 +175,10 @@ const char* RecordSet::storeRow(const Values& values, const std::optional<std::s
   return storeBlob(marks, text);
 }
 
-const char* RecordSet::storeBlob(const std::vector<std::uint32_t>& marks, std::string_view text) {
+const char* RecordSet::placeBlob(const std::vector<std::uint32_t>& marks, std::size_t textSize,
+                                 char*& text) {
   std::size_t header = marks.size() * sizeof(std::uint32_t);
-  std::size_t size = (header + text.size() + 3) & ~std::size_t{3};  // keeps headers aligned
+  std::size_t size = (header + textSize + 3) & ~std::size_t{3};  // keeps headers aligned
   if (chunks_.empty() || chunkUsed_ + size > chunkSize_) {
     chunkSize_ = std::max(kChunkSize, size);
     chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunkSize_));
@@ -181,7 +188,14 @@ const char* RecordSet::storeBlob(const std::vector<std::uint32_t>& marks, std::s
   char* blob = chunks_.back().get() + chunkUsed_;
   chunkUsed_ += size;
   if (header > 0) std::memcpy(blob, marks.data(), header);
-  if (!text.empty()) std::memcpy(blob + header, text.data(), text.size());
+  text = blob + header;
+  return blob;
+}
+
+const char* RecordSet::storeBlob(const std::vector<std::uint32_t>& marks, std::string_view text) {
+  char* place = nullptr;
+  const char* blob = placeBlob(marks, text.size(), place);
+  if (!text.empty()) std::memcpy(place, text.data(), text.size());
   return blob;
 }
 

@@ -156,6 +156,8 @@ class RecordSet {
   std::size_t storedColumns() const noexcept { return columns_.size() + (identity_ ? 1 : 0); }
   const char* storeRow(const Values& values, const std::optional<std::string>& identity);
   const char* storeBlob(const std::vector<std::uint32_t>& marks, std::string_view text);
+  // The same with room for `textSize` bytes of text, which `text` then points at.
+  const char* placeBlob(const std::vector<std::uint32_t>& marks, std::size_t textSize, char*& text);
   // A column of the result, by position; the identity; a column of the row as stored.
   std::optional<std::string_view> cell(std::size_t row, std::size_t column) const;
   std::optional<std::string> rowIdentity(std::size_t row) const;

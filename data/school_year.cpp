@@ -281,6 +281,11 @@ PromotionPlan SchoolYearStore::Promote(const PromotionRequest& request) {
   return plan;
 }
 
+StatisticsRefresh SchoolYearStore::RefreshPromotedStatistics() {
+  return RefreshStatistics(*connection_, {"class_Info", "student_Info", "graduate_Info",
+                                          "graduateclass_Info", "schoolyear_Info"});
+}
+
 std::string TimestampText(std::time_t moment) {
   std::tm local{};
   localtime_r(&moment, &local);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "connection_setting.h"
+#include "statistics.h"
 
 namespace velmora::data {
 
@@ -108,6 +109,9 @@ class SchoolYearStore {
   // other class its next grade, and stores the year. Returns the plan it carried
   // out. Throws PromotionRefused or DbError, and then nothing is changed.
   PromotionPlan Promote(const PromotionRequest& request);
+  // Refreshes the planner's statistics of the tables a promotion writes, after it
+  // (see RefreshStatistics).
+  StatisticsRefresh RefreshPromotedStatistics();
 
  private:
   std::shared_ptr<odbc::Connection> connection_;

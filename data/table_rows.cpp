@@ -25,30 +25,41 @@ void ForEachRow(odbc::Connection& connection, const std::string& select,
   ForEachRow(statement, each);
 }
 
-std::size_t ForEachRow(odbc::Statement& statement, const std::function<void(const Row&)>& each) {
+std::size_t ForEachRowView(odbc::Statement& statement,
+                           const std::function<void(const RowView&)>& each) {
   const auto columns = static_cast<std::size_t>(statement.columnCount());
-  // Bound buffers a block of rows deep: a value is copied once, from the driver's
-  // buffer into the row, and a longer one than its buffer is read on its own.
+  // Bound buffers a block of rows deep, handed over where they are; a value longer
+  // than its buffer is read on its own, into a buffer of its column.
   statement.bindText(kRowsPerBlock, kBoundWidth);
-  Row row(columns);
-  std::vector<char> buffer;
+  RowView row(columns);
+  std::vector<std::vector<char>> overflow(columns);
   std::size_t count = 0;
   while (const std::size_t rows = statement.fetchBlock()) {
     count += rows;
     for (std::size_t at = 0; at < rows; ++at) {
-      for (std::size_t i = 0; i < columns; ++i) {
-        std::size_t used = 0;
-        if (!statement.appendBound(at, static_cast<SQLUSMALLINT>(i + 1), buffer, used))
-          row[i].reset();
-        else if (row[i])
-          row[i]->assign(buffer.data(), used);
-        else
-          row[i].emplace(buffer.data(), used);
-      }
+      for (std::size_t i = 0; i < columns; ++i)
+        row[i] = statement.boundView(at, static_cast<SQLUSMALLINT>(i + 1), overflow[i]);
       each(row);
     }
   }
   return count;
+}
+
+std::size_t ForEachRow(odbc::Statement& statement, const std::function<void(const Row&)>& each) {
+  // Each value copied once, into strings that keep their room from row to row.
+  Row row;
+  return ForEachRowView(statement, [&](const RowView& values) {
+    row.resize(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (!values[i])
+        row[i].reset();
+      else if (row[i])
+        row[i]->assign(*values[i]);
+      else
+        row[i].emplace(*values[i]);
+    }
+    each(row);
+  });
 }
 
 std::size_t StoredTextBytes(odbc::Connection& connection, const TableDefinition& table) {

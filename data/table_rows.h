@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "schema.h"
@@ -20,6 +21,9 @@ class Statement;
 // One row's values as UTF-8 text, std::nullopt for NULL.
 using Row = std::vector<std::optional<std::string>>;
 
+// The same row as views, valid only during the call it is handed to.
+using RowView = std::vector<std::optional<std::string_view>>;
+
 // "SELECT c1, c2, … FROM table": the table's columns by name in their order.
 std::string SelectColumns(const TableDefinition& table);
 
@@ -32,6 +36,11 @@ void ForEachRow(odbc::Connection& connection, const std::string& select,
 // The same for a statement already executed, which must give a result; returns the
 // number of rows handed over.
 std::size_t ForEachRow(odbc::Statement& statement, const std::function<void(const Row&)>& each);
+
+// The same without copying a value: each row's views point into the driver's
+// buffers.
+std::size_t ForEachRowView(odbc::Statement& statement,
+                           const std::function<void(const RowView&)>& each);
 
 // The number of bytes that the text values of `table` hold as the engine stores
 // them, which may be more than a read delivers: the SQLite driver ends a text at

@@ -50,7 +50,7 @@ bool needsQuotes(std::string_view value) {
 
 }  // namespace
 
-void AppendCsvLine(std::string& line, const data::Row& fields) {
+void AppendCsvLine(std::string& line, const data::RowView& fields) {
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i) line += ',';
     if (!fields[i]) continue;
@@ -74,7 +74,7 @@ void AppendCsvLine(std::string& line, const data::Row& fields) {
 
 std::string CsvLine(const data::Row& fields) {
   std::string line;
-  AppendCsvLine(line, fields);
+  AppendCsvLine(line, data::RowView(fields.begin(), fields.end()));
   return line;
 }
 

@@ -17,7 +17,7 @@ namespace velmora::import {
 // unquoted empty field, so that the two read back apart.
 std::string CsvLine(const data::Row& fields);
 // The same line appended to `line`.
-void AppendCsvLine(std::string& line, const data::Row& fields);
+void AppendCsvLine(std::string& line, const data::RowView& fields);
 
 // A record read from a file: its fields, and the line it begins on (1-based;
 // a quoted field may span lines).

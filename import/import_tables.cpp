@@ -314,6 +314,13 @@ void logImport(odbc::Connection& connection, const ImportReport& report) {
   }
 }
 
+// The statistics of the tables an import stored rows in, once they are committed.
+StatisticsRefresh refreshWritten(odbc::Connection& connection, const ImportReport& report) {
+  std::vector<std::string> written;
+  for (const ImportedFile& file : report.files) written.push_back(file.table);
+  return RefreshStatistics(connection, written);
+}
+
 }  // namespace
 
 ImportReport ImportTables(odbc::Connection& connection, const fs::path& folder, bool dryRun) {
@@ -376,6 +383,7 @@ ImportReport ImportTables(odbc::Connection& connection, const fs::path& folder, 
   logImport(connection, report);
   transaction.Commit();
   report.written = true;
+  report.statistics = refreshWritten(connection, report);
   return report;
 }
 
@@ -444,6 +452,7 @@ ImportReport ImportFile(const ConnectionValues& values, const FileImport& import
   logImport(*connection, report);
   transaction.Commit();
   report.written = true;
+  report.statistics = refreshWritten(*connection, report);
   return report;
 }
 

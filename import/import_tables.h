@@ -12,6 +12,7 @@
 #include "data/connection_setting.h"
 #include "data/odbc.h"
 #include "data/schema.h"
+#include "data/statistics.h"
 
 namespace velmora::import {
 
@@ -39,6 +40,8 @@ struct ImportReport {
   // Whether the rows were stored: never on a dry run, after a refusal or when cancelled.
   bool written = false;
   bool cancelled = false;
+  // The statistics of the tables written, refreshed once the rows are stored.
+  data::StatisticsRefresh statistics;
 };
 
 // Reads "<table>.csv" or "<table>.xlsx" (any letter case; a workbook's first sheet) from `folder`

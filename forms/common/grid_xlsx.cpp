@@ -1,7 +1,5 @@
 #include "grid_xlsx.h"
 
-#include <xlsxwriter.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +21,7 @@
 #include "data/number_text.h"
 #include "data/text.h"
 #include "result_grid_model.h"
+#include "xlsx_library.h"
 
 namespace velmora {
 
@@ -71,9 +70,12 @@ std::optional<SheetNumber> sheetNumber(std::string_view cell) {
 std::string formatCode(const SheetNumber& number) {
   if (number.decimals < 0 || (number.decimals == 0 && !number.percent)) return {};
   std::string code = "0";
-  if (number.decimals > 0)
-    code += "." + std::string(static_cast<std::size_t>(number.decimals), '0');
-  return number.percent ? code + "%" : code;
+  if (number.decimals > 0) {
+    code.push_back('.');
+    code.append(static_cast<std::size_t>(number.decimals), '0');
+  }
+  if (number.percent) code.push_back('%');
+  return code;
 }
 
 // Column widths in the width of a digit, as spreadsheets count them.
@@ -89,11 +91,10 @@ double displayWidth(const QString& text) {
 }
 
 struct WorkbookClose {
-  void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
+  const XlsxLibrary* xlsx;
+  void operator()(lxw_workbook* workbook) const { xlsx->lxw_workbook_free(workbook); }
 };
 using Workbook = std::unique_ptr<lxw_workbook, WorkbookClose>;
-
-QString reasonOf(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
 
 }  // namespace
 
@@ -117,18 +118,27 @@ CsvWrite WriteXlsxFile(const QString& path, const ResultGridModel& model,
   temporary.close();
   const QByteArray temporaryName = QFile::encodeName(temporary.fileName());
 
+  std::string unloadable;
+  const XlsxLibrary* xlsx = LoadXlsxLibrary(unloadable);
+  if (!xlsx)
+    return failed(QStringLiteral("无法载入写 Excel 文件所需的程序库（%1）。")
+                      .arg(QString::fromLocal8Bit(unloadable.c_str())));
+  const auto reasonOf = [xlsx](lxw_error error) {
+    return QString::fromUtf8(xlsx->lxw_strerror(error));
+  };
+
   lxw_workbook_options options{};
   // Rows go to the file as they are written, so that a large result needs no second
   // copy in memory.
   options.constant_memory = LXW_TRUE;
-  Workbook workbook(workbook_new_opt(temporaryName.constData(), &options));
+  Workbook workbook(xlsx->workbook_new_opt(temporaryName.constData(), &options), {xlsx});
   if (!workbook) return failed(QString::fromLocal8Bit(std::strerror(errno)));
-  lxw_worksheet* sheet = workbook_add_worksheet(workbook.get(), "查询结果");
-  lxw_format* bold = workbook_add_format(workbook.get());
-  lxw_format* text = workbook_add_format(workbook.get());
+  lxw_worksheet* sheet = xlsx->workbook_add_worksheet(workbook.get(), "查询结果");
+  lxw_format* bold = xlsx->workbook_add_format(workbook.get());
+  lxw_format* text = xlsx->workbook_add_format(workbook.get());
   if (!sheet || !bold || !text) return failed(reasonOf(LXW_ERROR_MEMORY_MALLOC_FAILED));
-  format_set_bold(bold);
-  format_set_num_format(text, "@");
+  xlsx->format_set_bold(bold);
+  xlsx->format_set_num_format(text, "@");
 
   // Widths and formats of columns are set before the rows that they apply to.
   std::vector<double> widths(static_cast<std::size_t>(columns));
@@ -137,24 +147,24 @@ CsvWrite WriteXlsxFile(const QString& path, const ResultGridModel& model,
     for (int r = 0; r < rows; ++r) width = std::max(width, displayWidth(model.cellText(r, c)));
     const double bounded = std::clamp(width + kWidthPadding, kMinWidth, kMaxWidth);
     lxw_format* format = model.kind(c) == ResultGridModel::Kind::Identifier ? text : nullptr;
-    if (lxw_error error = worksheet_set_column(sheet, c, c, bounded, format))
+    if (lxw_error error = xlsx->worksheet_set_column(sheet, c, c, bounded, format))
       return failed(reasonOf(error));
   }
-  worksheet_freeze_panes(sheet, 1, 0);
+  xlsx->worksheet_freeze_panes(sheet, 1, 0);
   // One format per number format code, made when first needed.
   std::map<std::string, lxw_format*> numberFormats;
   const auto numberFormat = [&](const SheetNumber& number) -> lxw_format* {
     const std::string code = formatCode(number);
     if (code.empty()) return nullptr;
     lxw_format*& format = numberFormats[code];
-    if (!format && (format = workbook_add_format(workbook.get())))
-      format_set_num_format(format, code.c_str());
+    if (!format && (format = xlsx->workbook_add_format(workbook.get())))
+      xlsx->format_set_num_format(format, code.c_str());
     return format;
   };
 
   for (int c = 0; c < columns; ++c)
     if (lxw_error error =
-            worksheet_write_string(sheet, 0, c, model.title(c).toUtf8().constData(), bold))
+            xlsx->worksheet_write_string(sheet, 0, c, model.title(c).toUtf8().constData(), bold))
       return failed(reasonOf(error));
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < columns; ++c) {
@@ -166,9 +176,9 @@ CsvWrite WriteXlsxFile(const QString& path, const ResultGridModel& model,
               ? sheetNumber({cell.constData(), static_cast<std::size_t>(cell.size())})
               : std::nullopt;
       if (number)
-        error = worksheet_write_number(sheet, r + 1, c, number->value, numberFormat(*number));
+        error = xlsx->worksheet_write_number(sheet, r + 1, c, number->value, numberFormat(*number));
       else
-        error = worksheet_write_string(
+        error = xlsx->worksheet_write_string(
             sheet, r + 1, c, cell.constData(),
             model.kind(c) == ResultGridModel::Kind::Identifier ? text : nullptr);
       if (error) return failed(reasonOf(error));
@@ -177,7 +187,7 @@ CsvWrite WriteXlsxFile(const QString& path, const ResultGridModel& model,
       return {CsvWrite::Outcome::Cancelled, {}};
   }
   // Closing writes the file, and frees the workbook whatever it returns.
-  if (lxw_error error = workbook_close(workbook.release())) return failed(reasonOf(error));
+  if (lxw_error error = xlsx->workbook_close(workbook.release())) return failed(reasonOf(error));
 
   std::error_code renamed;
   std::filesystem::rename(temporaryName.constData(), QFile::encodeName(path).constData(), renamed);

@@ -362,6 +362,18 @@ TEST_F(AdminTest, SqlPrintsEachRowOnOneLine) {
   EXPECT_EQ(created.out, "查询到0 条记录 \n");
 }
 
+// Values longer than the fetch's buffers are read on their own: two in one row
+// must each come out whole, beside the short ones of their row and the next.
+TEST_F(AdminTest, SqlPrintsValuesLongerThanItsBuffersWhole) {
+  const std::string director(3000, 'd'), classroom = std::string(2500, 'r') + "楼";
+  db.executeEach("insert into class_Info values (?, ?, ?, ?)",
+                 {{"1", "初中一年级", director, classroom}, {"2", "高中一年级", "王", "A"}});
+  Outcome out = runAdmin({"sql", "select * from class_Info order by class_No"}, "");
+  ASSERT_EQ(out.exitCode, 0) << out.err;
+  EXPECT_EQ(out.out, "1\t初中一年级\t" + director + "\t" + classroom +
+                         "\n2\t高中一年级\t王\tA\n查询到2 条记录 \n");
+}
+
 // "One line per problem", also for the drivers' texts that carry line breaks.
 TEST_F(AdminTest, EveryProblemIsReportedOnOneLine) {
   Outcome missingTable = runAdmin({"sql", "select * from nosuch"}, "");

@@ -30,7 +30,7 @@ using test::TestDatabase;
 std::vector<CopiedTable> copy(const std::string& from, const std::string& to) {
   data::odbc::Connection source(from);
   data::odbc::Connection target(to);
-  return CopyTables(source, target);
+  return CopyTables(source, target).tables;
 }
 
 void expectSameRows(const std::string& expected, const std::string& actual) {

@@ -82,7 +82,7 @@ class SampleSchoolDatabaseTest : public ::testing::Test {
 TEST_F(SampleSchoolDatabaseTest, WritesEveryRowAndKeepsTheUsers) {
   db.execute("insert into user_Info values (?, ?)", {"admin", "hash"});
   data::odbc::Connection connection(db.connectionString());
-  auto written = WriteSampleSchool(connection, 90);
+  auto written = WriteSampleSchool(connection, 90).rows;
   auto expected = generated(90);
   for (const auto& [table, rows] : expected) {
     EXPECT_EQ(written[table], rows.size()) << table;
