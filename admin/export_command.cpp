@@ -7,12 +7,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <stdexcept>
 
 #include "arguments.h"
 #include "data/connection_setting.h"
 #include "data/data_source.h"
+#include "data/pg_copy.h"
 #include "data/read_snapshot.h"
 #include "data/schema.h"
 #include "data/table_rows.h"
@@ -160,7 +162,11 @@ class StagingFolder {
   int fd_ = -1;
 };
 
-void writeTable(odbc::Connection& connection, const TableDefinition& table, const fs::path& file,
+// Hands every row of a table's SELECT to its argument.
+using RowSource =
+    std::function<void(const std::string& select, const std::function<void(const RowView&)>& each)>;
+
+void writeTable(const RowSource& rows, const TableDefinition& table, const fs::path& file,
                 ExportedTable& result) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) throw systemError("无法创建", file);
@@ -172,9 +178,7 @@ void writeTable(odbc::Connection& connection, const TableDefinition& table, cons
   } closer{fd};
   writeAll(fd, CsvLine(Row(table.columns.begin(), table.columns.end())), file);
   std::string chunk;
-  odbc::Statement select(connection);
-  select.execute(SelectColumns(table), {});
-  ForEachRowView(select, [&](const RowView& row) {
+  rows(SelectColumns(table), [&](const RowView& row) {
     AppendCsvLine(chunk, row);
     ++result.rows;
     if (chunk.size() >= (1u << 16)) {
@@ -190,25 +194,40 @@ void writeTable(odbc::Connection& connection, const TableDefinition& table, cons
 
 }  // namespace
 
-std::vector<ExportedTable> ExportTables(odbc::Connection& connection, const fs::path& folder) {
+std::vector<ExportedTable> ExportTables(const ConnectionValues& values, const fs::path& folder) {
   const fs::path target = targetFolder(folder);
   StagingFolder::RemoveStale(target);
-  if (auto problems = CheckSchema(connection); !problems.empty()) {
+  // Only reads: the driver hands over the rows as they are fetched.
+  const auto connection = ConnectTo(values, ConnectionUse::Reading);
+  if (auto problems = CheckSchema(*connection); !problems.empty()) {
     std::string line;
     for (const auto& problem : problems) line += (line.empty() ? "" : "；") + problem;
     throw std::runtime_error("数据库的表不对：" + line);
   }
   StagingFolder staging(target);
   std::vector<ExportedTable> exported;
-  {
-    // Every table as it stood at one moment: no result without its student.
-    ReadSnapshot snapshot(connection);
+  const auto writeAllTables = [&](const RowSource& rows) {
     for (const auto& table : Tables()) {
       const std::string name = std::string(table.name) + ".csv";
       ExportedTable result{table.name, folder / name, 0};
-      writeTable(connection, table, staging.path() / name, result);
+      writeTable(rows, table, staging.path() / name, result);
       exported.push_back(std::move(result));
     }
+  };
+  // Every table as it stood at one moment: no result without its student.
+  if (UsesPgCopy(values)) {
+    PgCopySession session(values);
+    session.execute("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+    writeAllTables(
+        [&](const std::string& select, const auto& each) { session.copyOut(select, each); });
+    session.execute("COMMIT");
+  } else {
+    ReadSnapshot snapshot(*connection);
+    writeAllTables([&](const std::string& select, const auto& each) {
+      odbc::Statement statement(*connection);
+      statement.execute(select, {});
+      ForEachRowView(statement, each);
+    });
   }
   staging.SwapInto(target);
   return exported;
@@ -217,9 +236,7 @@ std::vector<ExportedTable> ExportTables(odbc::Connection& connection, const fs::
 int Export(const std::vector<std::string>& args) {
   Arguments arguments;
   if (!ParseArguments(args, {"export", {}, {}, 1}, arguments)) return 2;
-  // Only reads: the driver hands over the rows as they are fetched.
-  auto connection = ConnectTo(LoadConnectionValues(), ConnectionUse::Reading);
-  for (const auto& table : ExportTables(*connection, arguments.positional[0]))
+  for (const auto& table : ExportTables(LoadConnectionValues(), arguments.positional[0]))
     std::cout << table.file.string() << "：" << table.rows << " 行\n";
   return 0;
 }

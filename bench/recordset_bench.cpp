@@ -611,11 +611,68 @@ void largeBenchmark(const char* engine, const std::string& admin) {
       " = %.2f x (target <= %.1f)\n",
       engine, ours.ms, ours.peakMiB, clientName, client.ms, client.peakMiB, ours.ms / client.ms,
       target);
+  const ProgramRun bare = bestOf(kLargeRuns, {thisProgram(), "--print", sql});
+  std::printf(
+      "%-10s velmora-admin sql %.1f ms (peak %.1f MiB) against the bare C program %.1f ms"
+      " (peak %.1f MiB) = %.2f x (target <= 1.05, <= 40 MiB)\n",
+      engine, ours.ms, ours.peakMiB, bare.ms, bare.peakMiB, ours.ms / bare.ms);
+}
+
+// The least a program needs to print a SELECT's rows through the driver, as a
+// baseline for velmora-admin sql: connect as it does, bound columns a block of
+// rows at a time, each row's values tab-separated on a line, written out in
+// blocks of 64 KiB (the benchmark's values hold no tab, line break or backslash
+// to escape).
+int bareProgram(const std::string& sql) {
+  data::odbc::Connection connection(readingSetting());
+  data::odbc::Statement statement(connection);
+  statement.execute(sql, {});
+  const auto columns = static_cast<std::size_t>(statement.columnCount());
+  constexpr SQLULEN kBlockRows = 512;
+  constexpr SQLLEN kWidth = 257;
+  std::vector<char> text(columns * kBlockRows * kWidth);
+  std::vector<SQLLEN> lengths(columns * kBlockRows);
+  SQLULEN fetched = 0;
+  const SQLHSTMT handle = statement.handle();
+  SQLSetStmtAttr(handle, SQL_ATTR_ROW_BIND_TYPE, SQL_BIND_BY_COLUMN, 0);
+  SQLSetStmtAttr(handle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0);
+  SQLSetStmtAttr(handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+  for (std::size_t c = 0; c < columns; ++c)
+    SQLBindCol(handle, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR, &text[c * kBlockRows * kWidth],
+               kWidth, &lengths[c * kBlockRows]);
+  std::string out;
+  std::size_t rows = 0;
+  while (SQL_SUCCEEDED(SQLFetch(handle))) {
+    for (SQLULEN row = 0; row < fetched; ++row) {
+      for (std::size_t c = 0; c < columns; ++c) {
+        if (c) out += '\t';
+        if (const SQLLEN length = lengths[c * kBlockRows + row]; length > 0)
+          out.append(&text[(c * kBlockRows + row) * kWidth], static_cast<std::size_t>(length));
+      }
+      out += '\n';
+      if (out.size() >= 64 * 1024) {
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        out.clear();
+      }
+    }
+    rows += fetched;
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::printf("%zu rows\n", rows);
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--print") {
+    try {
+      return bareProgram(argv[2]);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "velmora-bench: %s\n", error.what());
+      return 1;
+    }
+  }
   // The child of largeBenchmark: holds and walks the whole table, or no row of it.
   if (argc == 3 && std::string(argv[1]) == "--walk") {
     try {

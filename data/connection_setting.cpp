@@ -184,6 +184,17 @@ std::string checkDataSource(const fs::path& dsn, std::size_t connectionTextSize,
 
 }  // namespace
 
+std::vector<std::pair<std::string, std::string>> DataSourceKeys(const std::filesystem::path& dsn) {
+  return readDataSource(dsn);
+}
+
+bool IsPostgresqlDataSource(const std::filesystem::path& dsn) {
+  std::string driver;
+  for (const auto& [key, value] : readDataSource(dsn))
+    if (EqualsIgnoringAsciiCase(key, "DRIVER")) driver = value;
+  return isPostgresqlDriver(driver);
+}
+
 std::optional<std::filesystem::path> SqliteDatabaseOf(const std::filesystem::path& dsn) {
   std::string driver;
   std::optional<std::string> database;

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace velmora::data {
 
@@ -53,6 +55,13 @@ std::optional<std::filesystem::path> SqliteDatabaseOf(const std::filesystem::pat
 // as disable, r as require): only "verify-ca" and "verify-full" as such make it
 // verify the server's certificate. Throws DbError when the file cannot be read.
 std::string SslModeOf(const std::filesystem::path& dsn);
+
+// The keys of a file data source's [ODBC] section, in their order, as unixODBC
+// reads them. Throws DbError when the file cannot be read.
+std::vector<std::pair<std::string, std::string>> DataSourceKeys(const std::filesystem::path& dsn);
+
+// Whether the data source's driver is psqlODBC. Throws DbError as DataSourceKeys.
+bool IsPostgresqlDataSource(const std::filesystem::path& dsn);
 
 // Builds "FileDSN=…;UID=…;PWD=…". The path is made absolute and must name an
 // existing file ending in ".dsn" (unixODBC would append one otherwise); a path or user holding ';',

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "admin/export_command.h"
+#include "data/connection_setting.h"
 #include "data/odbc.h"
 #include "data/schema.h"
 #include "import/csv.h"
@@ -30,8 +31,7 @@ std::string readFile(const fs::path& path) {
 class ExportTest : public ::testing::Test {
  protected:
   std::vector<ExportedTable> exportTo(const fs::path& folder) {
-    data::odbc::Connection connection(db.connectionString());
-    return ExportTables(connection, folder);
+    return ExportTables(data::LoadConnectionValues(), folder);
   }
   TestDatabase db;
   const fs::path folder = db.folder() / "导出";
