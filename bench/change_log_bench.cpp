@@ -1,8 +1,8 @@
 // What the change log adds to two writes: saving a class's score sheet of 50 new
 // scores, and importing 100,000 students from one file. Each write is timed as the
 // program makes it (best of its runs), and so are its log rows alone: the very
-// insert the write gate runs, with values of the same size, as many as the write
-// left in change_Log, in one transaction on a connection of their own. The share is
+// inserts the write gate runs, with values of the same size, as many rows as the
+// write left in change_Log, in a transaction on a connection of their own. The share is
 // the rows' time against the write's time without them (target <= 15%).
 //
 // Usage: velmora-change-log-bench [sqlite|postgresql]… (default: both).
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -59,19 +60,25 @@ std::size_t logRows(const test::TestDatabase& db) {
 // `count` log rows like `like`, timed alone.
 double logRowsAlone(int runs, std::size_t count, const data::Change& like) {
   const auto connection = data::ConnectTo(data::LoadConnectionValues());
-  return bestOf(
-      runs, [] {},
+  connection->setAutoCommit(false);
+  // Inside a transaction, as in the write's own, rolled back between runs: the rows
+  // are only to be timed.
+  const double best = bestOf(
+      runs, [&] { connection->endTransaction(false); },
       [&] {
-        connection->setAutoCommit(false);
-        for (std::size_t i = 0; i < count; ++i) {
-          const std::vector<std::string> values = data::ChangeValues(like, "bench");
-          data::odbc::Statement(*connection)
-              .execute(data::kInsertChange, {values.begin(), values.end()});
+        // As the write gate writes them: a block of rows per statement.
+        for (std::size_t start = 0; start < count; start += data::kChangesPerInsert) {
+          const std::size_t rows = std::min(data::kChangesPerInsert, count - start);
+          std::vector<std::optional<std::string>> values;
+          for (std::size_t i = 0; i < rows; ++i)
+            for (std::string& value : data::ChangeValues(like, "bench"))
+              values.push_back(std::move(value));
+          data::odbc::Statement(*connection).execute(data::InsertChanges(rows), values);
         }
-        // Rolled back: the rows were only to be timed.
-        connection->endTransaction(false);
-        connection->setAutoCommit(true);
       });
+  connection->endTransaction(false);
+  connection->setAutoCommit(true);
+  return best;
 }
 
 void report(const char* engine, const char* what, double write, std::size_t rows, double log) {

@@ -118,6 +118,12 @@ const char* const kInsertChange =
     "insert into change_Log (changed_At, user_ID, table_Name, row_Key, action, old_Values, "
     "new_Values) values (?, ?, ?, ?, ?, ?, ?)";
 
+std::string InsertChanges(std::size_t rows) {
+  std::string sql = kInsertChange;
+  for (std::size_t i = 1; i < rows; ++i) sql += ", (?, ?, ?, ?, ?, ?, ?)";
+  return sql;
+}
+
 std::vector<std::string> ChangeValues(const Change& change, const std::string& user) {
   return {LocalTimeText(), user, change.table, change.rowKey, change.action, change.oldValues,
           change.newValues};

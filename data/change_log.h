@@ -49,6 +49,10 @@ using LoggedValues = std::vector<std::optional<std::string>>;
 // for a caller that runs it in a transaction of its own kind.
 extern const char* const kInsertChange;
 std::vector<std::string> ChangeValues(const Change& change, const std::string& user);
+// The same statement for `rows` changes at once, their values one after the other:
+// one round trip for the many rows of a score sheet. At most kChangesPerInsert rows.
+std::string InsertChanges(std::size_t rows);
+inline constexpr std::size_t kChangesPerInsert = 100;
 
 // Writes `change` as done by `user` now (local time, yyyy-mm-dd hh:mm:ss). Throws
 // DbError; the caller's transaction, and with it the write it records, is then to be

@@ -1,5 +1,7 @@
 #include "write_gate.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 
 #include "change_log.h"
@@ -72,11 +74,24 @@ class Log {
   Log(Transaction& transaction, const TableDescriptor& table)
       : transaction_(transaction), table_(table) {}
 
+  // Held until flush(), which writes them a block of rows per statement.
   void write(const std::string& key, const char* action, std::string oldValues,
              std::string newValues) {
-    transaction_.Execute(kInsertChange, ChangeValues({table_.name, key, action,
-                                                      std::move(oldValues), std::move(newValues)},
-                                                     ActingUser().user));
+    pending_.push_back({table_.name, key, action, std::move(oldValues), std::move(newValues)});
+  }
+
+  void flush() {
+    for (std::size_t start = 0; start < pending_.size(); start += kChangesPerInsert) {
+      const std::size_t rows = std::min(kChangesPerInsert, pending_.size() - start);
+      std::vector<std::string> values;
+      for (std::size_t i = start; i < start + rows; ++i) {
+        std::vector<std::string> row = ChangeValues(pending_[i], ActingUser().user);
+        values.insert(values.end(), std::make_move_iterator(row.begin()),
+                      std::make_move_iterator(row.end()));
+      }
+      transaction_.Execute(InsertChanges(rows), values);
+    }
+    pending_.clear();
   }
 
   void added(const LoggedValues& row) {
@@ -94,17 +109,14 @@ class Log {
  private:
   Transaction& transaction_;
   const TableDescriptor& table_;
+  std::vector<Change> pending_;
 };
 
-}  // namespace
-
-void PassWrite(Transaction& transaction, const WriteIntent& intent,
-               const std::function<void()>& write) {
+// Makes the write and gathers its log rows in `log`.
+void writeAndLog(Transaction& transaction, const WriteIntent& intent, const std::string& key,
+                 const std::function<void()>& write, Log& log) {
   const TableDescriptor& table = intent.table;
-  const std::string key = joined(intent.key);
-  RequireWrite(table.name, actionOf(intent.kind), key, intent.kind == WriteKind::SaveSheet);
   RecordSet& records = transaction.Records();
-  Log log(transaction, table);
   switch (intent.kind) {
     case WriteKind::Add:
       write();
@@ -148,6 +160,17 @@ void PassWrite(Transaction& transaction, const WriteIntent& intent,
       return;
     }
   }
+}
+
+}  // namespace
+
+void PassWrite(Transaction& transaction, const WriteIntent& intent,
+               const std::function<void()>& write) {
+  const std::string key = joined(intent.key);
+  RequireWrite(intent.table.name, actionOf(intent.kind), key, intent.kind == WriteKind::SaveSheet);
+  Log log(transaction, intent.table);
+  writeAndLog(transaction, intent, key, write, log);
+  log.flush();
 }
 
 }  // namespace velmora::data

@@ -5,8 +5,11 @@
 #include <QtTest>
 
 #include "data/fault_injection.h"
+#include "data/module1.h"
+#include "data/plan_store.h"
 #include "data/record_rules.h"
 #include "data/roles.h"
+#include "forms/common/session.h"
 #include "tests/forms/form_kinds.h"
 
 namespace velmora::test {
@@ -213,6 +216,61 @@ class ChangeLogPathsTest : public FormTestCase {
     QCOMPARE(rows[0].action, std::string("删除"));
     QCOMPARE(rows[0].oldValues, everyColumn(kind.columns, kind.rows[0]));
     QCOMPARE(rows[0].newValues, std::string());
+  }
+
+  // A new user and a changed password are logged without the password or its hash;
+  // a teacher may change their own password, and add no user.
+  void userPaths() {
+    {
+      const ActingAs acting(Case::Logged);
+      data::SetActingUser({"staff", data::Role::Administrator});
+      auto added = OpenRegisteredForm(QStringLiteral("frmAdduser"));
+      Perform(added.get(), {"Text1_0=teacher", "Text1_1=Geheim-42", "Text1_2=Geheim-42", "cmdOK"});
+    }
+    {
+      const ActingAs acting(Case::Teacher);
+      CurrentUserName() = QStringLiteral("teacher");
+      auto changed = OpenRegisteredForm(QStringLiteral("frmModifyuserinfo"));
+      Perform(changed.get(), {"Text1_1=Neu-Geheim-43", "Text1_2=Neu-Geheim-43", "cmdOK"});
+      auto refused = OpenRegisteredForm(QStringLiteral("frmAdduser"));
+      Perform(refused.get(), {"Text1_0=other", "Text1_1=x", "Text1_2=x", "cmdOK"});
+    }
+    CurrentUserName().clear();
+    QVERIFY2(boxes->texts().last().startsWith(kNoRight), qPrintable(boxes->texts().join('/')));
+    const std::vector<LogRow> rows = logRows(*db);
+    QCOMPARE(rows.size(), std::size_t(2));
+    QCOMPARE(rows[0].user + "|" + rows[0].action + "|" + rows[0].key + "|" + rows[0].newValues,
+             std::string("staff|添加|teacher|user_ID: teacher\nuser_PWD: (已修改)"));
+    QCOMPARE(
+        rows[1].user + "|" + rows[1].action + "|" + rows[1].oldValues + "|" + rows[1].newValues,
+        std::string("teacher|修改|user_PWD: (已修改)|user_PWD: (已修改)"));
+    for (const LogRow& row : rows)
+      QVERIFY(row.newValues.find("Geheim") == std::string::npos &&
+              row.newValues.find("$argon") == std::string::npos);
+  }
+
+  // A grade's plan replaced: one row with the old and the new course lists; a
+  // teacher may not.
+  void planPath() {
+    db->execute("insert into gradecourse_Info values ('初中一年级', '语文')");
+    const auto replace = [](const std::vector<std::string>& courses) {
+      auto plan = data::Query(data::PlanStore().KeyRows(), {"初中一年级"});
+      data::ReplacePlan(*plan, "初中一年级", courses);
+    };
+    {
+      const ActingAs acting(Case::Logged);
+      replace({"语文", "数学"});
+    }
+    {
+      const ActingAs acting(Case::Teacher);
+      QVERIFY_THROWS_EXCEPTION(data::DbError, replace({"英语"}));
+    }
+    const std::vector<LogRow> rows = logRows(*db);
+    QCOMPARE(rows.size(), std::size_t(1));
+    QCOMPARE(
+        rows[0].table + "|" + rows[0].key + "|" + rows[0].action + "|" + rows[0].oldValues + "|" +
+            rows[0].newValues,
+        std::string("gradecourse_Info|初中一年级|替换|course_Name: 语文|course_Name: 语文、数学"));
   }
 };
 

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "data/fault_injection.h"
+#include "data/roles.h"
 #include "forms/common/fixed_lists.h"
 #include "forms/common/result_grid.h"
 #include "forms/results/frm_inquireresult.h"
@@ -337,6 +338,54 @@ class ClassScoresTest : public FormTestCase {
     QCOMPARE(SheetRows(form.get()), before);
     QCOMPARE(CurrentSheetRow(form.get()), current);
     if (message != kNothingToSave) QCOMPARE(FocusName(), QStringLiteral("gridScores"));
+  }
+
+  // One log row per result written or changed, by whoever saved, in the save's
+  // transaction: a log row that cannot be written leaves every score as it was.
+  void eachResultLeavesItsLogRow_data() {
+    QTest::addColumn<bool>("logFails");
+    QTest::addColumn<bool>("teacher");
+    QTest::newRow("logged") << false << false;
+    QTest::newRow("by-a-teacher") << false << true;
+    QTest::newRow("log-row-fails") << true << false;
+  }
+  void eachResultLeavesItsLogRow() {
+    QFETCH(bool, logFails);
+    QFETCH(bool, teacher);
+    velmora::data::SetActingUser(
+        teacher ? velmora::data::Actor{"teacher", velmora::data::Role::Teacher}
+                : velmora::data::Actor{"staff", velmora::data::Role::Registrar});
+    auto form = openLoaded({{"2000期中", "1001", "张三", "101", "语文", "80"}});
+    TypeScores(form.get(), 0, {"90", "75"});
+    if (logFails)
+      velmora::data::fault::SetHook([](velmora::data::fault::Step step, std::string_view sql) {
+        return step == velmora::data::fault::Step::Execute &&
+                       sql.starts_with("insert into change_Log")
+                   ? std::optional<std::string>("HY000")
+                   : std::nullopt;
+      });
+    Click(form.get(), QStringLiteral("cmdSave"));
+    velmora::data::fault::SetHook({});
+    velmora::data::SetActingUser({});
+
+    const auto logged = db->rows(
+        "select user_ID, table_Name, row_Key, action, old_Values, new_Values from change_Log "
+        "order by change_No");
+    if (logFails) {
+      QVERIFY(logged.empty());
+      QCOMPARE(StoredRows(*db, kResults), QStringList{"2000期中|1001|张三|101|语文|80"});
+      return;
+    }
+    QCOMPARE(boxes->texts(), QStringList{"已保存 2 个成绩。"});
+    const std::string user = teacher ? "teacher" : "staff";
+    QCOMPARE(
+        logged,
+        (std::vector<Row>{
+            {user, "result_Info", "2000期中/1001/语文", "修改", "result: 80", "result: 80 → 90"},
+            {user, "result_Info", "2000期中/1002/语文", "添加", "",
+             "exam_No: 2000期中\nstudent_ID: 1002\nstudent_Name: 李四\nclass_No: "
+             "101\ncourse_Name: 语文\nresult: 75"},
+        }));
   }
 
   void numericTestOfTheAddForm() {
