@@ -35,6 +35,7 @@
 #include "data/db_error.h"
 #include "data/key_lock.h"
 #include "data/module1.h"
+#include "data/plan_store.h"
 #include "data/result_sheet.h"
 #include "data/result_store.h"
 #include "data/student_store.h"
@@ -239,33 +240,36 @@ class Client {
     return acknowledge(std::string("edit ") + table, key, token_, replaced);
   }
 
+  // The course plan form's write path: the plan store replaces the grade's plan
+  // whole. The planted fault is the test's own copy of it, rolled back while it
+  // reports success.
   Outcome replacePlan() {
     const std::string& grade = pickOf(kGrades);
-    auto plan = data::Query("select * from gradecourse_Info where grade = ?", {grade});
-    data::Transaction transaction(*plan);
-    transaction.LockKey(grade);
-    transaction.Execute("delete from gradecourse_Info where grade = ?", {grade});
-    for (int i = 0; i < kPlanSize; ++i) {
-      plan->AddNew();
-      plan->Fields(0).SetValue(grade);
-      plan->Fields(1).SetValue(token_);
-      plan->Update();
-    }
-    if (planted_ == Plant::PlanRolledBack)
+    auto plan = data::Query(data::PlanStore().KeyRows(), {grade});
+    const std::vector<std::string> courses(kPlanSize, token_);
+    if (planted_ == Plant::PlanRolledBack) {
+      data::Transaction transaction(*plan);
+      transaction.LockKey(data::KeyLockText({grade}));
+      transaction.Execute("delete from gradecourse_Info where grade = ?", {grade});
+      for (const std::string& course : courses) {
+        plan->AddNew();
+        data::SetValues(*plan, {{"grade", grade}, {"course_Name", course}});
+        plan->Update();
+      }
       transaction.Rollback();
-    else
-      transaction.Commit();
+    } else {
+      data::ReplacePlan(*plan, grade, courses);
+    }
     return acknowledge("plan", grade, token_);
   }
 
+  // The password form's write path; what it stored is what the record set holds.
   Outcome changePassword() {
     const std::string& user = pickOf(kUsers);
-    auto users = data::Query("select * from user_Info where user_ID = ?", {user});
+    auto users = data::Query(data::UserStore().KeyRows(), {user});
     if (users->Eof()) return Outcome::Absent;
-    const std::string stored = data::PasswordToStore(token_);
-    users->Fields(1).SetValue(stored);
-    users->Update();
-    return acknowledge("password", user, stored);
+    data::SetPassword(*users, token_);
+    return acknowledge("password", user, users->Fields("user_PWD").Value().value_or(""));
   }
 
   Outcome saveSheet() {
