@@ -16,6 +16,7 @@
 #include "copy_tables.h"
 #include "data_source.h"
 #include "db_error.h"
+#include "local_time.h"
 #include "odbc.h"
 #include "paths.h"
 #include "schema.h"
@@ -164,15 +165,6 @@ void copyBytes(const fs::path& from, const fs::path& to) {
   if (::fsync(fd) != 0) throw fileError("无法写入", to, errno);
 }
 
-std::string timeStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d-%H%M%S", &local);
-  return text;
-}
-
 }  // namespace
 
 std::size_t BackupFigures::of(const std::string& table) const {
@@ -237,7 +229,8 @@ fs::path MadeBackupFolder() {
 }
 
 fs::path NewBackupPath(const std::string& kind) {
-  return MadeBackupFolder() / (kind + "-" + timeStamp() + kBackupSuffix);
+  return MadeBackupFolder() /
+         (kind + "-" + LocalTimeText(std::time(nullptr), "%Y-%m-%d-%H%M%S") + kBackupSuffix);
 }
 
 std::optional<fs::path> EmbeddedDatabase(const ConnectionValues& values) {

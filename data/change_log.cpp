@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "local_time.h"
 #include "odbc.h"
 #include "roles.h"
 #include "text.h"
@@ -105,15 +106,6 @@ const std::vector<const char*> kNoKey;
 
 std::string LoggedText(std::string_view text) { return cutAndEscaped(text); }
 
-std::string LocalTimeText() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
-}
-
 const char* const kInsertChange =
     "insert into change_Log (changed_At, user_ID, table_Name, row_Key, action, old_Values, "
     "new_Values) values (?, ?, ?, ?, ?, ?, ?)";
@@ -125,7 +117,12 @@ std::string InsertChanges(std::size_t rows) {
 }
 
 std::vector<std::string> ChangeValues(const Change& change, const std::string& user) {
-  return {LocalTimeText(), user, change.table, change.rowKey, change.action, change.oldValues,
+  return {TimestampText(std::time(nullptr)),
+          user,
+          change.table,
+          change.rowKey,
+          change.action,
+          change.oldValues,
           change.newValues};
 }
 

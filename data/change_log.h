@@ -97,7 +97,4 @@ struct LoggedColumn {
 std::vector<LoggedColumn> ReadColumns(std::string_view text);
 std::vector<LoggedColumn> ReadNewColumns(std::string_view oldText, std::string_view newText);
 
-// The local time as the log writes it.
-std::string LocalTimeText();
-
 }  // namespace velmora::data

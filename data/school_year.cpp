@@ -286,22 +286,6 @@ StatisticsRefresh SchoolYearStore::RefreshPromotedStatistics() {
                                           "graduateclass_Info", "schoolyear_Info"});
 }
 
-std::string TimestampText(std::time_t moment) {
-  std::tm local{};
-  localtime_r(&moment, &local);
-  char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
-  return buffer;
-}
-
-std::string FileStampText(std::time_t moment) {
-  std::tm local{};
-  localtime_r(&moment, &local);
-  char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &local);
-  return buffer;
-}
-
 std::filesystem::path PromotionBackupPath(int year, std::time_t moment) {
   return MadeBackupFolder() /
          ("before-promotion-" + std::to_string(year) + "-" + FileStampText(moment) + ".db");

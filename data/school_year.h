@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "connection_setting.h"
+#include "local_time.h"
 #include "statistics.h"
 
 namespace velmora::data {
@@ -116,10 +117,6 @@ class SchoolYearStore {
  private:
   std::shared_ptr<odbc::Connection> connection_;
 };
-
-// "yyyy-mm-dd hh:mm:ss" and "yyyymmdd-hhmmss" of a moment, in local time.
-std::string TimestampText(std::time_t moment);
-std::string FileStampText(std::time_t moment);
 
 // Where the backup before a promotion goes: MadeBackupFolder() (created when
 // missing), named before-promotion-<year>-<yyyymmdd-hhmmss>.db.
