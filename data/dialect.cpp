@@ -8,6 +8,9 @@ namespace {
 // database's write lock for the transaction, for a key and a table alike.
 constexpr const char* kSqliteWriteLock = "DELETE FROM {table} WHERE 0 = 1";
 
+// The standard's test of a value among a SELECT's rows.
+constexpr const char* kInSelect = "{value} IN ({select})";
+
 constexpr Dialect kDialects[] = {
     {
         .engine = "SQLite",
@@ -33,6 +36,7 @@ constexpr Dialect kDialects[] = {
         // analysis of a million results then takes milliseconds instead of a full scan.
         .analysisFirst = "PRAGMA analysis_limit = 1000",
         .numberedKey = "INTEGER PRIMARY KEY AUTOINCREMENT",
+        .inSelect = kInSelect,
     },
     {
         .engine = "PostgreSQL",
@@ -74,6 +78,7 @@ constexpr Dialect kDialects[] = {
         .textBytes = "OCTET_LENGTH({column})",
         .analysisFirst = nullptr,
         .numberedKey = "BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY",
+        .inSelect = "{value} = ANY(ARRAY({select}))",
     },
 };
 
@@ -97,6 +102,7 @@ constexpr Dialect kOther = {
     .analysisFirst = nullptr,
     // The standard's form.
     .numberedKey = "BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY",
+    .inSelect = kInSelect,
 };
 
 }  // namespace
@@ -105,6 +111,10 @@ const Dialect& DialectOf(std::string_view engine) {
   for (const Dialect& dialect : kDialects)
     if (engine == dialect.engine) return dialect;
   return kOther;
+}
+
+std::string InSelect(const Dialect& dialect, std::string_view value, std::string_view select) {
+  return WithPlaceholder(WithPlaceholder(dialect.inSelect, "value", value), "select", select);
 }
 
 std::string WithPlaceholder(std::string_view pattern, std::string_view name,

@@ -96,10 +96,19 @@ struct Dialect {
 
   // The type of a key column that the database numbers itself, in increasing order.
   const char* numberedKey;
+
+  // The test that a value, "{value}", is among the rows of a one-column SELECT,
+  // "{select}", for a list of thousands (a grade's students): PostgreSQL builds the
+  // array once and looks each element up in an index, where it plans IN (…) as a
+  // join that probes the list for every row the other conditions leave.
+  const char* inSelect;
 };
 
 // The row of the engine the driver names `engine` (SQL_DBMS_NAME): never null.
 const Dialect& DialectOf(std::string_view engine);
+
+// `value` among the rows of `select`, in the engine's form (Dialect::inSelect).
+std::string InSelect(const Dialect& dialect, std::string_view value, std::string_view select);
 
 // `pattern` with every "{name}" replaced by `value`.
 std::string WithPlaceholder(std::string_view pattern, std::string_view name,
