@@ -17,6 +17,7 @@ constexpr Dialect kDialects[] = {
         .rowIdentity = {"rowid", "?", false},
         .keyLock = {kSqliteWriteLock, LockStatement::Binds::Nothing},
         .tableLock = {kSqliteWriteLock, LockStatement::Binds::Nothing},
+        .keysLock = {kSqliteWriteLock, LockStatement::Binds::Nothing},
         // SQLite's own transaction, begun by a statement: with autocommit off the
         // driver holds every row of a result before handing over the first, and reads
         // one at a time (StepAPI) only with it on. Writers wait for its end.
@@ -52,6 +53,12 @@ constexpr Dialect kDialects[] = {
                     "pg_advisory_xact_lock(hashtext(?), hashtext(?))",
                     LockStatement::Binds::TableAndKey},
         .tableLock = {"SELECT pg_advisory_xact_lock(hashtext(?))", LockStatement::Binds::Table},
+        // The keys in the order bound, which the caller sorts: two holders of many
+        // keys then never wait for each other.
+        .keysLock = {"SELECT pg_advisory_xact_lock_shared(hashtext(?)), (SELECT "
+                     "count(pg_advisory_xact_lock(hashtext(?), hashtext(k))) FROM (VALUES "
+                     "{keys}) AS listed (k))",
+                     LockStatement::Binds::TableAndKeys},
         // The first statement of the transaction: the snapshot is taken at the next.
         .readSnapshot = {false, "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY",
                          nullptr},
@@ -88,6 +95,7 @@ constexpr Dialect kOther = {
     .rowIdentity = {nullptr, nullptr, false},
     .keyLock = {nullptr, LockStatement::Binds::Nothing},
     .tableLock = {nullptr, LockStatement::Binds::Nothing},
+    .keysLock = {nullptr, LockStatement::Binds::Nothing},
     .readSnapshot = {false, nullptr, nullptr},
     .copySnapshot = {true, nullptr, nullptr},
     .writersHeldOff = {false, nullptr, nullptr},

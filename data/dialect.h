@@ -27,8 +27,9 @@ struct RowIdentity {
 struct LockStatement {
   enum class Binds {
     Nothing,
-    TableAndKey,  // the table's lock name twice, then the key's text
-    Table,        // the table's lock name
+    TableAndKey,   // the table's lock name twice, then the key's text
+    Table,         // the table's lock name
+    TableAndKeys,  // the table's lock name twice, then each key's text
   };
   const char* sql;
   Binds binds;
@@ -47,6 +48,9 @@ struct Dialect {
   // statement when the engine has none, which refuses a writer that needs one.
   LockStatement keyLock;
   LockStatement tableLock;
+  // Many keys of one table in one statement, as keyLock takes each: "{keys}" stands
+  // for a row "(?)" per key, in the order bound.
+  LockStatement keysLock;
 
   // How a transaction of a mode that writes nothing begins and ends
   // (ConnectionTransaction::Mode): with autocommit off and `first` as its first

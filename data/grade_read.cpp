@@ -25,7 +25,7 @@ std::vector<std::string> firstColumn(RecordSet& records) {
 
 GradeFigures ReadGradeFigures(const std::string& exam, const std::string& grade, ScoreLines lines) {
   // The class lists, then the results of the students on them, as the class table counts.
-  auto opened = QueryAll([&](const Dialect& dialect) {
+  auto opened = QueryAllForEngine([&](const Dialect& dialect) {
     return std::vector<QueryStatement>{{kClassesOfGrade, {grade}},
                                        {kPlanCourses, {grade}},
                                        {GradeStudents(dialect), {grade}},

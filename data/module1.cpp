@@ -151,7 +151,7 @@ std::vector<std::unique_ptr<RecordSet>> QueryAll(const std::vector<QueryStatemen
   }
 }
 
-std::vector<std::unique_ptr<RecordSet>> QueryAll(
+std::vector<std::unique_ptr<RecordSet>> QueryAllForEngine(
     const std::function<std::vector<QueryStatement>(const Dialect&)>& statementsFor) {
   std::string password;
   try {

@@ -54,7 +54,7 @@ struct QueryStatement {
 std::vector<std::unique_ptr<RecordSet>> QueryAll(const std::vector<QueryStatement>& statements);
 
 // As QueryAll for SELECTs written for the engine of the connection they run on.
-std::vector<std::unique_ptr<RecordSet>> QueryAll(
+std::vector<std::unique_ptr<RecordSet>> QueryAllForEngine(
     const std::function<std::vector<QueryStatement>(const Dialect&)>& statementsFor);
 
 // Executes `statement` as given on a fresh connection, with `params` bound, and
