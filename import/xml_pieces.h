@@ -108,9 +108,11 @@ class OrderedPieces {
 template <typename Result>
 bool AddPieces(const std::function<long long(char*, std::size_t)>& read, std::string_view item,
                std::string_view closer, OrderedPieces<Result>& pieces) {
+  // The first pieces are small, so that the reading of the rows starts soon.
   constexpr std::size_t kPiece = 1 << 20;
+  std::size_t piece = kPiece / 16;
   std::string rest;
-  std::vector<char> block(kPiece);
+  std::vector<char> block(kPiece / 16);
   bool begun = false;
   bool whole = true;
   for (;;) {
@@ -127,11 +129,12 @@ bool AddPieces(const std::function<long long(char*, std::size_t)>& read, std::st
       rest.erase(0, first);
       begun = true;
     }
-    if (rest.size() < kPiece) continue;
+    if (rest.size() < piece) continue;
     const std::size_t last = LastStartTag(rest, item);
     if (last == std::string::npos) continue;
     if (!pieces.Add(rest.substr(0, last))) break;
     rest.erase(0, last);
+    piece = std::min(2 * piece, kPiece);
   }
   const std::size_t end = begun && whole ? EndTagAt(rest, closer) : std::string::npos;
   if (end != std::string::npos) {
