@@ -17,23 +17,31 @@ std::string lockName(std::string_view table) {
   return name;
 }
 
-void take(odbc::Connection& connection, const LockStatement& lock, std::string_view table,
-          std::string_view key) {
-  if (!lock.sql) throw DbError(DbError::Fact::LockUnsupported, connection.engine());
-  std::vector<std::optional<std::string>> values;
+LockCall lockCall(const Dialect& dialect, const LockStatement& lock, std::string_view table,
+                  std::string_view key) {
+  if (!lock.sql)
+    throw DbError(DbError::Fact::LockUnsupported, dialect.engine ? dialect.engine : "");
+  LockCall call{WithPlaceholder(lock.sql, "table", QuotedIdentifier(table)), {}};
   const std::string name = lockName(table);
   switch (lock.binds) {
     case LockStatement::Binds::Nothing:
       break;
     case LockStatement::Binds::TableAndKey:
-      values = {name, name, std::string(key)};
+      call.values = {name, name, std::string(key)};
       break;
     case LockStatement::Binds::Table:
-      values = {name};
+      call.values = {name};
       break;
   }
+  return call;
+}
+
+void take(odbc::Connection& connection, const LockStatement& lock, std::string_view table,
+          std::string_view key) {
+  if (!lock.sql) throw DbError(DbError::Fact::LockUnsupported, connection.engine());
+  const LockCall call = lockCall(connection.dialect(), lock, table, key);
   odbc::Statement statement(connection);
-  statement.execute(WithPlaceholder(lock.sql, "table", QuotedIdentifier(table)), values);
+  statement.execute(call.sql, call.values);
 }
 
 }  // namespace
@@ -45,6 +53,10 @@ void LockKey(odbc::Connection& connection, std::string_view table, std::string_v
 
 void LockTable(odbc::Connection& connection, std::string_view table) {
   take(connection, connection.dialect().tableLock, table, {});
+}
+
+LockCall TableLockCall(const Dialect& dialect, std::string_view table) {
+  return lockCall(dialect, dialect.tableLock, table, {});
 }
 
 std::string KeyText(const std::vector<std::string>& columns) {
