@@ -17,7 +17,8 @@ void initSodium() {
 
 }  // namespace
 
-void RowChecksum::Add(const Row& row) {
+template <typename Values>
+void RowChecksum::add(const Values& row) {
   initSodium();
   crypto_generichash_state state;
   crypto_generichash_init(&state, nullptr, 0, 16);
@@ -37,6 +38,9 @@ void RowChecksum::Add(const Row& row) {
   crypto_generichash_final(&state, hash.data(), hash.size());
   hashes_.push_back(hash);
 }
+
+void RowChecksum::Add(const Row& row) { add(row); }
+void RowChecksum::Add(const RowView& row) { add(row); }
 
 std::string RowChecksum::Hex() const {
   initSodium();
