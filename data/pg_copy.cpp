@@ -231,6 +231,10 @@ PgCopySession::PgCopySession(const ConnectionValues& values) {
     connection_ = nullptr;
     throw DbError(DbError::Category::Connection, "08001", 0, message);
   }
+  // The server's notices ("already exists, skipping") are no output of ours; the
+  // ODBC driver keeps them to itself too.
+  PQsetNoticeProcessor(
+      connection_, [](void*, const char*) {}, nullptr);
   if (!p.connSettings.empty()) execute(p.connSettings);
 }
 
