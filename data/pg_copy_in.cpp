@@ -118,9 +118,16 @@ void PgCopyIn::findRefused(const DbError& chunkError) {
   throw chunkError;
 }
 
+void BeginCopyWrite(PgCopySession& session) { session.execute(postgresql().copyWrite.first); }
+
+void CommitCopyWrite(PgCopySession& session) {
+  fault::Before(fault::Step::Commit);
+  session.execute(postgresql().copyWrite.end);
+}
+
 PgBulkWriteSession::PgBulkWriteSession(const ConnectionValues& values, std::size_t chunkRows)
     : session_(values), chunkRows_(chunkRows) {
-  session_.execute("BEGIN");
+  BeginCopyWrite(session_);
 }
 
 void PgBulkWriteSession::lockTable(std::string_view table) {
@@ -142,9 +149,6 @@ void PgBulkWriteSession::writeChange(const Change& change) {
   session_.execute(kInsertChange, {values.begin(), values.end()});
 }
 
-void PgBulkWriteSession::commit() {
-  fault::Before(fault::Step::Commit);
-  session_.execute("COMMIT");
-}
+void PgBulkWriteSession::commit() { CommitCopyWrite(session_); }
 
 }  // namespace velmora::data

@@ -55,6 +55,11 @@ class PgCopyIn : public RowSink {
   bool failed_ = false;
 };
 
+// The write transaction on `session`, begun and committed the dialect's way (a session
+// that ends without the commit rolls back). CommitCopyWrite throws DbError.
+void BeginCopyWrite(PgCopySession& session);
+void CommitCopyWrite(PgCopySession& session);
+
 // A transaction on a libpq session of its own, made from the data source's values,
 // begun now and rolled back unless committed; the key locks the dialect's statements
 // (those of every ODBC writer), the change log's rows by the acting user.

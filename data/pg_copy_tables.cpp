@@ -8,8 +8,8 @@
 
 #include "connection_transaction.h"
 #include "dialect.h"
-#include "fault_injection.h"
 #include "pg_copy.h"
+#include "pg_copy_in.h"
 #include "row_checksum.h"
 #include "table_rows.h"
 
@@ -149,15 +149,14 @@ CopyReport CopyTablesIntoServer(odbc::Connection& source, odbc::Connection& targ
   // Every table as it stood at one moment: no result without its student.
   ConnectionTransaction snapshot(source, ConnectionTransaction::Mode::ReadSnapshot);
   PgCopySession session(targetValues);
-  session.execute("BEGIN");
+  BeginCopyWrite(session);
   if (tablesMissing)
     for (const std::string& sql : SchemaStatements(DialectOf("PostgreSQL"))) session.execute(sql);
   for (const auto& table : Tables()) {
     report.tables.push_back(copyTable(source, session, table, progress));
     RequireSameRows(report.tables.back());
   }
-  fault::Before(fault::Step::Commit);
-  session.execute("COMMIT");
+  CommitCopyWrite(session);
   report.statistics = RefreshStatistics(target, CopiedTableNames());
   return report;
 }
