@@ -297,35 +297,27 @@ void PgCopySession::abandonCopyIn() noexcept {
 
 std::size_t PgCopySession::copyOut(const std::string& select,
                                    const std::function<void(const RowView&)>& each) {
+  CopyRowDecoder decoder;
+  return copyOutLines(select, [&](std::string_view line) { each(decoder.row(line)); });
+}
+
+std::size_t PgCopySession::copyOutLines(const std::string& select,
+                                        const std::function<void(std::string_view)>& each) {
   fault::Before(fault::Step::Execute, select);
   {
     const Result started(PQexec(connection_, ("COPY (" + select + ") TO STDOUT").c_str()));
     if (!started || PQresultStatus(started.get()) != PGRES_COPY_OUT)
       throw errorOf(connection_, started.get(), {});
   }
-  std::string text;
-  std::vector<std::size_t> ends;
-  RowView row;
   std::size_t rows = 0;
   for (;;) {
     char* line = nullptr;
     const int size = PQgetCopyData(connection_, &line, 0);
     if (size < 0) break;
     const std::unique_ptr<char, decltype(&PQfreemem)> held(line, PQfreemem);
-    decodeRow({line, static_cast<std::size_t>(size)}, text, ends);
-    row.resize(ends.size());
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < ends.size(); ++i) {
-      if (ends[i] == std::string::npos) {
-        row[i].reset();
-        continue;
-      }
-      row[i] = std::string_view(text).substr(start, ends[i] - start);
-      start = ends[i];
-    }
     ++rows;
     try {
-      each(row);
+      each({line, static_cast<std::size_t>(size)});
     } catch (...) {
       // The rest of the COPY would still be on its way: the session cannot go on.
       PQfinish(connection_);
@@ -338,6 +330,21 @@ std::size_t PgCopySession::copyOut(const std::string& select,
     throw errorOf(connection_, finished.get(), {});
   while (PGresult* more = PQgetResult(connection_)) PQclear(more);
   return rows;
+}
+
+const RowView& CopyRowDecoder::row(std::string_view line) {
+  decodeRow(line, text_, ends_);
+  row_.resize(ends_.size());
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < ends_.size(); ++i) {
+    if (ends_[i] == std::string::npos) {
+      row_[i].reset();
+      continue;
+    }
+    row_[i] = std::string_view(text_).substr(start, ends_[i] - start);
+    start = ends_[i];
+  }
+  return row_;
 }
 
 }  // namespace velmora::data

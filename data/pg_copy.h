@@ -30,6 +30,17 @@ bool UsesPgCopy(const ConnectionValues& values);
 void AppendCopyRow(std::string& out, const Row& row);
 void AppendCopyRow(std::string& out, const RowView& row);
 
+// Decodes lines of COPY's text format into rows; the row returned holds until the next.
+class CopyRowDecoder {
+ public:
+  const RowView& row(std::string_view line);
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;
+  RowView row_;
+};
+
 class PgCopySession {
  public:
   // Connects; throws DbError (Connection) whose message never names the password.
@@ -48,6 +59,10 @@ class PgCopySession {
   // decoded from the text format (NULL as std::nullopt); returns the number of
   // rows. Throws DbError, and whatever `each` throws (the session is then closed).
   std::size_t copyOut(const std::string& select, const std::function<void(const RowView&)>& each);
+  // The same, each row as the line of COPY's text format it came in (its line feed
+  // included), for a caller that decodes it elsewhere (CopyRowDecoder).
+  std::size_t copyOutLines(const std::string& select,
+                           const std::function<void(std::string_view)>& each);
 
   // COPY … FROM STDIN in the text format: `copy` begins it, each putCopyData sends
   // whole rows as AppendCopyRow writes them, endCopyIn ends it with the server's

@@ -69,10 +69,21 @@ class BlockQueue {
 
 struct ReaderStopped {};
 
-// Reads the table from the source into `queue`, adding each row to `read`; ends the
-// queue whatever happens, and keeps what it threw in `failure`.
-void readTable(odbc::Connection& source, const TableDefinition& table, RowChecksum& read,
-               BlockQueue& queue, std::exception_ptr& failure) {
+// What the reading thread finds. `rowsFailure` is set before the queue ends (the
+// taker sees it once take() is false); the rest only after the thread is joined.
+struct ReadOutcome {
+  RowChecksum read;
+  std::exception_ptr rowsFailure;
+  std::string readHex;
+  std::size_t storedBytes = 0;
+  std::exception_ptr bytesFailure;
+};
+
+// Reads the table from the source into `queue`, ends the queue whatever happens,
+// then takes the checksum and counts the bytes the source stores while the server
+// takes the last rows.
+void readTable(odbc::Connection& source, const TableDefinition& table, BlockQueue& queue,
+               ReadOutcome& outcome) {
   try {
     odbc::Statement statement(source);
     statement.execute(SelectColumns(table), {});
@@ -80,18 +91,83 @@ void readTable(odbc::Connection& source, const TableDefinition& table, RowChecks
     ForEachRowView(statement, [&](const RowView& row) {
       AppendCopyRow(block.text, row);
       ++block.rows;
-      read.Add(row);
+      outcome.read.Add(row);
       if (block.text.size() >= BlockQueue::kBlockBytes) {
         if (!queue.put(std::move(block))) throw ReaderStopped{};
         block = {};
       }
     });
-    if (block.rows) queue.put(std::move(block));
+    if (block.rows && !queue.put(std::move(block))) throw ReaderStopped{};
   } catch (const ReaderStopped&) {
+    queue.end();
+    return;
+  } catch (...) {
+    outcome.rowsFailure = std::current_exception();
+    queue.end();
+    return;
+  }
+  queue.end();
+  try {
+    outcome.readHex = outcome.read.Hex();
+    outcome.storedBytes = StoredTextBytes(source, table);
+  } catch (...) {
+    outcome.bytesFailure = std::current_exception();
+  }
+}
+
+// What the target holds once written: the row count and checksum.
+struct ReadBack {
+  std::size_t rows = 0;
+  std::string hex;
+};
+
+// The target's rows as the transaction holds them, decoded and hashed on threads of
+// their own while the server sends the next.
+ReadBack readBack(PgCopySession& session, const TableDefinition& table) {
+  constexpr int kHashers = 2;
+  BlockQueue queue;
+  RowChecksum written[kHashers];
+  std::exception_ptr hashFailure[kHashers];
+  std::vector<std::thread> hashers;
+  for (int which = 0; which < kHashers; ++which)
+    hashers.emplace_back([&, which] {
+      try {
+        CopyRowDecoder decoder;
+        Block block;
+        while (queue.take(block)) {
+          const std::string_view text = block.text;
+          for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find('\n', at) + 1;
+            written[which].Add(decoder.row(text.substr(at, end - at)));
+            at = end;
+          }
+        }
+      } catch (...) {
+        hashFailure[which] = std::current_exception();
+        queue.stop();  // what is read from now on is dropped
+      }
+    });
+  std::exception_ptr failure;
+  try {
+    Block block;
+    session.copyOutLines(SelectColumns(table), [&](std::string_view line) {
+      block.text.append(line);
+      if (block.text.size() >= BlockQueue::kBlockBytes) {
+        queue.put(std::move(block));
+        block = {};
+      }
+    });
+    if (!block.text.empty()) queue.put(std::move(block));
   } catch (...) {
     failure = std::current_exception();
   }
   queue.end();
+  for (std::thread& hasher : hashers) hasher.join();
+  for (const std::exception_ptr& hashing : hashFailure)
+    if (!failure) failure = hashing;
+  if (failure) std::rethrow_exception(failure);
+  for (int which = 1; which < kHashers; ++which) written[0].Merge(written[which]);
+  return {written[0].Count(), written[0].Hex()};
 }
 
 CopiedTable copyTable(odbc::Connection& source, PgCopySession& session,
@@ -102,12 +178,12 @@ CopiedTable copyTable(odbc::Connection& source, PgCopySession& session,
     copy += std::string(i ? ", " : "") + table.columns[i];
   session.beginCopyIn(copy + ") FROM STDIN");
 
-  RowChecksum read;
   BlockQueue queue;
-  std::exception_ptr readFailure;
-  std::thread reader(readTable, std::ref(source), std::cref(table), std::ref(read), std::ref(queue),
-                     std::ref(readFailure));
-  std::exception_ptr sendFailure;
+  ReadOutcome outcome;
+  std::thread reader(readTable, std::ref(source), std::cref(table), std::ref(queue),
+                     std::ref(outcome));
+  std::exception_ptr failure;
+  ReadBack written;
   try {
     Block block;
     std::size_t sent = 0;
@@ -116,27 +192,24 @@ CopiedTable copyTable(odbc::Connection& source, PgCopySession& session,
       sent += block.rows;
       if (progress) progress(table.name, sent, total);
     }
+    if (outcome.rowsFailure) std::rethrow_exception(outcome.rowsFailure);
+    session.endCopyIn();
+    // Read back while the reader takes the source's checksum and counts its bytes.
+    // COPY hands every byte over as stored (a server's text holds no NUL), so the
+    // bytes read back are the stored ones.
+    written = readBack(session, table);
   } catch (...) {
-    sendFailure = std::current_exception();
+    failure = std::current_exception();
     queue.stop();
+    session.abandonCopyIn();
   }
   reader.join();
-  if (readFailure || sendFailure) {
-    session.abandonCopyIn();
-    std::rethrow_exception(readFailure ? readFailure : sendFailure);
-  }
-  session.endCopyIn();
+  if (failure) std::rethrow_exception(failure);
+  if (outcome.bytesFailure) std::rethrow_exception(outcome.bytesFailure);
+  const RowChecksum& read = outcome.read;
   if (progress) progress(table.name, read.Count(), total);
-
-  RowChecksum written;
-  session.copyOut(SelectColumns(table), [&](const RowView& row) { written.Add(row); });
-  std::size_t stored = 0;
-  session.copyOut(StoredTextBytesSelect(DialectOf("PostgreSQL"), table), [&](const RowView& row) {
-    stored = row[0] ? std::stoull(std::string(*row[0])) : 0;
-  });
-  RequireWholeText("源", table, StoredTextBytes(source, table), read.Bytes());
-  RequireWholeText("目标", table, stored, written.Bytes());
-  return {table.name, read.Count(), read.Hex(), written.Count(), written.Hex()};
+  RequireWholeText("源", table, outcome.storedBytes, read.Bytes());
+  return {table.name, read.Count(), outcome.readHex, written.rows, written.hex};
 }
 
 }  // namespace
