@@ -246,7 +246,7 @@ void sqliteFigures(const Bench& bench) {
                                              quoted(schoolTarget.string()) + " --to-user " + user);
                               });
   reportAlone("sqlite", "copy school (100,008 results)", schoolCopy,
-              "the README says one to two seconds");
+              "the README says about half a second");
 }
 
 void postgresqlFigures(const Bench& bench) {
