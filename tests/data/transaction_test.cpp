@@ -67,6 +67,27 @@ TEST_F(TransactionTest, ExecuteIsUndoneWithTheTransaction) {
   EXPECT_EQ(db.rows("select a from checked order by a"), (std::vector<Row>{{"three"}}));
 }
 
+// A value longer than the read's buffers among many rows, which the SQLite driver
+// cannot hand over inside a block: the rows are read again, and inside the
+// transaction that read sees what the transaction wrote.
+TEST_F(TransactionTest, QuerySeesTheTransactionsOwnLongValues) {
+  db.createTable("notes", "n INTEGER, a TEXT");
+  auto records = open("select * from notes");
+  const std::string longText(5000, 'x');
+  Transaction transaction(*records);
+  for (int i = 0; i < 1200; ++i)
+    transaction.Execute("insert into notes values (?, ?)",
+                        {std::to_string(i), i == 700 ? longText : "短"});
+  auto read = transaction.Query("select n, a from notes order by n", {});
+  ASSERT_EQ(read->RecordCount(), 1200u);
+  for (read->MoveFirst(); !read->Eof(); read->MoveNext()) {
+    const int n = std::stoi(*read->Fields(0).Value());
+    ASSERT_EQ(read->Fields(1).Value(), n == 700 ? longText : "短") << "row " << n;
+  }
+  transaction.Rollback();
+  EXPECT_EQ(db.rows("select count(*) from notes"), std::vector<Row>{{"0"}});
+}
+
 TEST_F(TransactionTest, RefusedStatementLeavesTheDatabaseAsItWas) {
   db.refuse("DELETE", "class_Info", "OLD.director = 'KEEP'", "delete refused");
   db.execute("insert into class_Info values ('1', '初中一年级', 'KEEP', '101')");

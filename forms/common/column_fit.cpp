@@ -1,0 +1,39 @@
+#include "column_fit.h"
+
+#include <QTableWidget>
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+constexpr int kCellPadding = 16;
+// The widest a column grows for its content, in wide characters.
+constexpr int kWidestContent = 16;
+
+}  // namespace
+
+int FittedColumnWidth(const QFontMetrics& metrics, const QString& title,
+                      const std::function<QString(int row)>& cell, int rows) {
+  const int widest = metrics.horizontalAdvance(QString(kWidestContent, QChar(0x4E2D)));
+  int content = 0;
+  for (int row = 0; row < rows; ++row)
+    content = std::max(content, metrics.horizontalAdvance(cell(row)));
+  return std::max(metrics.horizontalAdvance(title), std::min(content, widest)) + kCellPadding;
+}
+
+void FitColumns(QTableWidget& grid) {
+  const QFontMetrics metrics(grid.font());
+  for (int column = 0; column < grid.columnCount(); ++column) {
+    const QTableWidgetItem* header = grid.horizontalHeaderItem(column);
+    grid.setColumnWidth(column, FittedColumnWidth(
+                                    metrics, header ? header->text() : QString(),
+                                    [&](int row) {
+                                      const QTableWidgetItem* item = grid.item(row, column);
+                                      return item ? item->text() : QString();
+                                    },
+                                    grid.rowCount()));
+  }
+}
+
+}  // namespace velmora
