@@ -516,10 +516,11 @@ void scoreStatsBenchmark(const char* engine) {
   const auto written = admin::WriteSampleSchool(connection, kSchoolStudents);
   double bare = 1e300, grade = 1e300, table = 1e300;
   for (int run = 0; run < kRuns; ++run) {
-    bare = std::min(
-        bare, inFreshProcess([] {
-          return bareLoop(data::kGradeResults, {kStatsExam, kStatsGrade, kStatsGrade}, false);
-        }));
+    bare = std::min(bare, inFreshProcess([] {
+                      const data::odbc::Connection connection(readingSetting());
+                      return bareLoop(data::GradeResults(connection.dialect()),
+                                      {kStatsExam, kStatsGrade, kStatsGrade}, false);
+                    }));
     grade = std::min(grade, inFreshProcess([] { return scoreStatsPress("cmdGradeStats"); }));
     table = std::min(table, inFreshProcess([] { return scoreStatsPress("cmdClassTable"); }));
   }

@@ -265,6 +265,8 @@ class Transaction {
   // connection write at a time, takes the database's write lock. Throws DbError
   // when the wait outlasts the data source's lock timeout.
   void LockKey(const std::string& key);
+  // LockKey for each of `keys`, in few statements.
+  void LockKeys(const std::vector<std::string>& keys);
 
   // Reads `sql` with `params` bound on the record set's connection, as part of this
   // transaction: after LockKey it sees what the lock's holder before committed, as

@@ -9,6 +9,7 @@
 
 #include "data/connection_transaction.h"
 #include "data/fault_injection.h"
+#include "data/key_lock.h"
 #include "data/module1.h"
 #include "data/odbc.h"
 #include "data/record_set.h"
@@ -136,6 +137,48 @@ TEST_F(TransactionTest, OtherKeysWaitOnlyWhereTheDatabaseHasOneWriter) {
   holding.LockKey("初中一年级");
   Transaction other(*second);
   EXPECT_EQ(lockWaitsOut(other, "初中二年级"), otherKeyWaits);
+}
+
+// Many keys taken in one go meet each key taken alone, both ways round, and a whole
+// table's holder; a key outside them waits only where the database has one writer.
+TEST_F(TransactionTest, ManyKeysAtOnceMeetEachKeyAlone) {
+  const bool oneWriter = db.engine() == Engine::SQLite;
+  const std::vector<std::string> many = {"初中二年级", "初中一年级", "初中一年级", "高中一年级"};
+  struct Case {
+    const char* name;
+    std::function<void(Transaction&)> hold;
+    std::function<void(Transaction&)> take;
+    bool waits;
+  };
+  const std::vector<Case> cases = {
+      {"one key held, many asked", [](Transaction& t) { t.LockKey("初中一年级"); },
+       [&](Transaction& t) { t.LockKeys(many); }, true},
+      {"many held, one of them asked", [&](Transaction& t) { t.LockKeys(many); },
+       [](Transaction& t) { t.LockKey("高中一年级"); }, true},
+      {"many held, another asked", [&](Transaction& t) { t.LockKeys(many); },
+       [](Transaction& t) { t.LockKey("高中二年级"); }, oneWriter},
+  };
+  auto first = open("select * from gradecourse_Info ");
+  auto second = open("select * from gradecourse_Info ");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Transaction holding(*first);
+    c.hold(holding);
+    Transaction waiting(*second);
+    bool waitedOut = false;
+    try {
+      c.take(waiting);
+    } catch (const DbError&) {
+      waitedOut = true;
+    }
+    EXPECT_EQ(waitedOut, c.waits);
+  }
+
+  Transaction holding(*first);
+  holding.LockKeys(many);
+  odbc::Connection whole(db.connectionString());
+  whole.setAutoCommit(false);
+  EXPECT_THROW(LockTable(whole, "gradecourse_Info"), DbError);
 }
 
 // Holding writers off takes SQLite's write lock without writing: another connection's
