@@ -76,6 +76,11 @@ void ResultGrid::setPrintHeading(const QString& caption, const QString& criteria
   heading_ = {caption, criteria, details};
 }
 
+void ResultGrid::setLongTextColumns(std::vector<int> columns) {
+  longTextColumns_ = std::move(columns);
+  fitColumns();
+}
+
 QSize ResultGrid::sizeHint() const {
   int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
   for (int column = 0; column < model_->columnCount(); ++column) width += columnWidth(column);
@@ -104,7 +109,10 @@ void ResultGrid::fitColumns() {
     for (int row = 0; row < sampled; ++row)
       content = std::max(content, metrics.horizontalAdvance(model_->cellText(row, column)));
     const int title = metrics.horizontalAdvance(model_->title(column));
-    setColumnWidth(column, std::max(title, std::min(content, widest)) + kCellPadding);
+    const bool longTexts = std::find(longTextColumns_.begin(), longTextColumns_.end(), column) !=
+                           longTextColumns_.end();
+    setColumnWidth(column,
+                   std::max(title, longTexts ? widest : std::min(content, widest)) + kCellPadding);
   }
   // The size hint follows the columns: a form holding the grid may widen for them.
   updateGeometry();
