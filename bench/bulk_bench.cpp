@@ -143,12 +143,16 @@ void reportAlone(const char* engine, const char* what, const Run& ours, const ch
               ours.peakMiB, target);
 }
 
+// The folders of the rows to import as a workbook and as CSV, each as student_Info.
+std::pair<fs::path, fs::path> rowFolders(const Bench& bench) {
+  return {bench.folder / "rows-xlsx", bench.folder / "rows-csv"};
+}
+
 // The first `rows` students of the CSV file as a workbook would hold them (the student
 // number a number cell, the rest shared strings, the first row the Chinese titles) and
-// as the same rows in CSV; returns the folders holding each as student_Info.
-std::pair<fs::path, fs::path> workbookAndCsv(const Bench& bench, std::size_t rows) {
-  const fs::path csvFolder = bench.folder / "rows-csv";
-  const fs::path bookFolder = bench.folder / "rows-xlsx";
+// as the same rows in CSV, into rowFolders.
+void writeRows(const Bench& bench, std::size_t rows) {
+  const auto [bookFolder, csvFolder] = rowFolders(bench);
   fs::create_directories(csvFolder);
   fs::create_directories(bookFolder);
   std::ifstream in(bench.students, std::ios::binary);
@@ -176,11 +180,31 @@ std::pair<fs::path, fs::path> workbookAndCsv(const Bench& bench, std::size_t row
     }
   }
   if (workbook_close(book) != LXW_NO_ERROR) throw std::runtime_error("cannot write the workbook");
-  return {bookFolder, csvFolder};
+}
+
+// Runs `work` in a child process and waits for it; throws when it fails. The writer of
+// the workbook holds its rows in memory: in the bench's own process that memory would
+// count in the peak of every command forked after it.
+void inChild(const std::function<void()>& work) {
+  const pid_t child = fork();
+  if (child == 0) {
+    try {
+      work();
+      _exit(0);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "velmora-bulk-bench: %s\n", error.what());
+      _exit(1);
+    }
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    throw std::runtime_error("cannot write the rows to import");
 }
 
 void workbookFigures(const Bench& bench) {
-  const auto [books, csvs] = workbookAndCsv(bench, 100000);
+  inChild([&] { writeRows(bench, 100000); });
+  const auto [books, csvs] = rowFolders(bench);
   const fs::path dsn = bench.folder / "rows.dsn";
   const std::string source = bench.withSource(dsn);
   const auto fresh = [&] { bench.sqlite("rows"); };

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/engine_runs.h"
 #include "data/change_log.h"
 #include "data/connection_setting.h"
 #include "data/data_source.h"
@@ -150,13 +151,6 @@ void benchmark(const char* engine) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> engines(argv + 1, argv + argc);
-  if (engines.empty()) engines = {"sqlite", "postgresql"};
-  try {
-    for (const auto& engine : engines) benchmark(engine.c_str());
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "velmora-change-log-bench: %s\n", error.what());
-    return 1;
-  }
-  return 0;
+  return velmora::bench::RunOnEngines("velmora-change-log-bench", {argv + 1, argv + argc},
+                                      benchmark);
 }

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/engine_runs.h"
 #include "data/fault_injection.h"
 #include "data/module1.h"
 #include "data/result_sheet.h"
@@ -160,13 +161,6 @@ void benchmark(const char* engine) {
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
-  std::vector<std::string> engines(argv + 1, argv + argc);
-  if (engines.empty()) engines = {"sqlite", "postgresql"};
-  try {
-    for (const auto& engine : engines) benchmark(engine.c_str());
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "velmora-connection-bench: %s\n", error.what());
-    return 1;
-  }
-  return 0;
+  return velmora::bench::RunOnEngines("velmora-connection-bench", {argv + 1, argv + argc},
+                                      benchmark);
 }

@@ -22,6 +22,7 @@
 
 #include "admin/sample_school.h"
 #include "bench/bare_fetch.h"
+#include "bench/engine_runs.h"
 #include "data/backup.h"
 #include "data/connection_setting.h"
 #include "data/connection_transaction.h"
@@ -146,12 +147,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: velmora-promote-bench --admin PATH [sqlite|postgresql]...\n");
     return 2;
   }
-  if (engines.empty()) engines = {"sqlite", "postgresql"};
-  try {
-    for (const auto& engine : engines) velmora::benchmark(engine.c_str(), admin);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "velmora-promote-bench: %s\n", error.what());
-    return 1;
-  }
-  return 0;
+  return velmora::bench::RunOnEngines("velmora-promote-bench", engines, [&](const char* engine) {
+    velmora::benchmark(engine, admin);
+  });
 }

@@ -41,6 +41,7 @@
 
 #include "admin/sample_school.h"
 #include "bench/bare_fetch.h"
+#include "bench/engine_runs.h"
 #include "bench/loaded_tables.h"
 #include "data/connection_setting.h"
 #include "data/module1.h"
@@ -170,18 +171,33 @@ std::string readingSetting() {
   return data::ConnectionSetting(data::LoadConnectionValues(), data::ConnectionUse::Reading);
 }
 
-// (a) The fastest a program reads the rows through the same driver: connect as
-// RunSql does for a SELECT (the drivers' streaming keys), bind every column to a
-// buffer of its own and fetch a block of rows per SQLFetch, taking each value's
-// length from its indicator. No value of the tables benchmarked outgrows its buffer.
+// (a) The least a program does to have the rows to read, through the same driver:
+// connect as RunSql does for a SELECT (the drivers' streaming keys), bind every
+// column to a buffer of its own, fetch a block of rows per SQLFetch and copy each
+// value once into its own memory (texts end to end, where each ends), then read
+// every value's length there once, as the walk reads each field. No value of the
+// tables benchmarked outgrows its buffer. With `keep` false it only sums the
+// lengths the driver reports, copying nothing: the yardstick of reads whose result
+// is a few figures worked out from the rows.
 double bareLoop(const std::string& sql = "select * from student_Info",
-                const std::vector<std::optional<std::string>>& params = {}) {
+                const std::vector<std::optional<std::string>>& params = {}, bool keep = true) {
   auto start = Clock::now();
   data::odbc::Connection connection(readingSetting());
   data::odbc::Statement statement(connection);
   statement.execute(sql, params);
-  const std::size_t bytesSeen =
-      bench::FetchBound(statement.handle(), static_cast<std::size_t>(statement.columnCount()));
+  const auto columns = static_cast<std::size_t>(statement.columnCount());
+  std::size_t bytesSeen = 0;
+  if (keep) {
+    const bench::KeptValues kept = bench::FetchKept(statement.handle(), columns);
+    std::uint32_t begin = 0;
+    for (const std::uint32_t mark : kept.ends()) {
+      const std::uint32_t end = mark & 0x7fffffffu;
+      bytesSeen += end - begin;
+      begin = end;
+    }
+  } else {
+    bytesSeen = bench::FetchBound(statement.handle(), columns);
+  }
   if (bytesSeen == 0) throw std::runtime_error("the bare loop read nothing");
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -501,7 +517,9 @@ void scoreStatsBenchmark(const char* engine) {
   double bare = 1e300, grade = 1e300, table = 1e300;
   for (int run = 0; run < kRuns; ++run) {
     bare = std::min(bare, inFreshProcess([] {
-                      return bareLoop(data::kGradeResults, {kStatsExam, kStatsGrade, kStatsGrade});
+                      const data::odbc::Connection connection(readingSetting());
+                      return bareLoop(data::GradeResults(connection.dialect()),
+                                      {kStatsExam, kStatsGrade, kStatsGrade}, false);
                     }));
     grade = std::min(grade, inFreshProcess([] { return scoreStatsPress("cmdGradeStats"); }));
     table = std::min(table, inFreshProcess([] { return scoreStatsPress("cmdClassTable"); }));
@@ -665,26 +683,17 @@ int bareProgram(const std::string& sql) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--print") {
-    try {
-      return bareProgram(argv[2]);
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "velmora-bench: %s\n", error.what());
-      return 1;
-    }
-  }
+  constexpr const char* kProgram = "velmora-bench";
+  if (argc == 3 && std::string(argv[1]) == "--print")
+    return bench::RunReporting(kProgram, [&] { return bareProgram(argv[2]); });
   // The child of largeBenchmark: holds and walks the whole table, or no row of it.
-  if (argc == 3 && std::string(argv[1]) == "--walk") {
-    try {
+  if (argc == 3 && std::string(argv[1]) == "--walk")
+    return bench::RunReporting(kProgram, [&] {
       const int rows = std::stoi(argv[2]);
       runSqlWalk(rows,
                  rows ? "select * from student_Info" : "select * from student_Info where 1 = 0");
       return 0;
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "velmora-bench: %s\n", error.what());
-      return 1;
-    }
-  }
+    });
   // The grid needs a QApplication, which needs no screen on this platform, and
   // wants a private runtime folder.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -707,21 +716,14 @@ int main(int argc, char** argv) {
     else
       engines.push_back(word);
   }
-  if (engines.empty()) engines = {"sqlite", "postgresql"};
-  try {
-    for (const auto& engine : engines) {
-      if (large) {
-        largeBenchmark(engine.c_str(), admin);
-        continue;
-      }
-      if (!figuresOnly) benchmark(engine.c_str());
-      scoreStatsBenchmark(engine.c_str());
+  const int status = bench::RunOnEngines(kProgram, engines, [&](const char* engine) {
+    if (large) {
+      largeBenchmark(engine, admin);
+      return;
     }
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "velmora-bench: %s\n", error.what());
-    if (ownRuntime) rmdir(runtime.c_str());
-    return 1;
-  }
+    if (!figuresOnly) benchmark(engine);
+    scoreStatsBenchmark(engine);
+  });
   if (ownRuntime) rmdir(runtime.c_str());
-  return 0;
+  return status;
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/bare_fetch.h"
+#include "bench/engine_runs.h"
 #include "bench/loaded_tables.h"
 #include "data/connection_setting.h"
 #include "data/fault_injection.h"
@@ -195,13 +196,6 @@ void benchmark(const char* engine) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> engines(argv + 1, argv + argc);
-  if (engines.empty()) engines = {"sqlite", "postgresql"};
-  try {
-    for (const auto& engine : engines) benchmark(engine.c_str());
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "velmora-score-sheet-bench: %s\n", error.what());
-    return 1;
-  }
-  return 0;
+  return velmora::bench::RunOnEngines("velmora-score-sheet-bench", {argv + 1, argv + argc},
+                                      benchmark);
 }

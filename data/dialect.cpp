@@ -8,12 +8,16 @@ namespace {
 // database's write lock for the transaction, for a key and a table alike.
 constexpr const char* kSqliteWriteLock = "DELETE FROM {table} WHERE 0 = 1";
 
+// The standard's test of a value among a SELECT's rows.
+constexpr const char* kInSelect = "{value} IN ({select})";
+
 constexpr Dialect kDialects[] = {
     {
         .engine = "SQLite",
         .rowIdentity = {"rowid", "?", false},
         .keyLock = {kSqliteWriteLock, LockStatement::Binds::Nothing},
         .tableLock = {kSqliteWriteLock, LockStatement::Binds::Nothing},
+        .keysLock = {kSqliteWriteLock, LockStatement::Binds::Nothing},
         // SQLite's own transaction, begun by a statement: with autocommit off the
         // driver holds every row of a result before handing over the first, and reads
         // one at a time (StepAPI) only with it on. Writers wait for its end.
@@ -33,6 +37,7 @@ constexpr Dialect kDialects[] = {
         // analysis of a million results then takes milliseconds instead of a full scan.
         .analysisFirst = "PRAGMA analysis_limit = 1000",
         .numberedKey = "INTEGER PRIMARY KEY AUTOINCREMENT",
+        .inSelect = kInSelect,
     },
     {
         .engine = "PostgreSQL",
@@ -48,6 +53,12 @@ constexpr Dialect kDialects[] = {
                     "pg_advisory_xact_lock(hashtext(?), hashtext(?))",
                     LockStatement::Binds::TableAndKey},
         .tableLock = {"SELECT pg_advisory_xact_lock(hashtext(?))", LockStatement::Binds::Table},
+        // The keys in the order bound, which the caller sorts: two holders of many
+        // keys then never wait for each other.
+        .keysLock = {"SELECT pg_advisory_xact_lock_shared(hashtext(?)), (SELECT "
+                     "count(pg_advisory_xact_lock(hashtext(?), hashtext(k))) FROM (VALUES "
+                     "{keys}) AS listed (k))",
+                     LockStatement::Binds::TableAndKeys},
         // The first statement of the transaction: the snapshot is taken at the next.
         .readSnapshot = {false, "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY",
                          nullptr},
@@ -74,6 +85,7 @@ constexpr Dialect kDialects[] = {
         .textBytes = "OCTET_LENGTH({column})",
         .analysisFirst = nullptr,
         .numberedKey = "BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY",
+        .inSelect = "{value} = ANY(ARRAY({select}))",
     },
 };
 
@@ -83,6 +95,7 @@ constexpr Dialect kOther = {
     .rowIdentity = {nullptr, nullptr, false},
     .keyLock = {nullptr, LockStatement::Binds::Nothing},
     .tableLock = {nullptr, LockStatement::Binds::Nothing},
+    .keysLock = {nullptr, LockStatement::Binds::Nothing},
     .readSnapshot = {false, nullptr, nullptr},
     .copySnapshot = {true, nullptr, nullptr},
     .writersHeldOff = {false, nullptr, nullptr},
@@ -97,6 +110,7 @@ constexpr Dialect kOther = {
     .analysisFirst = nullptr,
     // The standard's form.
     .numberedKey = "BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY",
+    .inSelect = kInSelect,
 };
 
 }  // namespace
@@ -105,6 +119,10 @@ const Dialect& DialectOf(std::string_view engine) {
   for (const Dialect& dialect : kDialects)
     if (engine == dialect.engine) return dialect;
   return kOther;
+}
+
+std::string InSelect(const Dialect& dialect, std::string_view value, std::string_view select) {
+  return WithPlaceholder(WithPlaceholder(dialect.inSelect, "value", value), "select", select);
 }
 
 std::string WithPlaceholder(std::string_view pattern, std::string_view name,

@@ -27,8 +27,9 @@ struct RowIdentity {
 struct LockStatement {
   enum class Binds {
     Nothing,
-    TableAndKey,  // the table's lock name twice, then the key's text
-    Table,        // the table's lock name
+    TableAndKey,   // the table's lock name twice, then the key's text
+    Table,         // the table's lock name
+    TableAndKeys,  // the table's lock name twice, then each key's text
   };
   const char* sql;
   Binds binds;
@@ -47,6 +48,9 @@ struct Dialect {
   // statement when the engine has none, which refuses a writer that needs one.
   LockStatement keyLock;
   LockStatement tableLock;
+  // Many keys of one table in one statement, as keyLock takes each: "{keys}" stands
+  // for a row "(?)" per key, in the order bound.
+  LockStatement keysLock;
 
   // How a transaction of a mode that writes nothing begins and ends
   // (ConnectionTransaction::Mode): with autocommit off and `first` as its first
@@ -96,10 +100,19 @@ struct Dialect {
 
   // The type of a key column that the database numbers itself, in increasing order.
   const char* numberedKey;
+
+  // The test that a value, "{value}", is among the rows of a one-column SELECT,
+  // "{select}", for a list of thousands (a grade's students): PostgreSQL builds the
+  // array once and looks each element up in an index, where it plans IN (…) as a
+  // join that probes the list for every row the other conditions leave.
+  const char* inSelect;
 };
 
 // The row of the engine the driver names `engine` (SQL_DBMS_NAME): never null.
 const Dialect& DialectOf(std::string_view engine);
+
+// `value` among the rows of `select`, in the engine's form (Dialect::inSelect).
+std::string InSelect(const Dialect& dialect, std::string_view value, std::string_view select);
 
 // `pattern` with every "{name}" replaced by `value`.
 std::string WithPlaceholder(std::string_view pattern, std::string_view name,

@@ -1,5 +1,7 @@
 #include "key_lock.h"
 
+#include <algorithm>
+
 #include "db_error.h"
 #include "odbc.h"
 #include "text.h"
@@ -17,8 +19,11 @@ std::string lockName(std::string_view table) {
   return name;
 }
 
+// Keys per statement of many: well within the parameters a statement may take.
+constexpr std::size_t kKeysPerLock = 500;
+
 void take(odbc::Connection& connection, const LockStatement& lock, std::string_view table,
-          std::string_view key) {
+          std::string_view key, const std::string* keys = nullptr, std::size_t keyCount = 0) {
   if (!lock.sql) throw DbError(DbError::Fact::LockUnsupported, connection.engine());
   std::vector<std::optional<std::string>> values;
   const std::string name = lockName(table);
@@ -31,9 +36,17 @@ void take(odbc::Connection& connection, const LockStatement& lock, std::string_v
     case LockStatement::Binds::Table:
       values = {name};
       break;
+    case LockStatement::Binds::TableAndKeys:
+      values = {name, name};
+      values.insert(values.end(), keys, keys + keyCount);
+      break;
   }
+  std::string rows;
+  for (std::size_t i = 0; i < keyCount; ++i) rows += i ? ", (?)" : "(?)";
   odbc::Statement statement(connection);
-  statement.execute(WithPlaceholder(lock.sql, "table", QuotedIdentifier(table)), values);
+  statement.execute(
+      WithPlaceholder(WithPlaceholder(lock.sql, "table", QuotedIdentifier(table)), "keys", rows),
+      values);
 }
 
 }  // namespace
@@ -41,6 +54,17 @@ void take(odbc::Connection& connection, const LockStatement& lock, std::string_v
 // The statements are the dialect's (data/dialect.cpp says how each engine locks).
 void LockKey(odbc::Connection& connection, std::string_view table, std::string_view key) {
   take(connection, connection.dialect().keyLock, table, key);
+}
+
+void LockKeys(odbc::Connection& connection, std::string_view table, std::vector<std::string> keys) {
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  const LockStatement& lock = connection.dialect().keysLock;
+  // An engine whose lock takes no key: one statement holds them all.
+  if (lock.binds != LockStatement::Binds::TableAndKeys && !keys.empty()) keys.resize(1);
+  for (std::size_t start = 0; start < keys.size(); start += kKeysPerLock)
+    take(connection, lock, table, {}, keys.data() + start,
+         std::min(kKeysPerLock, keys.size() - start));
 }
 
 void LockTable(odbc::Connection& connection, std::string_view table) {

@@ -23,6 +23,10 @@ class Connection;
 // outlasts the data source's lock timeout. Autocommit must be off.
 void LockKey(odbc::Connection& connection, std::string_view table, std::string_view key);
 
+// LockKey for each of `keys`, in few statements, whatever their order: a writer of
+// many rows that checks each of their keys.
+void LockKeys(odbc::Connection& connection, std::string_view table, std::vector<std::string> keys);
+
 // The same for every key of `table` at once, for a writer of many rows.
 void LockTable(odbc::Connection& connection, std::string_view table);
 

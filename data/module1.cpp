@@ -151,6 +151,20 @@ std::vector<std::unique_ptr<RecordSet>> QueryAll(const std::vector<QueryStatemen
   }
 }
 
+std::vector<std::unique_ptr<RecordSet>> QueryAllForEngine(
+    const std::function<std::vector<QueryStatement>(const Dialect&)>& statementsFor) {
+  std::string password;
+  try {
+    const auto connection = connectionFor(password, ConnectionUse::Reading);
+    std::vector<std::unique_ptr<RecordSet>> results;
+    for (const QueryStatement& query : statementsFor(connection->dialect()))
+      results.push_back(openQuery(connection, query.statement, query.params, Access::ReadOnly));
+    return results;
+  } catch (const DbError& error) {
+    throw scrubbed(error, password);
+  }
+}
+
 void Execute(const std::string& statement, const std::vector<std::string>& params) {
   std::string password;
   try {

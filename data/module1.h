@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "connection_setting.h"
+#include "dialect.h"
 #include "record_set.h"
 #include "table_rows.h"
 #include "text.h"
@@ -51,6 +52,10 @@ struct QueryStatement {
 // lists besides its result pays for one connection, not one per list. Throws DbError, whose message
 // never names the password.
 std::vector<std::unique_ptr<RecordSet>> QueryAll(const std::vector<QueryStatement>& statements);
+
+// As QueryAll for SELECTs written for the engine of the connection they run on.
+std::vector<std::unique_ptr<RecordSet>> QueryAllForEngine(
+    const std::function<std::vector<QueryStatement>(const Dialect&)>& statementsFor);
 
 // Executes `statement` as given on a fresh connection, with `params` bound, and
 // drops any rows it produces. Throws DbError, whose message never names the

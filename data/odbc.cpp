@@ -216,7 +216,7 @@ bool Statement::appendText(SQLUSMALLINT column, std::vector<char>& buffer, std::
   return true;
 }
 
-void Statement::bindText(std::size_t rowsPerBlock, std::size_t maxWidth) {
+void Statement::bindText(std::size_t rowsPerBlock, std::size_t maxWidth, LongValues longValues) {
   // Reading a value past its buffer inside a block needs SQLSetPos and SQL_GD_BLOCK;
   // the SQLite driver lacks both and reads some other row instead.
   SQLUINTEGER extensions = 0;
@@ -224,7 +224,10 @@ void Statement::bindText(std::size_t rowsPerBlock, std::size_t maxWidth) {
         SQL_HANDLE_DBC, connection_, "SQLGetInfo");
   if ((extensions & SQL_GD_BOUND) == 0)
     throw DbError::usage("the ODBC driver cannot read bound columns with SQLGetData");
-  blockRows_ = (extensions & SQL_GD_BLOCK) ? std::max<std::size_t>(rowsPerBlock, 1) : 1;
+  readsLongValuesInBlocks_ = (extensions & SQL_GD_BLOCK) != 0;
+  blockRows_ = readsLongValuesInBlocks_ || longValues == LongValues::Restart
+                   ? std::max<std::size_t>(rowsPerBlock, 1)
+                   : 1;
 
   const SQLSMALLINT columns = columnCount();
   bound_.clear();
@@ -281,19 +284,15 @@ bool Statement::appendBound(std::size_t row, SQLUSMALLINT column, std::vector<ch
     return true;
   }
   // Longer than its buffer: read whole, from the row's start, with SQLGetData.
+  if (blockRows_ > 1 && !readsLongValuesInBlocks_) throw LongValueLost{};
   if (blockRows_ > 1)
     check(SQLSetPos(handle_, static_cast<SQLSETPOSIROW>(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE),
           SQL_HANDLE_STMT, handle_, "SQLSetPos");
   return appendText(column, buffer, used);
 }
 
-std::optional<std::string_view> Statement::boundView(std::size_t row, SQLUSMALLINT column,
-                                                     std::vector<char>& overflow) {
-  const BoundColumn& bound = bound_[column - 1];
-  const SQLLEN length = bound.lengths[row];
-  if (length == SQL_NULL_DATA) return std::nullopt;
-  if (length != SQL_NO_TOTAL && static_cast<std::size_t>(length) < bound.width)
-    return std::string_view(bound.text.get() + row * bound.width, static_cast<std::size_t>(length));
+std::optional<std::string_view> Statement::longView(std::size_t row, SQLUSMALLINT column,
+                                                    std::vector<char>& overflow) {
   std::size_t used = 0;
   if (!appendBound(row, column, overflow, used)) return std::nullopt;
   return std::string_view(overflow.data(), used);

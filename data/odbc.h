@@ -84,6 +84,9 @@ class Connection {
   const Dialect* dialect_ = nullptr;
 };
 
+// Thrown by a block read with LongValues::Restart: the driver cut a value off.
+struct LongValueLost {};
+
 class Statement {
  public:
   explicit Statement(Connection& connection);
@@ -114,21 +117,41 @@ class Statement {
   // as wide as the column's metadata says but at most `maxWidth` bytes; fetchBlock
   // fills them with the next rows and returns how many (0 at the end); appendBound
   // appends one column of one of those rows like appendText, reading a value longer
-  // than its buffer with SQLGetData. A driver that cannot read such a value inside
-  // a block gets blocks of one row. Column and row are 1-based and 0-based.
-  void bindText(std::size_t rowsPerBlock, std::size_t maxWidth);
+  // than its buffer with SQLGetData. Column and row are 1-based and 0-based.
+  //
+  // A driver that cannot read such a value inside a block (SQLite) gets blocks of
+  // one row, which cost it a fifth more time on a long result; with
+  // LongValues::Restart it gets whole blocks instead, and appendBound and boundView
+  // throw LongValueLost on a value longer than its buffer: the caller reads the
+  // result again from its start, with LongValues::ReadWhole.
+  enum class LongValues { ReadWhole, Restart };
+  void bindText(std::size_t rowsPerBlock, std::size_t maxWidth,
+                LongValues longValues = LongValues::ReadWhole);
   std::size_t fetchBlock();
   bool appendBound(std::size_t row, SQLUSMALLINT column, std::vector<char>& buffer,
                    std::size_t& used);
   // The same value without a copy: a view of the bound buffer, valid until the next
   // fetchBlock, or of `overflow` for a value longer than its buffer, valid until
   // `overflow` is used again. std::nullopt for NULL.
+  // Inline: it runs once per value of a long result.
   std::optional<std::string_view> boundView(std::size_t row, SQLUSMALLINT column,
-                                            std::vector<char>& overflow);
+                                            std::vector<char>& overflow) {
+    const BoundColumn& bound = bound_[column - 1];
+    const SQLLEN length = bound.lengths[row];
+    if (length == SQL_NULL_DATA) return std::nullopt;
+    if (length != SQL_NO_TOTAL && static_cast<std::size_t>(length) < bound.width)
+      return std::string_view(bound.text.get() + row * bound.width,
+                              static_cast<std::size_t>(length));
+    return longView(row, column, overflow);
+  }
 
   void closeCursor();
 
  private:
+  // boundView of a value longer than its buffer.
+  std::optional<std::string_view> longView(std::size_t row, SQLUSMALLINT column,
+                                           std::vector<char>& overflow);
+
   struct BoundColumn {
     std::size_t width;
     std::unique_ptr<char[]> text;
@@ -140,6 +163,7 @@ class Statement {
   std::vector<SQLLEN> indicators_;
   std::vector<BoundColumn> bound_;
   std::size_t blockRows_ = 0;
+  bool readsLongValuesInBlocks_ = true;
   SQLULEN fetched_ = 0;
   std::unique_ptr<SQLUSMALLINT[]> rowStatus_;
 };

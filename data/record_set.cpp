@@ -22,6 +22,31 @@ constexpr std::size_t kBoundWidth = 256;
 
 DbError conflict() { return DbError(DbError::Fact::RowChanged); }
 
+// Whether `sql` is a SELECT, which only reads.
+bool IsSelect(std::string_view sql) {
+  constexpr std::string_view kSelect = "select";
+  const std::size_t start = std::min(sql.find_first_not_of(" \t\r\n"), sql.size());
+  const std::string_view word = sql.substr(start, kSelect.size());
+  const std::size_t after = start + kSelect.size();
+  return EqualsIgnoringAsciiCase(word, kSelect) &&
+         (after == sql.size() ||
+          !(std::isalnum(static_cast<unsigned char>(sql[after])) || sql[after] == '_'));
+}
+
+// Column `column` of a row's blob of `stored` columns.
+std::optional<std::string_view> cellOfBlob(const char* blob, std::size_t stored,
+                                           std::size_t column) {
+  auto endOf = [blob](std::size_t i) {
+    std::uint32_t mark;
+    std::memcpy(&mark, blob + i * sizeof mark, sizeof mark);
+    return mark;
+  };
+  std::uint32_t mark = endOf(column);
+  if (mark & kNullBit) return std::nullopt;
+  std::uint32_t begin = column == 0 ? 0 : endOf(column - 1) & ~kNullBit;
+  return std::string_view(blob + stored * sizeof(std::uint32_t) + begin, mark - begin);
+}
+
 }  // namespace
 
 // ---- Field ----
@@ -92,7 +117,23 @@ std::unique_ptr<RecordSet> RecordSet::Open(std::shared_ptr<odbc::Connection> con
     records->sql_ = sql;
   }
   records->readColumns(*statement);
-  records->readRows(*statement);
+  // A SELECT's rows come in whole blocks even where the driver cuts off a value
+  // longer than its buffer inside one (SQLite): on such a value the result is read
+  // again from its start, a row at a time. Read again, a SELECT reads the same rows,
+  // as of a moment of its own (autocommit) or within the caller's transaction; any
+  // other statement may have written, and is read a row at a time from the first.
+  if (IsSelect(records->sql_)) {
+    try {
+      records->readRows(*statement, true);
+      return records;
+    } catch (const odbc::LongValueLost&) {
+      statement.reset();
+      records->dropRows();
+      statement = std::make_unique<odbc::Statement>(*connection);
+      statement->execute(records->sql_, values);
+    }
+  }
+  records->readRows(*statement, false);
   return records;
 }
 
@@ -132,7 +173,7 @@ void RecordSet::findBaseNames() {
   baseNamesFound_ = true;
 }
 
-void RecordSet::readRows(odbc::Statement& statement) {
+void RecordSet::readRows(odbc::Statement& statement, bool restartable) {
   const std::size_t stored = storedColumns();
   if (stored > 0) {
     // One row's texts end to end, and where each ends (top bit: NULL). The result's
@@ -141,7 +182,9 @@ void RecordSet::readRows(odbc::Statement& statement) {
     std::vector<std::optional<std::string_view>> values(stored);
     std::vector<std::vector<char>> overflow(stored);
     std::vector<std::uint32_t> marks(stored);
-    statement.bindText(kRowsPerBlock, kBoundWidth);
+    statement.bindText(kRowsPerBlock, kBoundWidth,
+                       restartable ? odbc::Statement::LongValues::Restart
+                                   : odbc::Statement::LongValues::ReadWhole);
     while (std::size_t rows = statement.fetchBlock()) {
       for (std::size_t row = 0; row < rows; ++row) {
         std::size_t used = 0;
@@ -163,6 +206,12 @@ void RecordSet::readRows(odbc::Statement& statement) {
   position_ = 0;
 }
 
+void RecordSet::dropRows() noexcept {
+  rows_.clear();
+  arena_->chunks.clear();
+  chunkUsed_ = chunkSize_ = arenaBytes_ = 0;
+}
+
 const char* RecordSet::storeRow(const Values& values, const std::optional<std::string>& identity) {
   std::string text;
   std::vector<std::uint32_t> marks;
@@ -180,13 +229,14 @@ const char* RecordSet::placeBlob(const std::vector<std::uint32_t>& marks, std::s
                                  char*& text) {
   std::size_t header = marks.size() * sizeof(std::uint32_t);
   std::size_t size = (header + textSize + 3) & ~std::size_t{3};  // keeps headers aligned
-  if (chunks_.empty() || chunkUsed_ + size > chunkSize_) {
+  auto& chunks = arena_->chunks;
+  if (chunks.empty() || chunkUsed_ + size > chunkSize_) {
     chunkSize_ = std::max(kChunkSize, size);
-    chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunkSize_));
+    chunks.push_back(std::make_unique_for_overwrite<char[]>(chunkSize_));
     chunkUsed_ = 0;
     arenaBytes_ += chunkSize_;
   }
-  char* blob = chunks_.back().get() + chunkUsed_;
+  char* blob = chunks.back().get() + chunkUsed_;
   chunkUsed_ += size;
   if (header > 0) std::memcpy(blob, marks.data(), header);
   text = blob + header;
@@ -210,16 +260,23 @@ std::optional<std::string> RecordSet::rowIdentity(std::size_t row) const {
 }
 
 std::optional<std::string_view> RecordSet::storedCell(std::size_t row, std::size_t column) const {
-  const char* blob = rows_[row];
-  auto endOf = [blob](std::size_t i) {
-    std::uint32_t mark;
-    std::memcpy(&mark, blob + i * sizeof mark, sizeof mark);
-    return mark;
-  };
-  std::uint32_t mark = endOf(column);
-  if (mark & kNullBit) return std::nullopt;
-  std::uint32_t begin = column == 0 ? 0 : endOf(column - 1) & ~kNullBit;
-  return std::string_view(blob + storedColumns() * sizeof(std::uint32_t) + begin, mark - begin);
+  return cellOfBlob(rows_[row], storedColumns(), column);
+}
+
+RowTexts RecordSet::TextsToEof() noexcept {
+  discardPending();
+  RowTexts texts;
+  texts.arena_ = arena_;
+  texts.storedColumns_ = storedColumns();
+  texts.firstColumn_ = identity_ ? 1 : 0;
+  if (position_ < 0) position_ = 0;
+  for (; position_ < static_cast<long>(rows_.size()); ++position_)
+    if (!deleted_[position_]) texts.rows_.push_back(rows_[position_]);
+  return texts;
+}
+
+std::optional<std::string_view> RowTexts::cell(std::size_t row, std::size_t column) const {
+  return cellOfBlob(rows_[row], storedColumns_, column + firstColumn_);
 }
 
 RecordSet::Values RecordSet::rowValues(std::size_t row) const {
@@ -445,8 +502,8 @@ void RecordSet::Close() noexcept {
   }
   rows_.clear();
   deleted_.clear();
-  chunks_.clear();
-  arenaBytes_ = 0;
+  arena_.reset();
+  chunkUsed_ = chunkSize_ = arenaBytes_ = 0;
   liveCount_ = 0;
   connection_.reset();
 }

@@ -30,6 +30,23 @@ struct RecordBookmark {
   bool operator==(const RecordBookmark&) const = default;
 };
 
+// The texts of rows a record set read, kept for as long as this is: after the
+// record set moved on, wrote or closed too. What a view of a result holds instead
+// of a copy of it.
+class RowTexts {
+ public:
+  std::size_t rows() const noexcept { return rows_.size(); }
+  // Column `column` of the result in row `row` (both 0-based); std::nullopt for NULL.
+  std::optional<std::string_view> cell(std::size_t row, std::size_t column) const;
+
+ private:
+  friend class RecordSet;
+  std::shared_ptr<const void> arena_;
+  std::vector<const char*> rows_;
+  std::size_t storedColumns_ = 0;
+  std::size_t firstColumn_ = 0;  // 1 where each row's identity comes first
+};
+
 // One column of the current row: a view, valid while its record set is.
 class Field {
  public:
@@ -122,6 +139,10 @@ class RecordSet {
   void Close() noexcept;
   bool IsOpen() const noexcept { return connection_ != nullptr; }
 
+  // The texts of the rows from the current one to EOF, deleted rows left out, where
+  // it leaves the record set (values set but not stored are dropped, as by a move).
+  RowTexts TextsToEof() noexcept;
+
   // The approximate number of bytes this record set keeps for its rows.
   std::size_t MemoryFootprint() const;
 
@@ -152,7 +173,9 @@ class RecordSet {
 
   void readColumns(odbc::Statement& statement);
   void findBaseNames();
-  void readRows(odbc::Statement& statement);
+  // With `restartable`, throws odbc::LongValueLost where the driver cut a value off.
+  void readRows(odbc::Statement& statement, bool restartable);
+  void dropRows() noexcept;
   std::size_t storedColumns() const noexcept { return columns_.size() + (identity_ ? 1 : 0); }
   const char* storeRow(const Values& values, const std::optional<std::string>& identity);
   const char* storeBlob(const std::vector<std::uint32_t>& marks, std::string_view text);
@@ -193,8 +216,11 @@ class RecordSet {
 
   // Each row is one blob in the arena: per column a 32-bit end offset (top bit:
   // NULL), then the UTF-8 text of every column; the row's identity, when read,
-  // comes first.
-  std::vector<std::unique_ptr<char[]>> chunks_;
+  // comes first. A blob is never changed once stored; RowTexts share the arena.
+  struct Arena {
+    std::vector<std::unique_ptr<char[]>> chunks;
+  };
+  std::shared_ptr<Arena> arena_ = std::make_shared<Arena>();
   std::size_t chunkUsed_ = 0;
   std::size_t chunkSize_ = 0;
   std::size_t arenaBytes_ = 0;
@@ -239,6 +265,8 @@ class Transaction {
   // connection write at a time, takes the database's write lock. Throws DbError
   // when the wait outlasts the data source's lock timeout.
   void LockKey(const std::string& key);
+  // LockKey for each of `keys`, in few statements.
+  void LockKeys(const std::vector<std::string>& keys);
 
   // Reads `sql` with `params` bound on the record set's connection, as part of this
   // transaction: after LockKey it sees what the lock's holder before committed, as

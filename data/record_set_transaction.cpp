@@ -77,6 +77,12 @@ void Transaction::LockKey(const std::string& key) {
   data::LockKey(*records_->connection_, records_->table_, key);
 }
 
+void Transaction::LockKeys(const std::vector<std::string>& keys) {
+  if (!records_->transaction_) throw DbError(DbError::Fact::TransactionEnded);
+  if (records_->table_.empty()) throw DbError(DbError::Fact::NotOneTable);
+  data::LockKeys(*records_->connection_, records_->table_, keys);
+}
+
 std::unique_ptr<RecordSet> Transaction::Query(const std::string& sql,
                                               const std::vector<std::string>& params) {
   if (!records_->transaction_) throw DbError(DbError::Fact::TransactionEnded);

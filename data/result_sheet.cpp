@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "change_log.h"
 #include "key_lock.h"
 #include "module1.h"
 #include "record_set.h"
@@ -14,12 +15,8 @@ namespace velmora::data {
 
 namespace {
 
-// The columns of result_Info.
-constexpr const char* kExam = "exam_No";
+// The columns of result_Info that the sheet reads by name.
 constexpr const char* kStudent = "student_ID";
-constexpr const char* kName = "student_Name";
-constexpr const char* kClass = "class_No";
-constexpr const char* kCourse = "course_Name";
 constexpr const char* kResult = "result";
 
 struct Held {
@@ -51,6 +48,31 @@ StoredScore storedFor(const HeldScores& held, const std::string& studentId) {
   return found == held.end() ? StoredScore{} : found->second.score;
 }
 
+// Rows of result_Info per INSERT: their values stay well within what a statement
+// may bind on either engine.
+constexpr std::size_t kRowsPerInsert = 500;
+
+// Stores `rows` (every column, in the table's order) in blocks of kRowsPerInsert.
+void insertRows(Transaction& transaction, const std::vector<LoggedValues>& rows) {
+  const std::vector<const char*>& columns = ResultInfo().columns;
+  std::string names, marks;
+  for (const char* column : columns) {
+    names += (names.empty() ? "" : ", ") + std::string(column);
+    marks += marks.empty() ? "(?" : ", ?";
+  }
+  marks += ')';
+  for (std::size_t start = 0; start < rows.size(); start += kRowsPerInsert) {
+    const std::size_t end = std::min(rows.size(), start + kRowsPerInsert);
+    std::string sql = "INSERT INTO result_Info (" + names + ") VALUES ";
+    std::vector<std::string> values;
+    for (std::size_t i = start; i < end; ++i) {
+      sql += (i > start ? ", " : "") + marks;
+      for (const auto& value : rows[i]) values.push_back(value.value_or(std::string()));
+    }
+    transaction.Execute(sql, values);
+  }
+}
+
 // Saves of one sheet wait for each other under this key of result_Info.
 std::string lockKey(const SheetKey& key) {
   return key.exam + '\x1f' + key.classNo + '\x1f' + key.course;
@@ -59,21 +81,20 @@ std::string lockKey(const SheetKey& key) {
 }  // namespace
 
 std::vector<SheetRow> ReadSheet(const SheetKey& key) {
+  // Both on one connection, each reading only what the sheet shows.
+  const auto read = QueryAll({{kSheetRoll, {key.classNo}}, {kSheetScores, resultParams(key)}});
   std::vector<SheetRow> rows;
-  {
-    const auto students = Query(kSheetStudents, {key.classNo}, Access::ReadOnly);
-    rows.reserve(students->RecordCount());
-    for (; !students->Eof(); students->MoveNext())
-      rows.push_back({students->Fields("student_ID").Value().value_or(std::string()),
-                      students->Fields("student_Name").Value().value_or(std::string()),
-                      {}});
-  }
+  RecordSet& students = *read[0];
+  rows.reserve(students.RecordCount());
+  for (; !students.Eof(); students.MoveNext())
+    rows.push_back({students.Fields(0).Value().value_or(std::string()),
+                    students.Fields(1).Value().value_or(std::string()),
+                    {}});
   std::stable_sort(rows.begin(), rows.end(),
                    [](const SheetRow& a, const SheetRow& b) { return a.studentId < b.studentId; });
   for (std::size_t i = 1; i < rows.size(); ++i)
     rows[i].repeated = rows[i].studentId == rows[i - 1].studentId;
-  const auto results = Query(kSheetResults, resultParams(key), Access::ReadOnly);
-  const HeldScores held = heldScores(*results);
+  const HeldScores held = heldScores(*read[1]);
   for (SheetRow& row : rows) row.stored = storedFor(held, row.studentId);
   return rows;
 }
@@ -81,21 +102,23 @@ std::vector<SheetRow> ReadSheet(const SheetKey& key) {
 SaveOutcome SaveScores(const SheetKey& key, const std::vector<SheetRow>& rows,
                        const std::vector<ScoreWrite>& writes) {
   SaveOutcome outcome;
-  // The new rows go in through this record set, and the changed ones are changed
-  // through it, each only while it still holds what this read.
+  // The changed rows are changed through this record set, each only while it still
+  // holds what this read; the new ones go in by statement, a block at a time.
   const auto results = Query(kSheetResults, resultParams(key));
   HeldScores held = heldScores(*results);
   Transaction transaction(*results);
   transaction.LockKey(lockKey(key));
   // Each new result's own key too, which the add form and the import lock: neither
   // stores the same result meanwhile.
+  std::vector<std::string> newKeys;
   for (const ScoreWrite& write : writes)
     if (rows[write.row].stored.count == 0)
-      transaction.LockKey(KeyLockText({key.exam, rows[write.row].studentId, key.course}));
+      newKeys.push_back(KeyLockText({key.exam, rows[write.row].studentId, key.course}));
+  transaction.LockKeys(newKeys);
   {
-    // Read once the lock is held, on a connection of its own: what is committed now,
-    // a save of this sheet that went first included.
-    const auto now = Query(kSheetResults, resultParams(key), Access::ReadOnly);
+    // Read once the lock is held, in the transaction: what is committed now, a save
+    // of this sheet that went first included.
+    const auto now = transaction.Query(kSheetResults, resultParams(key));
     const HeldScores current = heldScores(*now);
     for (std::size_t i = 0; i < writes.size(); ++i) {
       const SheetRow& row = rows[writes[i].row];
@@ -106,21 +129,20 @@ SaveOutcome SaveScores(const SheetKey& key, const std::vector<SheetRow>& rows,
       }
     }
   }
-  PassWrite(transaction, {ResultInfo(), WriteKind::SaveSheet, {}}, [&] {
+  WriteIntent intent{ResultInfo(), WriteKind::SaveSheet, {}, {}};
+  for (const ScoreWrite& write : writes) {
+    const SheetRow& row = rows[write.row];
+    if (row.stored.count == 0)
+      intent.appended.push_back(
+          {key.exam, row.studentId, row.name, key.classNo, key.course, write.score});
+  }
+  PassWrite(transaction, intent, [&] {
     for (std::size_t i = 0; i < writes.size(); ++i) {
       const SheetRow& row = rows[writes[i].row];
+      if (row.stored.count == 0) continue;
       try {
-        if (row.stored.count == 0) {
-          results->AddNew();
-          SetValues(*results, {{kExam, key.exam},
-                               {kStudent, row.studentId},
-                               {kName, row.name},
-                               {kClass, key.classNo},
-                               {kCourse, key.course}});
-        } else {
-          // Held, as checked above.
-          results->SetBookmark(held.at(row.studentId).firstRow);
-        }
+        // Held, as checked above.
+        results->SetBookmark(held.at(row.studentId).firstRow);
         results->Fields(kResult).SetValue(writes[i].score);
         results->Update();
       } catch (const DbError& error) {
@@ -129,6 +151,7 @@ SaveOutcome SaveScores(const SheetKey& key, const std::vector<SheetRow>& rows,
         return;
       }
     }
+    insertRows(transaction, intent.appended);
   });
   if (outcome.conflict) return outcome;
   transaction.Commit();

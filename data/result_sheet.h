@@ -62,9 +62,15 @@ struct SaveOutcome {
 SaveOutcome SaveScores(const SheetKey& key, const std::vector<SheetRow>& rows,
                        const std::vector<ScoreWrite>& writes);
 
-// The statements the sheet runs, for a benchmark that runs them without it.
-inline constexpr const char* kSheetStudents = "select * from student_Info where class_No = ?";
-// Parameters: exam, course, class.
+// The statements the sheet runs. The class list it shows (parameter: class).
+inline constexpr const char* kSheetRoll =
+    "select student_ID, student_Name from student_Info where class_No = ?";
+// The results of the key's exam and course of the students on the class list
+// (parameters: exam, course, class), whatever class a result names: the scores the
+// sheet shows, and whole, the rows a save changes.
+inline constexpr const char* kSheetScores =
+    "select student_ID, result from result_Info where exam_No = ? and course_Name = ? and "
+    "student_ID in (select student_ID from student_Info where class_No = ?)";
 inline constexpr const char* kSheetResults =
     "select * from result_Info where exam_No = ? and course_Name = ? and student_ID in "
     "(select student_ID from student_Info where class_No = ?)";

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+
+#include "dialect.h"
 #include "table_store.h"
 
 namespace velmora::data {
@@ -21,11 +24,7 @@ inline constexpr const char* kClassExamResults =
 
 // 年级统计's results: the exam's results (student_ID, course_Name, result) of the
 // students on the class lists of a grade, in the grade's plan courses (markers: exam,
-// grade, grade).
-inline constexpr const char* kGradeResults =
-    "select student_ID, course_Name, result from result_Info where exam_No = ? and course_Name "
-    "in (select course_Name from gradecourse_Info where grade = ?) and student_ID in (select "
-    "student_ID from student_Info where class_No in (select class_No from class_Info where "
-    "Grade = ?))";
+// grade, grade), in the engine's form.
+std::string GradeResults(const Dialect& dialect);
 
 }  // namespace velmora::data

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+
+#include "dialect.h"
 #include "table_store.h"
 
 namespace velmora::data {
@@ -14,10 +17,9 @@ inline constexpr const char* kStudentsToAppendTo = "select * from student_Info";
 inline constexpr const char* kClassRoll =
     "select student_ID, student_Name from student_Info where class_No = ? order by student_ID";
 
-// The class lists of the grade bound to the marker (class_No, student_ID).
-inline constexpr const char* kGradeStudents =
-    "select class_No, student_ID from student_Info where class_No in (select class_No from "
-    "class_Info where Grade = ?)";
+// The class lists of the grade bound to the marker (class_No, student_ID), in the
+// engine's form.
+std::string GradeStudents(const Dialect& dialect);
 
 // The students of the class bound to the marker, as the result forms list them.
 inline constexpr const char* kStudentsOfClass = "select * from student_Info where class_NO = ?";

@@ -157,6 +157,7 @@ void writeAndLog(Transaction& transaction, const WriteIntent& intent, const std:
         else
           log.edited(old->second, values);
       }
+      for (const LoggedValues& values : intent.appended) log.added(values);
       return;
     }
   }

@@ -8,6 +8,7 @@
 // same transaction, so it stands or falls with the write.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct WriteIntent {
   // deleted record's key, the grade of a plan; empty for a sheet, whose rows are
   // many; the graduating year of a promotion.
   std::vector<std::string> key;
+  // A sheet's new rows that its write stores by statement, not through the record
+  // set, each in the table's column order: logged as added once the write is made.
+  std::vector<std::vector<std::optional<std::string>>> appended = {};
 };
 
 // Runs `write`, which makes the write's changes in `transaction`. Throws what

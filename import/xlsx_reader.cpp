@@ -7,18 +7,16 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <chrono>
-#include <cmath>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <thread>
+
+#include "xml_pieces.h"
 
 namespace velmora::import {
 
 namespace {
-
-namespace chr = std::chrono;
 
 std::runtime_error unreadable(const std::filesystem::path& file, const std::string& why) {
   return std::runtime_error("无法读取 Excel 文件 " + file.string() + "：" + why);
@@ -170,15 +168,23 @@ Workbook readWorkbook(Archive& archive) {
   return book;
 }
 
-std::vector<std::string> readSharedStrings(Archive& archive) {
+constexpr const char* kSharedStrings = "xl/sharedStrings.xml";
+
+// The string items the reader meets.
+std::vector<std::string> stringItems(QXmlStreamReader& xml) {
   std::vector<std::string> strings;
-  if (!archive.has("xl/sharedStrings.xml")) return strings;
-  Entry entry(archive, "xl/sharedStrings.xml");
-  QXmlStreamReader xml(&entry);
-  xml.setNamespaceProcessing(false);
   while (!xml.atEnd())
     if (xml.readNext() == QXmlStreamReader::StartElement && localName(xml) == u"si")
       strings.push_back(itemText(xml));
+  return strings;
+}
+
+// The shared strings in one reader, which names where they cannot be read.
+std::vector<std::string> readStringsWhole(Archive& archive) {
+  Entry entry(archive, kSharedStrings);
+  QXmlStreamReader xml(&entry);
+  xml.setNamespaceProcessing(false);
+  std::vector<std::string> strings = stringItems(xml);
   failOnError(xml, archive, entry);
   return strings;
 }
@@ -227,19 +233,6 @@ std::optional<std::pair<std::size_t, std::size_t>> cellReference(QStringView ref
   return std::pair{column - 1, static_cast<std::size_t>(row)};
 }
 
-// Where an element named `name` (with or without a prefix) starts in `text`; the
-// name in a cell's text does not count, since a text cannot hold a raw '<'.
-std::size_t elementStart(const std::string& text, const std::string& name) {
-  for (std::size_t found = text.find(name); found != std::string::npos;
-       found = text.find(name, found + 1)) {
-    std::size_t at = found;
-    if (at > 0 && text[at - 1] == ':')
-      for (--at; at > 0 && std::isalnum(static_cast<unsigned char>(text[at - 1]));) --at;
-    if (at > 0 && text[at - 1] == '<') return at - 1;
-  }
-  return std::string::npos;
-}
-
 struct Merge {
   std::size_t firstRow, firstColumn, lastRow, lastColumn;
   std::string value;
@@ -251,7 +244,6 @@ std::vector<Merge> readMerges(Archive& archive, const std::string& part) {
   Entry entry(archive, part);
   std::string tail;
   std::string carry;
-  const std::string mark = "mergeCells";
   while (true) {
     QByteArray block = entry.read(1 << 20);
     if (block.isEmpty()) break;
@@ -260,7 +252,7 @@ std::vector<Merge> readMerges(Archive& archive, const std::string& part) {
       continue;
     }
     std::string text = carry + block.toStdString();
-    if (const std::size_t open = elementStart(text, mark); open != std::string::npos)
+    if (const std::size_t open = StartTagAt(text, "mergeCells"); open != std::string::npos)
       tail = text.substr(open);
     else
       carry = text.substr(text.size() - std::min<std::size_t>(text.size(), 32));
@@ -315,79 +307,21 @@ CellAttributes cellAttributes(const QXmlStreamReader& xml) {
   return cell;
 }
 
-chr::sys_days fromSerial(long long days, bool date1904) {
-  if (date1904) return chr::sys_days(chr::year(1904) / 1 / 1) + chr::days(days);
-  // Serial 60 is 1900-02-29, which the 1900 system counts though it never was.
-  if (days < 60) return chr::sys_days(chr::year(1899) / 12 / 31) + chr::days(days);
-  return chr::sys_days(chr::year(1899) / 12 / 30) + chr::days(days);
-}
-
-std::string dateText(chr::year_month_day date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-  return text;
-}
-
 }  // namespace
-
-bool IsDateFormat(const std::string& code) {
-  bool quoted = false;
-  for (std::size_t at = 0; at < code.size(); ++at) {
-    const char c = code[at];
-    if (c == '"') quoted = !quoted;
-    if (quoted || c == '"') continue;
-    if (c == '\\' || c == '_' || c == '*') {
-      ++at;  // the next character is shown as it is
-    } else if (c == '[') {
-      at = std::min(code.find(']', at), code.size());
-    } else if (c == 'y' || c == 'Y' || c == 'd' || c == 'D') {
-      return true;
-    }
-  }
-  return false;
-}
-
-std::string NumberCellText(const std::string& stored, bool isDate, bool date1904) {
-  double value = 0;
-  const char* end = stored.data() + stored.size();
-  const auto [stop, error] = std::from_chars(stored.data(), end, value);
-  if (error != std::errc() || stop != end || !std::isfinite(value)) return stored;
-  if (isDate && value >= 0 && value < 2958466) {  // up to 9999-12-31
-    const auto days = static_cast<long long>(std::floor(value));
-    if (!date1904 && days == 60) return "1900-02-29";
-    return dateText(chr::year_month_day(fromSerial(days, date1904)));
-  }
-  // Fifteen significant digits, as the spreadsheet shows a number; without an exponent.
-  char text[400];
-  auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
-  std::string shown(text, written.ptr);
-  if (shown.find('e') != std::string::npos) {
-    double rounded = 0;
-    std::from_chars(shown.data(), shown.data() + shown.size(), rounded);
-    written = std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed);
-    shown.assign(text, written.ptr);
-  }
-  return shown == "-0" ? "0" : shown;
-}
 
 std::vector<std::string> XlsxSheetNames(const std::filesystem::path& file) {
   Archive archive(file);
   return readWorkbook(archive).names;
 }
 
-struct XlsxSheetReader::State {
-  explicit State(const std::filesystem::path& file) : archive(file) {}
+namespace {
 
-  Archive archive;
+// What the cells of a sheet are read against: shared by the threads reading its pieces.
+struct SheetContext {
+  std::filesystem::path file;
   bool date1904 = false;
   std::vector<std::string> strings;
   std::vector<bool> dateStyles;
-  std::vector<Merge> merges;
-  std::string part;
-  std::unique_ptr<Entry> entry;
-  QXmlStreamReader xml;
-  std::size_t lastLine = 0;
 
   bool isDate(std::size_t style) const { return style < dateStyles.size() && dateStyles[style]; }
 
@@ -397,7 +331,7 @@ struct XlsxSheetReader::State {
       std::size_t index = 0;
       const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), index);
       if (error != std::errc() || index >= strings.size())
-        throw unreadable(archive.file(), "第 " + std::to_string(line) + " 行的共享字符串缺失");
+        throw unreadable(file, "第 " + std::to_string(line) + " 行的共享字符串缺失");
       return strings[index];
     }
     if (type == CellType::Inline) return inline_;
@@ -405,6 +339,222 @@ struct XlsxSheetReader::State {
     if (type == CellType::Text) return value;
     if (type == CellType::Date) return value.substr(0, std::min<std::size_t>(value.size(), 10));
     return value.empty() ? value : NumberCellText(value, isDate(style), date1904);
+  }
+
+  // The cells of the row the reader stands on, into `cells`; `line` names the row in
+  // a refusal.
+  void readCells(QXmlStreamReader& xml, std::size_t line, std::vector<std::string>& cells) const {
+    cells.clear();
+    std::size_t nextColumn = 0;
+    std::string value;
+    std::string inlineText;
+    while (!xml.atEnd()) {
+      const auto token = xml.readNext();
+      if (token == QXmlStreamReader::EndElement && localName(xml) == u"row") break;
+      if (token != QXmlStreamReader::StartElement || localName(xml) != u"c") continue;
+      const CellAttributes cellIs = cellAttributes(xml);
+      const std::size_t column = cellIs.column.value_or(nextColumn);
+      nextColumn = column + 1;
+      value.clear();
+      inlineText.clear();
+      for (int depth = 1; depth > 0 && !xml.atEnd();) {
+        const auto inner = xml.readNext();
+        if (inner == QXmlStreamReader::EndElement) {
+          --depth;
+        } else if (inner == QXmlStreamReader::StartElement) {
+          if (localName(xml) == u"v") {
+            value = xml.readElementText().toStdString();
+          } else if (localName(xml) == u"is") {
+            inlineText = itemText(xml);
+          } else {
+            xml.skipCurrentElement();  // the formula: its cached value is in <v>
+          }
+        }
+      }
+      std::string text = cellText(cellIs.type, cellIs.style, value, inlineText, line);
+      if (text.empty()) continue;
+      if (cells.size() <= column) cells.resize(column + 1);
+      cells[column] = std::move(text);
+    }
+  }
+};
+
+// The number in a row's r, or 0.
+std::size_t rowNumber(const QXmlStreamReader& xml) {
+  bool ok = false;
+  const std::size_t number = attribute(xml, u"r").toULongLong(&ok);
+  return ok ? number : 0;
+}
+
+// A piece of a document wrapped in a root of its own, for a reader of its own.
+QByteArray wrapped(const std::string& piece) {
+  QByteArray text;
+  text.reserve(static_cast<qsizetype>(piece.size()) + 8);
+  text.append("<p>").append(piece.data(), static_cast<qsizetype>(piece.size())).append("</p>");
+  return text;
+}
+
+// A piece the reader of its own could not read: the whole is read in one then, which
+// reads it or says why not.
+struct BrokenPiece : std::runtime_error {
+  BrokenPiece() : std::runtime_error("broken piece") {}
+};
+
+// The rows of a piece of a sheet; their line the number in their r, or 0.
+std::vector<SheetRow> readRowPiece(const SheetContext& sheet, const std::string& piece) {
+  QXmlStreamReader xml(wrapped(piece));
+  xml.setNamespaceProcessing(false);
+  std::vector<SheetRow> rows;
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement || localName(xml) != u"row") continue;
+    SheetRow& row = rows.emplace_back();
+    row.line = rowNumber(xml);
+    sheet.readCells(xml, row.line, row.cells);
+  }
+  if (xml.hasError()) throw BrokenPiece();
+  return rows;
+}
+
+// The text of entry `part` added to `pieces` as AddPieces cuts it; false as there, or
+// when the entry is missing.
+template <typename Result>
+bool addEntryPieces(Archive& archive, const std::string& part, std::string_view item,
+                    std::string_view closer, OrderedPieces<Result>& pieces) {
+  std::optional<Entry> text;
+  try {
+    text.emplace(archive, part);
+  } catch (const std::runtime_error&) {
+    pieces.Close();
+    return false;
+  }
+  const auto read = [&](char* into, std::size_t size) -> long long {
+    const qint64 got = text->read(into, static_cast<qint64>(size));
+    return text->damaged() ? -1 : got;
+  };
+  return AddPieces<Result>(read, item, closer, pieces);
+}
+
+// The shared strings read in pieces on threads; nothing when they do not read so.
+std::optional<std::vector<std::string>> readStringPieces(Archive& archive) {
+  OrderedPieces<std::vector<std::string>> pieces([](std::string piece) {
+    QXmlStreamReader xml(wrapped(piece));
+    xml.setNamespaceProcessing(false);
+    std::vector<std::string> strings = stringItems(xml);
+    if (xml.hasError()) throw BrokenPiece();
+    return strings;
+  });
+  bool cut = false;
+  std::thread cutter([&] { cut = addEntryPieces(archive, kSharedStrings, "si", "sst", pieces); });
+  std::vector<std::string> strings;
+  bool broken = false;
+  try {
+    while (auto piece = pieces.Take())
+      for (std::string& item : *piece) strings.push_back(std::move(item));
+  } catch (const std::exception&) {
+    broken = true;
+    pieces.Stop();
+  }
+  cutter.join();
+  if (broken || !cut) return std::nullopt;
+  return strings;
+}
+
+std::vector<std::string> readSharedStrings(Archive& archive) {
+  if (!archive.has(kSharedStrings)) return {};
+  if (auto strings = readStringPieces(archive)) return std::move(*strings);
+  return readStringsWhole(archive);
+}
+
+}  // namespace
+
+struct XlsxSheetReader::State {
+  explicit State(const std::filesystem::path& file) : archive(file) {}
+  ~State() { stopPieces(); }
+
+  Archive archive;
+  SheetContext sheet;
+  std::vector<Merge> merges;
+  std::string part;
+  std::size_t lastLine = 0;
+  std::size_t delivered = 0;  // rows handed out
+
+  // The sheet is inflated and cut on `cutter`, its pieces read on threads of their own.
+  OrderedPieces<std::vector<SheetRow>> pieces{
+      [this](std::string piece) { return readRowPiece(sheet, piece); }};
+  std::thread cutter;
+  bool cutFailed = false;  // written by the cutter before it closes the pieces
+  std::vector<SheetRow> taken;
+  std::size_t nextTaken = 0;
+
+  // After a broken piece: the whole sheet in one reader.
+  std::unique_ptr<Entry> entry;
+  QXmlStreamReader xml;
+
+  // Runs on `cutter`.
+  void cut() { cutFailed = !addEntryPieces(archive, part, "row", "sheetData", pieces); }
+
+  void stopPieces() {
+    pieces.Stop();
+    if (cutter.joinable()) cutter.join();
+  }
+
+  // Numbers a row in order: its r when that is past the last, else the next.
+  void number(SheetRow& row, std::size_t stated) {
+    row.line = stated > lastLine ? stated : lastLine + 1;
+    lastLine = row.line;
+  }
+
+  bool nextWhole(SheetRow& row) {
+    while (!xml.atEnd()) {
+      if (xml.readNext() != QXmlStreamReader::StartElement || localName(xml) != u"row") continue;
+      number(row, rowNumber(xml));
+      sheet.readCells(xml, row.line, row.cells);
+      failOnError(xml, archive, *entry);
+      applyMerges(row);
+      return true;
+    }
+    failOnError(xml, archive, *entry);
+    return false;
+  }
+
+  // From a broken piece on, the sheet is read in one: again from its start, the rows
+  // handed out already passed over.
+  void readWhole() {
+    stopPieces();
+    entry = std::make_unique<Entry>(archive, part);
+    xml.setDevice(entry.get());
+    xml.setNamespaceProcessing(false);
+    lastLine = 0;
+    for (Merge& merge : merges) merge.value.clear();
+    SheetRow passed;
+    for (std::size_t row = 0; row < delivered && nextWhole(passed); ++row) {
+    }
+  }
+
+  bool next(SheetRow& row) {
+    if (entry) return nextWhole(row);
+    while (nextTaken == taken.size()) {
+      std::optional<std::vector<SheetRow>> piece;
+      try {
+        piece = pieces.Take();
+      } catch (const std::exception&) {
+        readWhole();
+        return nextWhole(row);
+      }
+      if (!piece) {
+        if (!cutFailed) return false;
+        readWhole();
+        return nextWhole(row);
+      }
+      taken = std::move(*piece);
+      nextTaken = 0;
+    }
+    SheetRow& stated = taken[nextTaken++];
+    number(row, stated.line);
+    row.cells.swap(stated.cells);
+    applyMerges(row);
+    ++delivered;
+    return true;
   }
 
   // Fills the empty cells of merged ranges with the first cell's value.
@@ -425,66 +575,26 @@ struct XlsxSheetReader::State {
 
 XlsxSheetReader::XlsxSheetReader(const std::filesystem::path& file, std::size_t sheet)
     : state_(std::make_unique<State>(file)) {
-  const Workbook book = readWorkbook(state_->archive);
+  State& s = *state_;
+  const Workbook book = readWorkbook(s.archive);
   if (sheet >= book.parts.size())
     throw unreadable(file, "没有第 " + std::to_string(sheet + 1) + " 个工作表");
-  state_->date1904 = book.date1904;
-  state_->part = book.parts[sheet];
-  state_->strings = readSharedStrings(state_->archive);
-  state_->dateStyles = readDateStyles(state_->archive);
-  state_->merges = readMerges(state_->archive, state_->part);
-  state_->entry = std::make_unique<Entry>(state_->archive, state_->part);
-  state_->xml.setDevice(state_->entry.get());
-  state_->xml.setNamespaceProcessing(false);
+  s.sheet.file = file;
+  s.sheet.date1904 = book.date1904;
+  s.part = book.parts[sheet];
+  // The merged ranges, which come last in the sheet, are looked for meanwhile.
+  auto merges = std::async(std::launch::async, [&file, part = s.part] {
+    Archive own(file);
+    return readMerges(own, part);
+  });
+  s.sheet.strings = readSharedStrings(s.archive);
+  s.sheet.dateStyles = readDateStyles(s.archive);
+  s.merges = merges.get();
+  s.cutter = std::thread([&s] { s.cut(); });
 }
 
 XlsxSheetReader::~XlsxSheetReader() = default;
 
-bool XlsxSheetReader::Next(SheetRow& row) {
-  State& s = *state_;
-  QXmlStreamReader& xml = s.xml;
-  while (!xml.atEnd()) {
-    if (xml.readNext() != QXmlStreamReader::StartElement || localName(xml) != u"row") continue;
-    bool ok = false;
-    const std::size_t number = attribute(xml, u"r").toULongLong(&ok);
-    row.line = ok && number > s.lastLine ? number : s.lastLine + 1;
-    s.lastLine = row.line;
-    row.cells.clear();
-    std::size_t nextColumn = 0;
-    while (!xml.atEnd()) {
-      const auto token = xml.readNext();
-      if (token == QXmlStreamReader::EndElement && localName(xml) == u"row") break;
-      if (token != QXmlStreamReader::StartElement || localName(xml) != u"c") continue;
-      const CellAttributes cellIs = cellAttributes(xml);
-      const std::size_t column = cellIs.column.value_or(nextColumn);
-      nextColumn = column + 1;
-      std::string value;
-      std::string inlineText;
-      for (int depth = 1; depth > 0 && !xml.atEnd();) {
-        const auto inner = xml.readNext();
-        if (inner == QXmlStreamReader::EndElement) {
-          --depth;
-        } else if (inner == QXmlStreamReader::StartElement) {
-          if (localName(xml) == u"v") {
-            value = xml.readElementText().toStdString();
-          } else if (localName(xml) == u"is") {
-            inlineText = itemText(xml);
-          } else {
-            xml.skipCurrentElement();  // the formula: its cached value is in <v>
-          }
-        }
-      }
-      std::string text = s.cellText(cellIs.type, cellIs.style, value, inlineText, row.line);
-      if (text.empty()) continue;
-      if (row.cells.size() <= column) row.cells.resize(column + 1);
-      row.cells[column] = std::move(text);
-    }
-    failOnError(xml, s.archive, *s.entry);
-    s.applyMerges(row);
-    return true;
-  }
-  failOnError(xml, s.archive, *s.entry);
-  return false;
-}
+bool XlsxSheetReader::Next(SheetRow& row) { return state_->next(row); }
 
 }  // namespace velmora::import

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "column_fit.h"
 #include "grid_actions.h"
 
 namespace velmora {
@@ -15,12 +16,8 @@ namespace {
 // Rows whose texts decide the column widths: measuring every row of a large
 // result would cost more than the result itself.
 constexpr int kSampledRows = 50;
-constexpr int kCellPadding = 16;
 constexpr int kRowPadding = 6;
 constexpr int kShownRows = 12;
-// The widest a column grows for its content, in wide characters: a long address is cut
-// short with "…" rather than push the other titles out of view. Never below its title.
-constexpr int kWidestContent = 16;
 
 }  // namespace
 
@@ -103,16 +100,15 @@ void ResultGrid::fitRows() {
 void ResultGrid::fitColumns() {
   const QFontMetrics metrics(font());
   const int sampled = std::min(model_->resultRows(), kSampledRows);
-  const int widest = metrics.horizontalAdvance(QString(kWidestContent, QChar(0x4E2D)));
   for (int column = 0; column < model_->columnCount(); ++column) {
-    int content = 0;
-    for (int row = 0; row < sampled; ++row)
-      content = std::max(content, metrics.horizontalAdvance(model_->cellText(row, column)));
-    const int title = metrics.horizontalAdvance(model_->title(column));
+    const QString& title = model_->title(column);
     const bool longTexts = std::find(longTextColumns_.begin(), longTextColumns_.end(), column) !=
                            longTextColumns_.end();
-    setColumnWidth(column,
-                   std::max(title, longTexts ? widest : std::min(content, widest)) + kCellPadding);
+    setColumnWidth(
+        column, longTexts ? WidestFittedColumnWidth(metrics, title)
+                          : FittedColumnWidth(
+                                metrics, title,
+                                [&](int row) { return model_->cellText(row, column); }, sampled));
   }
   // The size hint follows the columns: a form holding the grid may widen for them.
   updateGeometry();

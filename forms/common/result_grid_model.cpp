@@ -60,28 +60,24 @@ ResultGridModel::ResultGridModel(std::vector<Column> columns, QObject* parent)
     : QAbstractTableModel(parent), columns_(std::move(columns)) {}
 
 void ResultGridModel::showRecords(data::RecordSet& records) {
-  std::string text;
-  std::vector<std::size_t> rowStarts;
-  std::vector<std::uint32_t> cellEnds;
-  const std::size_t expected = records.RecordCount();
-  rowStarts.reserve(expected);
-  cellEnds.reserve(expected * columns_.size());
-  for (; !records.Eof(); records.MoveNext()) {
-    const std::size_t start = text.size();
-    rowStarts.push_back(start);
-    for (const Column& column : columns_) {
-      const std::optional<std::string_view> value = records.Fields(column.field).View();
-      if (column.show)
-        text += column.show(value);
-      else if (value)
-        text += *value;
-      cellEnds.push_back(static_cast<std::uint32_t>(text.size() - start));
+  for (const Column& column : columns_) records.Fields(column.field);  // throws for one it lacks
+  data::RowTexts rows = records.TextsToEof();
+  std::unordered_map<std::size_t, std::string> shown;
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
+    if (!columns_[c].show) continue;
+    for (std::size_t row = 0; row < rows.rows(); ++row) {
+      const std::optional<std::string_view> stored = rows.cell(row, columns_[c].field);
+      std::string text = columns_[c].show(stored);
+      if (text != stored.value_or(std::string_view()))
+        shown.emplace(row * columns_.size() + c, std::move(text));
     }
   }
   beginResetModel();
-  text_ = std::move(text);
-  rowStarts_ = std::move(rowStarts);
-  cellEnds_ = std::move(cellEnds);
+  records_ = std::move(rows);
+  shown_ = std::move(shown);
+  text_.clear();
+  rowStarts_.clear();
+  cellEnds_.clear();
   order_.clear();
   endResetModel();
 }
@@ -108,6 +104,8 @@ void ResultGridModel::showTexts(const std::vector<std::string>& titles,
   }
   beginResetModel();
   columns_ = std::move(columns);
+  records_ = {};
+  shown_.clear();
   text_ = std::move(text);
   rowStarts_ = std::move(rowStarts);
   cellEnds_ = std::move(cellEnds);
@@ -118,6 +116,12 @@ void ResultGridModel::showTexts(const std::vector<std::string>& titles,
 
 std::string_view ResultGridModel::storedCell(int resultRow, int column) const {
   const std::size_t cell = static_cast<std::size_t>(resultRow) * columns_.size() + column;
+  if (records_.rows() > 0) {
+    if (!shown_.empty())
+      if (const auto found = shown_.find(cell); found != shown_.end()) return found->second;
+    return records_.cell(static_cast<std::size_t>(resultRow), columns_[column].field)
+        .value_or(std::string_view());
+  }
   const std::size_t begin = column == 0 ? 0 : cellEnds_[cell - 1];
   return std::string_view(text_).substr(rowStarts_[resultRow] + begin, cellEnds_[cell] - begin);
 }

@@ -6,22 +6,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
-namespace velmora {
+#include "data/record_set.h"
 
-namespace data {
-class RecordSet;
-}
+namespace velmora {
 
 // The rows of a query's result as the query forms show them: the column titles in
 // the first row, then one row per record in the order of the result, or in the
 // order of one column once sorted by it. The header holds no text. Every cell is
 // centred, read-only and selectable.
 //
-// The display texts of all rows are kept in one compact copy (one text buffer and
-// an offset per cell), taken when the result arrives, so the record set can be
-// closed at once and a view reads only the cells it paints.
+// A result's rows keep the record set's own texts (it may be closed at once), and
+// only texts a column shows otherwise than stored are made; texts worked out
+// elsewhere are kept in one compact copy (one buffer and an offset per cell). A
+// view reads only the cells it paints.
 class ResultGridModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -62,7 +62,9 @@ class ResultGridModel : public QAbstractTableModel {
                  const std::vector<std::vector<std::string>>& rows,
                  const std::vector<Kind>& kinds = {}, int summaryRows = 0);
 
-  int resultRows() const { return static_cast<int>(rowStarts_.size()); }
+  int resultRows() const {
+    return static_cast<int>(records_.rows() > 0 ? records_.rows() : rowStarts_.size());
+  }
   const QString& title(int column) const { return columns_[column].title; }
   Kind kind(int column) const { return columns_[column].kind; }
   // The text of a cell of result row `row` (0 = the first row as shown).
@@ -85,8 +87,14 @@ class ResultGridModel : public QAbstractTableModel {
   std::string_view storedCell(int resultRow, int column) const;
 
   std::vector<Column> columns_;
-  // Row r's texts start at rowStarts_[r] in text_; cell c of it ends cellEnds_[r *
-  // columns + c] bytes after that start (a row is far below 4 GiB).
+  // The rows of a record set, and a text of its own for each cell that shows
+  // otherwise than stored (a date not written as yyyy-mm-dd, NULL shown as
+  // something), by result row * columns + column: few, and mostly none.
+  data::RowTexts records_;
+  std::unordered_map<std::size_t, std::string> shown_;
+  // Or texts worked out elsewhere: row r's start at rowStarts_[r] in text_; cell c
+  // of it ends cellEnds_[r * columns + c] bytes after that start (a row is far below
+  // 4 GiB).
   std::string text_;
   std::vector<std::size_t> rowStarts_;
   std::vector<std::uint32_t> cellEnds_;

@@ -16,6 +16,7 @@
 
 #include "data/db_error.h"
 #include "forms/common/busy_cursor.h"
+#include "forms/common/column_fit.h"
 #include "forms/common/controls.h"
 #include "forms/common/db_error_box.h"
 #include "forms/common/file_dialog.h"
@@ -228,19 +229,22 @@ void frmImport::refreshPreview() {
   gridPreview->setColumnCount(static_cast<int>(headers.size()));
   gridPreview->setHorizontalHeaderLabels(headers);
   gridPreview->setRowCount(0);
-  if (path_.isEmpty()) return;
   std::vector<std::vector<std::string>> rows;
-  try {
-    const BusyCursor busy;
-    rows = import::PreviewRows(fileImport(), kPreviewRows);
-  } catch (const std::exception& error) {
-    lblResult->setText(QString::fromUtf8(error.what()));
+  if (!path_.isEmpty()) {
+    try {
+      const BusyCursor busy;
+      rows = import::PreviewRows(fileImport(), kPreviewRows);
+    } catch (const std::exception& error) {
+      lblResult->setText(QString::fromUtf8(error.what()));
+    }
   }
   gridPreview->setRowCount(static_cast<int>(rows.size()));
   for (std::size_t row = 0; row < rows.size(); ++row)
     for (std::size_t column = 0; column < rows[row].size(); ++column)
       gridPreview->setItem(static_cast<int>(row), static_cast<int>(column),
                            cell(text(rows[row][column])));
+  // The titles and values shown whole, a 13-digit student number among them.
+  FitColumns(*gridPreview);
 }
 
 void frmImport::setRunning(bool running) {

@@ -12,6 +12,7 @@
 
 #include "data/class_store.h"
 #include "data/connection_setting.h"
+#include "data/grade_read.h"
 #include "data/plan_store.h"
 #include "data/result_store.h"
 #include "data/student_store.h"
@@ -259,29 +260,12 @@ void frmScoreStats::onClassTableClicked() {
 
 std::optional<data::GradeFigures> frmScoreStats::readGrade(const std::string& exam,
                                                            const std::string& grade) {
-  // The database picks the grade's rows; only they cross the connection, and each is
-  // counted as it is read.
-  // The class lists, then the results of the students on them, as the class table counts.
-  auto opened = OpenAllOrWarn(this, {{data::kClassesOfGrade, {grade}},
-                                     {data::kPlanCourses, {grade}},
-                                     {data::kGradeStudents, {grade}},
-                                     {data::kGradeResults, {exam, grade, grade}}});
-  if (opened.empty()) return std::nullopt;
-  std::optional<data::GradeFigures> figures;
-  const auto field = [](data::RecordSet& records, std::size_t column) {
-    return records.Fields(column).View().value_or(std::string_view());
-  };
   try {
-    figures.emplace(firstColumn(rowsOf(*opened[1])), firstColumn(rowsOf(*opened[0])), lines());
-    for (data::RecordSet& students = *opened[2]; !students.Eof(); students.MoveNext())
-      figures->addStudent(field(students, 0), field(students, 1));
-    for (data::RecordSet& results = *opened[3]; !results.Eof(); results.MoveNext())
-      figures->addResult(field(results, 0), field(results, 1), field(results, 2));
+    return data::ReadGradeFigures(exam, grade, lines());
   } catch (const data::DbError& error) {
     ShowDbError(this, error);
     return std::nullopt;
   }
-  return figures;
 }
 
 void frmScoreStats::onGradeStatsClicked() {

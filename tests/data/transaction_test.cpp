@@ -9,6 +9,7 @@
 
 #include "data/connection_transaction.h"
 #include "data/fault_injection.h"
+#include "data/key_lock.h"
 #include "data/module1.h"
 #include "data/odbc.h"
 #include "data/record_set.h"
@@ -67,6 +68,27 @@ TEST_F(TransactionTest, ExecuteIsUndoneWithTheTransaction) {
   EXPECT_EQ(db.rows("select a from checked order by a"), (std::vector<Row>{{"three"}}));
 }
 
+// A value longer than the read's buffers among many rows, which the SQLite driver
+// cannot hand over inside a block: the rows are read again, and inside the
+// transaction that read sees what the transaction wrote.
+TEST_F(TransactionTest, QuerySeesTheTransactionsOwnLongValues) {
+  db.createTable("notes", "n INTEGER, a TEXT");
+  auto records = open("select * from notes");
+  const std::string longText(5000, 'x');
+  Transaction transaction(*records);
+  for (int i = 0; i < 1200; ++i)
+    transaction.Execute("insert into notes values (?, ?)",
+                        {std::to_string(i), i == 700 ? longText : "短"});
+  auto read = transaction.Query("select n, a from notes order by n", {});
+  ASSERT_EQ(read->RecordCount(), 1200u);
+  for (read->MoveFirst(); !read->Eof(); read->MoveNext()) {
+    const int n = std::stoi(*read->Fields(0).Value());
+    ASSERT_EQ(read->Fields(1).Value(), n == 700 ? longText : "短") << "row " << n;
+  }
+  transaction.Rollback();
+  EXPECT_EQ(db.rows("select count(*) from notes"), std::vector<Row>{{"0"}});
+}
+
 TEST_F(TransactionTest, RefusedStatementLeavesTheDatabaseAsItWas) {
   db.refuse("DELETE", "class_Info", "OLD.director = 'KEEP'", "delete refused");
   db.execute("insert into class_Info values ('1', '初中一年级', 'KEEP', '101')");
@@ -115,6 +137,48 @@ TEST_F(TransactionTest, OtherKeysWaitOnlyWhereTheDatabaseHasOneWriter) {
   holding.LockKey("初中一年级");
   Transaction other(*second);
   EXPECT_EQ(lockWaitsOut(other, "初中二年级"), otherKeyWaits);
+}
+
+// Many keys taken in one go meet each key taken alone, both ways round, and a whole
+// table's holder; a key outside them waits only where the database has one writer.
+TEST_F(TransactionTest, ManyKeysAtOnceMeetEachKeyAlone) {
+  const bool oneWriter = db.engine() == Engine::SQLite;
+  const std::vector<std::string> many = {"初中二年级", "初中一年级", "初中一年级", "高中一年级"};
+  struct Case {
+    const char* name;
+    std::function<void(Transaction&)> hold;
+    std::function<void(Transaction&)> take;
+    bool waits;
+  };
+  const std::vector<Case> cases = {
+      {"one key held, many asked", [](Transaction& t) { t.LockKey("初中一年级"); },
+       [&](Transaction& t) { t.LockKeys(many); }, true},
+      {"many held, one of them asked", [&](Transaction& t) { t.LockKeys(many); },
+       [](Transaction& t) { t.LockKey("高中一年级"); }, true},
+      {"many held, another asked", [&](Transaction& t) { t.LockKeys(many); },
+       [](Transaction& t) { t.LockKey("高中二年级"); }, oneWriter},
+  };
+  auto first = open("select * from gradecourse_Info ");
+  auto second = open("select * from gradecourse_Info ");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Transaction holding(*first);
+    c.hold(holding);
+    Transaction waiting(*second);
+    bool waitedOut = false;
+    try {
+      c.take(waiting);
+    } catch (const DbError&) {
+      waitedOut = true;
+    }
+    EXPECT_EQ(waitedOut, c.waits);
+  }
+
+  Transaction holding(*first);
+  holding.LockKeys(many);
+  odbc::Connection whole(db.connectionString());
+  whole.setAutoCommit(false);
+  EXPECT_THROW(LockTable(whole, "gradecourse_Info"), DbError);
 }
 
 // Holding writers off takes SQLite's write lock without writing: another connection's

@@ -6,12 +6,14 @@
 #include <xlsxwriter.h>
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -127,6 +129,15 @@ class ImportFormTest : public test::FormTestCase {
     QCOMPARE(column(preview, 1), (QStringList{"张三", "李四"}));
     QCOMPARE(column(preview, 3), (QStringList{"2010-03-04", "2010-05-06"}));
     QCOMPARE(column(preview, 8), (QStringList{"", ""}));
+    // Every title and value shown whole: no 13-digit number cut short.
+    const QFontMetrics metrics(preview->font());
+    for (int c = 0; c < preview->columnCount(); ++c) {
+      const QString title = preview->horizontalHeaderItem(c)->text();
+      int widest = metrics.horizontalAdvance(title);
+      for (const QString& value : column(preview, c))
+        widest = std::max(widest, metrics.horizontalAdvance(value));
+      QVERIFY2(preview->columnWidth(c) > widest, qPrintable(title));
+    }
 
     press(form, "cmdCheck");
     QCOMPARE(result(form), QStringLiteral("检查完毕：2 行都可以导入。"));

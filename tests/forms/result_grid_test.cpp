@@ -151,6 +151,30 @@ class ResultGridTest : public FormTestCase {
     QCOMPARE(grid->TextMatrix(grid->Rows(), 0), QString());
   }
 
+  // The grid holds the texts its record set read, not a copy: what the record set
+  // does afterwards, and its closing, must not change what the grid shows.
+  void keepsItsRowsWhateverTheRecordSetDoesAfter() {
+    db->execute(fillerInsert(3));
+    auto grid = newGrid();
+    std::string message;
+    auto records =
+        velmora::data::RunSql("select * from student_Info order by student_ID", {}, message);
+    QVERIFY2(records, message.c_str());
+    grid->showRecords(*records);
+    records->MoveFirst();
+    records->Fields(7).SetValue("改过的住址");
+    records->Update();
+    records->MoveNext();
+    records->Delete();
+    records->Close();
+    records.reset();
+    for (int i = 1; i <= 3; ++i) {
+      QCOMPARE(cell(*grid, i, 0), fillerId(i));
+      QCOMPARE(cell(*grid, i, 1), fillerBorn(i));
+      QCOMPARE(cell(*grid, i, 2), QStringLiteral("学院路%1号").arg(i));
+    }
+  }
+
   void cellsAreReadableThroughTheTableInterface() {
     db->execute(fillerInsert(2));
     auto grid = newGrid();
