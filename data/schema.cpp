@@ -20,7 +20,8 @@ struct IndexDefinition {
 const IndexDefinition kIndexes[] = {
     {"user_info_user_id", "user_Info", "user_ID"},
     {"student_info_student_id", "student_Info", "student_ID"},
-    {"student_info_class_no", "student_Info", "class_No"},
+    // A class's list, and a grade's: its numbers are read from the index alone.
+    {"student_info_class_no", "student_Info", "class_No, student_ID"},
     {"class_info_class_no", "class_Info", "class_No"},
     {"course_info_course_no", "course_Info", "course_No"},
     {"gradecourse_info_grade", "gradecourse_Info", "grade"},

@@ -300,6 +300,24 @@ ResultCell cellOf(std::size_t held, std::string_view first) {
   return {ResultCell::Kind::Other, std::string(first), 1};
 }
 
+// What `held` results of one student in one course, the first stored `first`, come
+// to in the figures: the cell's kind, the score that counts, the mark's position.
+struct Counted {
+  ResultCell::Kind kind = ResultCell::Kind::None;
+  std::optional<Score> score;
+  std::size_t mark = kScoreMarks.size();
+};
+
+Counted countedOf(std::size_t held, std::string_view first) {
+  if (held == 0) return {};
+  if (held > 1) return {ResultCell::Kind::Duplicate, std::nullopt};
+  if (std::optional<Score> score = ReadScore(first))
+    return {ResultCell::Kind::Score, std::move(score)};
+  if (const std::size_t mark = ScoreMarkIndex(first); mark < kScoreMarks.size())
+    return {ResultCell::Kind::Mark, std::nullopt, mark};
+  return {ResultCell::Kind::Other, std::nullopt};
+}
+
 // Counts a student's marks, each once however many courses hold it.
 void countMarks(LeftOut& leftOut, const std::vector<ResultCell>& cells) {
   std::array<bool, kScoreMarks.size()> seen{};
@@ -416,9 +434,14 @@ GradeFigures::GradeFigures(std::vector<std::string> plan, std::vector<std::strin
 void GradeFigures::addStudent(std::string_view classNo, std::string_view studentId) {
   const std::size_t k = positionOf(classes_, classNo);
   if (k == classes_.size()) return;
-  ++listed_[std::string(classNo) + '\x1f' + std::string(studentId)];
-  std::vector<std::size_t>& classes = students_[std::string(studentId)].classes;
-  if (std::find(classes.begin(), classes.end(), k) == classes.end()) classes.push_back(k);
+  Student& student = students_[std::string(studentId)];
+  const auto at = std::find(student.classes.begin(), student.classes.end(), k);
+  if (at == student.classes.end()) {
+    student.classes.push_back(k);
+    student.rows.push_back(1);
+  } else {
+    ++student.rows[static_cast<std::size_t>(at - student.classes.begin())];
+  }
 }
 
 void GradeFigures::addResult(std::string_view studentId, std::string_view course,
@@ -447,25 +470,33 @@ GradeTable GradeFigures::table() const {
   for (const auto* entry : byNumber) {
     const auto& [id, student] = *entry;
     if (student.courses.empty()) continue;
-    std::vector<ResultCell> cells;
+    std::array<bool, kScoreMarks.size()> marked{};
     for (std::size_t c = 0; c < courses_.size(); ++c) {
-      cells.push_back(cellOf(student.courses[c].count, student.courses[c].stored));
-      const ResultCell& cell = cells.back();
-      if (cell.kind == ResultCell::Kind::Score) {
-        const Score score = *ReadScore(cell.text);
-        for (std::size_t k : student.classes) figures[c][k].add(score);
-        figures[c].back().add(score);
-      } else if (cell.kind == ResultCell::Kind::Other) {
-        ++table.leftOut.notNumeric;
-      } else if (cell.kind == ResultCell::Kind::Duplicate) {
-        table.leftOut.duplicates.push_back({id, courses_[c], cell.held});
+      const Counted counted = countedOf(student.courses[c].count, student.courses[c].stored);
+      switch (counted.kind) {
+        case ResultCell::Kind::Score:
+          for (std::size_t k : student.classes) figures[c][k].add(*counted.score);
+          figures[c].back().add(*counted.score);
+          break;
+        case ResultCell::Kind::Mark:
+          marked[counted.mark] = true;
+          break;
+        case ResultCell::Kind::Other:
+          ++table.leftOut.notNumeric;
+          break;
+        case ResultCell::Kind::Duplicate:
+          table.leftOut.duplicates.push_back({id, courses_[c], student.courses[c].count});
+          break;
+        case ResultCell::Kind::None:
+          break;
       }
     }
-    countMarks(table.leftOut, cells);
+    for (std::size_t m = 0; m < marked.size(); ++m) table.leftOut.marked[m] += marked[m];
   }
   std::vector<std::pair<std::string, std::size_t>> repeated;
-  for (const auto& [key, rows] : listed_)
-    if (rows > 1) repeated.emplace_back(key.substr(key.find('\x1f') + 1), rows);
+  for (const auto& [id, student] : students_)
+    for (std::size_t rows : student.rows)
+      if (rows > 1) repeated.emplace_back(id, rows);
   std::sort(repeated.begin(), repeated.end());
   for (auto& [id, rows] : repeated) table.leftOut.repeated.push_back({std::move(id), rows});
 
@@ -488,10 +519,10 @@ GradeRanks GradeFigures::ranks() const {
     bool counted = false, marked = false;
     Decimal total;
     for (std::size_t c = 0; c < student.courses.size(); ++c) {
-      const ResultCell cell = cellOf(student.courses[c].count, student.courses[c].stored);
+      Counted cell = countedOf(student.courses[c].count, student.courses[c].stored);
       if (cell.kind == ResultCell::Kind::Mark) marked = true;
       if (cell.kind != ResultCell::Kind::Score) continue;
-      total += ReadScore(cell.text)->value;
+      total += cell.score->value;
       counted = true;
     }
     if (!counted || marked) continue;

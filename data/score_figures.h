@@ -227,13 +227,12 @@ class GradeFigures {
   };
   struct Student {
     std::vector<std::size_t> classes;  // positions in classes_
+    std::vector<std::size_t> rows;     // the class lists' rows of the number, per class
     std::vector<Held> courses;         // per course of courses_, filled on the first result
   };
   std::vector<std::string> courses_, classes_;
   ScoreLines lines_;
   std::unordered_map<std::string, Student> students_;
-  // Class-list rows per class and number, for the numbers a list holds twice.
-  std::unordered_map<std::string, std::size_t> listed_;
   bool anyResult_ = false;
 };
 
