@@ -225,9 +225,13 @@ std::vector<ExportedTable> ExportTables(const ConnectionValues& values, const fs
   } else {
     ConnectionTransaction snapshot(*connection, ConnectionTransaction::Mode::ReadSnapshot);
     writeAllTables([&](const std::string& select, const auto& each) {
-      odbc::Statement statement(*connection);
-      statement.execute(select, {});
-      ForEachRowView(statement, each);
+      const auto execute = [&] {
+        auto statement = std::make_unique<odbc::Statement>(*connection);
+        statement->execute(select, {});
+        return statement;
+      };
+      // Read again in the same snapshot, a table gives the same rows in the same order.
+      ForEachRowView(*execute(), each, execute);
     });
   }
   staging.SwapInto(target);

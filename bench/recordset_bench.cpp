@@ -96,6 +96,7 @@ constexpr int kLargeStudents = 1000000;
 constexpr int kBatch = 500;
 constexpr int kRuns = 9;  // the best of several runs evens out the noise of a busy machine
 constexpr int kLargeRuns = 3;
+constexpr int kPairs = 7;
 
 std::vector<std::string> studentRow(int i) {
   std::string id = std::to_string(20000000 + i);
@@ -572,6 +573,30 @@ ProgramRun bestOf(int runs, const std::vector<std::string>& command) {
   return best;
 }
 
+// Two programs run in turn, `pairs` times: the best run of each, and the median of
+// the pairs' ratios, which a machine whose speed drifts moves least.
+struct PairedRuns {
+  ProgramRun first, second;
+  double medianRatio;
+};
+
+PairedRuns inPairs(int pairs, const std::vector<std::string>& first,
+                   const std::vector<std::string>& second) {
+  PairedRuns runs{{1e300, 0}, {1e300, 0}, 0};
+  std::vector<double> ratios;
+  for (int pair = 0; pair < pairs; ++pair) {
+    const ProgramRun a = runProgram(first), b = runProgram(second);
+    for (auto [best, one] : {std::pair{&runs.first, a}, std::pair{&runs.second, b}}) {
+      best->ms = std::min(best->ms, one.ms);
+      best->peakMiB = std::max(best->peakMiB, one.peakMiB);
+    }
+    ratios.push_back(a.ms / b.ms);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  runs.medianRatio = ratios[ratios.size() / 2];
+  return runs;
+}
+
 std::string thisProgram() {
   char path[4096];
   ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -629,18 +654,20 @@ void largeBenchmark(const char* engine, const std::string& admin) {
       " = %.2f x (target <= %.1f)\n",
       engine, ours.ms, ours.peakMiB, clientName, client.ms, client.peakMiB, ours.ms / client.ms,
       target);
-  const ProgramRun bare = bestOf(kLargeRuns, {thisProgram(), "--print", sql});
+  const PairedRuns bare = inPairs(kPairs, {admin, "sql", sql}, {thisProgram(), "--print", sql});
   std::printf(
       "%-10s velmora-admin sql %.1f ms (peak %.1f MiB) against the bare C program %.1f ms"
-      " (peak %.1f MiB) = %.2f x (target <= 1.05, <= 40 MiB)\n",
-      engine, ours.ms, ours.peakMiB, bare.ms, bare.peakMiB, ours.ms / bare.ms);
+      " (peak %.1f MiB), best of %d pairs; median of the pairs' ratios %.2f x"
+      " (target <= 1.05, <= 40 MiB)\n",
+      engine, bare.first.ms, bare.first.peakMiB, bare.second.ms, bare.second.peakMiB, kPairs,
+      bare.medianRatio);
 }
 
 // The least a program needs to print a SELECT's rows through the driver, as a
 // baseline for velmora-admin sql: connect as it does, bound columns a block of
 // rows at a time, each row's values tab-separated on a line, written out in
-// blocks of 64 KiB (the benchmark's values hold no tab, line break or backslash
-// to escape).
+// blocks of 64 KiB. Each value is looked through for a tab, line break or
+// backslash, which a line of values must escape (the benchmark's values hold none).
 int bareProgram(const std::string& sql) {
   data::odbc::Connection connection(readingSetting());
   data::odbc::Statement statement(connection);
@@ -664,8 +691,13 @@ int bareProgram(const std::string& sql) {
     for (SQLULEN row = 0; row < fetched; ++row) {
       for (std::size_t c = 0; c < columns; ++c) {
         if (c) out += '\t';
-        if (const SQLLEN length = lengths[c * kBlockRows + row]; length > 0)
-          out.append(&text[(c * kBlockRows + row) * kWidth], static_cast<std::size_t>(length));
+        if (const SQLLEN length = lengths[c * kBlockRows + row]; length > 0) {
+          const char* value = &text[(c * kBlockRows + row) * kWidth];
+          for (SQLLEN at = 0; at < length; ++at)
+            if (value[at] == '\t' || value[at] == '\n' || value[at] == '\\')
+              throw std::runtime_error("a value to escape");
+          out.append(value, static_cast<std::size_t>(length));
+        }
       }
       out += '\n';
       if (out.size() >= 64 * 1024) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <memory>
+#include <optional>
 
 #include "change_log.h"
 #include "connection_transaction.h"
@@ -226,11 +229,27 @@ std::string RunSqlRows(const std::string& statement, const std::vector<std::stri
   std::string password;
   try {
     return runStatement(statement, params, password, [&](auto& connection) -> std::size_t {
+      const std::string sql(TrimBlanks(statement));
+      const Row values(params.begin(), params.end());
+      // A SELECT read where the driver cuts off long values inside a block of rows
+      // (SQLite) is read in one snapshot, so that it can be read again alike.
+      std::optional<ConnectionTransaction> snapshot;
+      std::function<std::unique_ptr<odbc::Statement>()> readAgain;
+      if (IsSelect(sql) && !connection->readsLongValuesInBlocks()) {
+        snapshot.emplace(*connection, ConnectionTransaction::Mode::ReadSnapshot);
+        readAgain = [&] {
+          auto again = std::make_unique<odbc::Statement>(*connection);
+          again->execute(sql, values);
+          return again;
+        };
+      }
       odbc::Statement query(*connection);
-      query.execute(std::string(TrimBlanks(statement)), Row(params.begin(), params.end()));
+      query.execute(sql, values);
       // A statement taken for a query that gives no result (CREATE TABLE …) has no rows.
       if (query.columnCount() == 0) return 0;
-      return ForEachRowView(query, each);
+      const std::size_t rows = ForEachRowView(query, each, readAgain);
+      if (snapshot) snapshot->Commit();
+      return rows;
     });
   } catch (const DbError& error) {
     return "查询错误: " + WithoutSecret(error.what(), password);

@@ -216,12 +216,25 @@ bool Statement::appendText(SQLUSMALLINT column, std::vector<char>& buffer, std::
   return true;
 }
 
+namespace {
+
+SQLUINTEGER getDataExtensions(SQLHDBC connection) {
+  SQLUINTEGER extensions = 0;
+  check(SQLGetInfo(connection, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr),
+        SQL_HANDLE_DBC, connection, "SQLGetInfo");
+  return extensions;
+}
+
+}  // namespace
+
+bool Connection::readsLongValuesInBlocks() {
+  return (getDataExtensions(handle_) & SQL_GD_BLOCK) != 0;
+}
+
 void Statement::bindText(std::size_t rowsPerBlock, std::size_t maxWidth, LongValues longValues) {
   // Reading a value past its buffer inside a block needs SQLSetPos and SQL_GD_BLOCK;
   // the SQLite driver lacks both and reads some other row instead.
-  SQLUINTEGER extensions = 0;
-  check(SQLGetInfo(connection_, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr),
-        SQL_HANDLE_DBC, connection_, "SQLGetInfo");
+  const SQLUINTEGER extensions = getDataExtensions(connection_);
   if ((extensions & SQL_GD_BOUND) == 0)
     throw DbError::usage("the ODBC driver cannot read bound columns with SQLGetData");
   readsLongValuesInBlocks_ = (extensions & SQL_GD_BLOCK) != 0;
@@ -269,6 +282,17 @@ std::size_t Statement::fetchBlock() {
   for (SQLULEN row = 0; row < fetched_; ++row)
     if (rowStatus_[row] == SQL_ROW_ERROR) throw diagnosticsOf(SQL_HANDLE_STMT, handle_, "SQLFetch");
   return static_cast<std::size_t>(fetched_);
+}
+
+bool Statement::blockFits() const noexcept {
+  if (readsLongValuesInBlocks_ || blockRows_ <= 1) return true;
+  for (const BoundColumn& bound : bound_)
+    for (SQLULEN row = 0; row < fetched_; ++row)
+      if (const SQLLEN length = bound.lengths[row];
+          length == SQL_NO_TOTAL ||
+          (length != SQL_NULL_DATA && static_cast<std::size_t>(length) >= bound.width))
+        return false;
+  return true;
 }
 
 bool Statement::appendBound(std::size_t row, SQLUSMALLINT column, std::vector<char>& buffer,

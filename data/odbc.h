@@ -65,6 +65,9 @@ class Connection {
   // Whether autocommit is on, as the driver has it: off inside a transaction.
   bool autoCommit() const;
   void endTransaction(bool commit);
+  // Whether the driver can read a value longer than its buffer inside a block of
+  // rows (see Statement::bindText). Throws DbError.
+  bool readsLongValuesInBlocks();
 
   // Rolls back whatever is open and disconnects, so that no lock outlives the
   // connection. A driver that refuses to disconnect inside a transaction (25000)
@@ -128,6 +131,10 @@ class Statement {
   void bindText(std::size_t rowsPerBlock, std::size_t maxWidth,
                 LongValues longValues = LongValues::ReadWhole);
   std::size_t fetchBlock();
+  // Whether every value of the block fetched is whole in its buffer, or the driver
+  // reads those that are not: false where, with LongValues::Restart, appendBound
+  // and boundView would throw LongValueLost for one of them.
+  bool blockFits() const noexcept;
   bool appendBound(std::size_t row, SQLUSMALLINT column, std::vector<char>& buffer,
                    std::size_t& used);
   // The same value without a copy: a view of the bound buffer, valid until the next

@@ -22,17 +22,6 @@ constexpr std::size_t kBoundWidth = 256;
 
 DbError conflict() { return DbError(DbError::Fact::RowChanged); }
 
-// Whether `sql` is a SELECT, which only reads.
-bool IsSelect(std::string_view sql) {
-  constexpr std::string_view kSelect = "select";
-  const std::size_t start = std::min(sql.find_first_not_of(" \t\r\n"), sql.size());
-  const std::string_view word = sql.substr(start, kSelect.size());
-  const std::size_t after = start + kSelect.size();
-  return EqualsIgnoringAsciiCase(word, kSelect) &&
-         (after == sql.size() ||
-          !(std::isalnum(static_cast<unsigned char>(sql[after])) || sql[after] == '_'));
-}
-
 // Column `column` of a row's blob of `stored` columns.
 std::optional<std::string_view> cellOfBlob(const char* blob, std::size_t stored,
                                            std::size_t column) {

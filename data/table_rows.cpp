@@ -7,7 +7,7 @@ namespace velmora::data {
 namespace {
 
 constexpr std::size_t kRowsPerBlock = 512;
-constexpr std::size_t kBoundWidth = 1024;
+constexpr std::size_t kBoundWidth = 256;
 
 }  // namespace
 
@@ -26,19 +26,33 @@ void ForEachRow(odbc::Connection& connection, const std::string& select,
 }
 
 std::size_t ForEachRowView(odbc::Statement& statement,
-                           const std::function<void(const RowView&)>& each) {
+                           const std::function<void(const RowView&)>& each,
+                           const std::function<std::unique_ptr<odbc::Statement>()>& readAgain) {
+  using LongValues = odbc::Statement::LongValues;
   const auto columns = static_cast<std::size_t>(statement.columnCount());
   // Bound buffers a block of rows deep, handed over where they are; a value longer
   // than its buffer is read on its own, into a buffer of its column.
-  statement.bindText(kRowsPerBlock, kBoundWidth);
+  statement.bindText(kRowsPerBlock, kBoundWidth,
+                     readAgain ? LongValues::Restart : LongValues::ReadWhole);
+  odbc::Statement* reading = &statement;
+  std::unique_ptr<odbc::Statement> again;
   RowView row(columns);
   std::vector<std::vector<char>> overflow(columns);
   std::size_t count = 0;
-  while (const std::size_t rows = statement.fetchBlock()) {
+  while (const std::size_t rows = reading->fetchBlock()) {
+    if (!reading->blockFits()) {
+      statement.closeCursor();
+      again = readAgain();
+      again->bindText(1, kBoundWidth, LongValues::ReadWhole);
+      for (std::size_t skipped = 0; skipped < count; ++skipped)
+        if (again->fetchBlock() == 0) throw DbError(DbError::Fact::RowChanged);
+      reading = again.get();
+      continue;
+    }
     count += rows;
     for (std::size_t at = 0; at < rows; ++at) {
       for (std::size_t i = 0; i < columns; ++i)
-        row[i] = statement.boundView(at, static_cast<SQLUSMALLINT>(i + 1), overflow[i]);
+        row[i] = reading->boundView(at, static_cast<SQLUSMALLINT>(i + 1), overflow[i]);
       each(row);
     }
   }

@@ -4,6 +4,7 @@
 // rows go by one at a time instead of being held like a record set's.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,8 +40,15 @@ std::size_t ForEachRow(odbc::Statement& statement, const std::function<void(cons
 
 // The same without copying a value: each row's views point into the driver's
 // buffers.
+//
+// With `readAgain`, which executes the same SELECT afresh and gives its statement,
+// inside a snapshot that makes it give the same rows in the same order: rows come
+// in whole blocks even where the driver cuts off a value longer than its buffer
+// inside one (SQLite), and at such a block the result is read again, a row at a
+// time, from the first row not yet handed over.
 std::size_t ForEachRowView(odbc::Statement& statement,
-                           const std::function<void(const RowView&)>& each);
+                           const std::function<void(const RowView&)>& each,
+                           const std::function<std::unique_ptr<odbc::Statement>()>& readAgain = {});
 
 // The number of bytes that the text values of `table` hold as the engine stores
 // them, which may be more than a read delivers: the SQLite driver ends a text at

@@ -1,6 +1,7 @@
 #include "text.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace velmora::data {
 
@@ -52,6 +53,16 @@ std::string QuotedIdentifier(std::string_view identifier) {
     out += c;
   }
   return out + '"';
+}
+
+bool IsSelect(std::string_view sql) {
+  constexpr std::string_view kSelect = "select";
+  const std::size_t start = std::min(sql.find_first_not_of(" \t\r\n"), sql.size());
+  const std::string_view word = sql.substr(start, kSelect.size());
+  const std::size_t after = start + kSelect.size();
+  return EqualsIgnoringAsciiCase(word, kSelect) &&
+         (after == sql.size() ||
+          !(std::isalnum(static_cast<unsigned char>(sql[after])) || sql[after] == '_'));
 }
 
 }  // namespace velmora::data

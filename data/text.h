@@ -20,6 +20,9 @@ std::vector<std::string_view> SplitAtBlanks(std::string_view text);
 // included, must match exactly. The one comparison of keys and SQL identifiers.
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
+// Whether `sql` is a SELECT (its first word, in any letter case), which only reads.
+bool IsSelect(std::string_view sql);
+
 // An SQL identifier in double quotes, a quote in it doubled.
 std::string QuotedIdentifier(std::string_view identifier);
 

@@ -374,6 +374,25 @@ TEST_F(AdminTest, SqlPrintsValuesLongerThanItsBuffersWhole) {
                          "\n2\t高中一年级\t王\tA\n查询到2 条记录 \n");
 }
 
+// Rows are printed a block of several hundred at a time; a long value in a later
+// block, after whole blocks went out, and in the last row: every row once, in order.
+TEST_F(AdminTest, SqlPrintsEveryRowOnceAroundLongValuesInLaterBlocks) {
+  const std::string longText = std::string(4000, 'x') + "课";
+  std::vector<std::vector<std::string>> rows;
+  std::string expected;
+  for (int i = 0; i < 1300; ++i) {
+    const std::string key = std::to_string(10000 + i);
+    const std::string description = i == 700 || i == 1299 ? longText : "短" + key;
+    rows.push_back({key, "数学", "必修", description});
+    expected += key + "\t数学\t必修\t" + description + "\n";
+  }
+  db.executeEach("insert into course_Info values (?, ?, ?, ?)", rows);
+  Outcome out = runAdmin({"sql", "select * from course_Info order by course_No"}, "");
+  ASSERT_EQ(out.exitCode, 0) << out.err;
+  EXPECT_TRUE(out.out == expected + "查询到1300 条记录 \n")
+      << out.out.size() << " bytes against " << expected.size();
+}
+
 // "One line per problem", also for the drivers' texts that carry line breaks.
 TEST_F(AdminTest, EveryProblemIsReportedOnOneLine) {
   Outcome missingTable = runAdmin({"sql", "select * from nosuch"}, "");
