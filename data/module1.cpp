@@ -154,15 +154,19 @@ std::vector<std::unique_ptr<RecordSet>> QueryAll(const std::vector<QueryStatemen
   }
 }
 
-std::vector<std::unique_ptr<RecordSet>> QueryAllForEngine(
-    const std::function<std::vector<QueryStatement>(const Dialect&)>& statementsFor) {
+void ForEachQueryRow(
+    const std::function<std::vector<QueryStatement>(const Dialect&)>& statementsFor,
+    const std::function<void(std::size_t, const RowView&)>& each) {
   std::string password;
   try {
     const auto connection = connectionFor(password, ConnectionUse::Reading);
-    std::vector<std::unique_ptr<RecordSet>> results;
-    for (const QueryStatement& query : statementsFor(connection->dialect()))
-      results.push_back(openQuery(connection, query.statement, query.params, Access::ReadOnly));
-    return results;
+    const std::vector<QueryStatement> statements = statementsFor(connection->dialect());
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+      odbc::Statement query(*connection);
+      query.execute(std::string(TrimBlanks(statements[i].statement)),
+                    Row(statements[i].params.begin(), statements[i].params.end()));
+      ForEachRowView(query, [&](const RowView& row) { each(i, row); });
+    }
   } catch (const DbError& error) {
     throw scrubbed(error, password);
   }

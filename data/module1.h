@@ -53,9 +53,14 @@ struct QueryStatement {
 // never names the password.
 std::vector<std::unique_ptr<RecordSet>> QueryAll(const std::vector<QueryStatement>& statements);
 
-// As QueryAll for SELECTs written for the engine of the connection they run on.
-std::vector<std::unique_ptr<RecordSet>> QueryAllForEngine(
-    const std::function<std::vector<QueryStatement>(const Dialect&)>& statementsFor);
+// Runs each SELECT in turn on one connection (see ActionConnection), the statements
+// written for its engine, and hands every row of the i-th to `each` with i as it is
+// fetched, as views into the driver's buffers valid during the call (std::nullopt for
+// NULL): for rows that are counted, not kept. Throws DbError, whose message never
+// names the password, and what `each` throws.
+void ForEachQueryRow(
+    const std::function<std::vector<QueryStatement>(const Dialect&)>& statementsFor,
+    const std::function<void(std::size_t, const RowView&)>& each);
 
 // Executes `statement` as given on a fresh connection, with `params` bound, and
 // drops any rows it produces. Throws DbError, whose message never names the

@@ -82,20 +82,31 @@ std::string lockKey(const SheetKey& key) {
 
 std::vector<SheetRow> ReadSheet(const SheetKey& key) {
   // Both on one connection, each reading only what the sheet shows.
-  const auto read = QueryAll({{kSheetRoll, {key.classNo}}, {kSheetScores, resultParams(key)}});
+  enum { Roll, Scores };
   std::vector<SheetRow> rows;
-  RecordSet& students = *read[0];
-  rows.reserve(students.RecordCount());
-  for (; !students.Eof(); students.MoveNext())
-    rows.push_back({students.Fields(0).Value().value_or(std::string()),
-                    students.Fields(1).Value().value_or(std::string()),
-                    {}});
+  std::unordered_map<std::string, StoredScore> held;
+  ForEachQueryRow(
+      [&](const Dialect&) {
+        return std::vector<QueryStatement>{{kSheetRoll, {key.classNo}},
+                                           {kSheetScores, resultParams(key)}};
+      },
+      [&](std::size_t statement, const RowView& row) {
+        const std::string studentId(row[0].value_or(std::string_view()));
+        if (statement == Roll) {
+          rows.push_back({studentId, std::string(row[1].value_or(std::string_view())), {}});
+          return;
+        }
+        // In stored order: the first is the one the sheet shows.
+        StoredScore& score = held[studentId];
+        if (score.count++ == 0 && row[1]) score.first.emplace(*row[1]);
+      });
   std::stable_sort(rows.begin(), rows.end(),
                    [](const SheetRow& a, const SheetRow& b) { return a.studentId < b.studentId; });
   for (std::size_t i = 1; i < rows.size(); ++i)
     rows[i].repeated = rows[i].studentId == rows[i - 1].studentId;
-  const HeldScores held = heldScores(*read[1]);
-  for (SheetRow& row : rows) row.stored = storedFor(held, row.studentId);
+  for (SheetRow& row : rows)
+    if (const auto found = held.find(row.studentId); found != held.end())
+      row.stored = found->second;
   return rows;
 }
 

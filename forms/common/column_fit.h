@@ -15,6 +15,9 @@ namespace velmora {
 int FittedColumnWidth(const QFontMetrics& metrics, const QString& title,
                       const std::function<QString(int row)>& cell, int rows);
 
+// The width FittedColumnWidth gives a column whose texts are as long as content may grow it.
+int WidestFittedColumnWidth(const QFontMetrics& metrics, const QString& title);
+
 // Every column of `grid` sized so from its header and its rows.
 void FitColumns(QTableWidget& grid);
 

@@ -73,6 +73,11 @@ void ResultGrid::setPrintHeading(const QString& caption, const QString& criteria
   heading_ = {caption, criteria, details};
 }
 
+void ResultGrid::setLongTextColumns(std::vector<int> columns) {
+  longTextColumns_ = std::move(columns);
+  fitColumns();
+}
+
 QSize ResultGrid::sizeHint() const {
   int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
   for (int column = 0; column < model_->columnCount(); ++column) width += columnWidth(column);
@@ -95,10 +100,16 @@ void ResultGrid::fitRows() {
 void ResultGrid::fitColumns() {
   const QFontMetrics metrics(font());
   const int sampled = std::min(model_->resultRows(), kSampledRows);
-  for (int column = 0; column < model_->columnCount(); ++column)
-    setColumnWidth(column, FittedColumnWidth(
-                               metrics, model_->title(column),
-                               [&](int row) { return model_->cellText(row, column); }, sampled));
+  for (int column = 0; column < model_->columnCount(); ++column) {
+    const QString& title = model_->title(column);
+    const bool longTexts = std::find(longTextColumns_.begin(), longTextColumns_.end(), column) !=
+                           longTextColumns_.end();
+    setColumnWidth(
+        column, longTexts ? WidestFittedColumnWidth(metrics, title)
+                          : FittedColumnWidth(
+                                metrics, title,
+                                [&](int row) { return model_->cellText(row, column); }, sampled));
+  }
   // The size hint follows the columns: a form holding the grid may widen for them.
   updateGeometry();
 }

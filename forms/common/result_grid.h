@@ -55,6 +55,11 @@ class ResultGrid : public QTableView {
                        const QString& details = {});
   const PrintHeading& printHeading() const { return heading_; }
 
+  // Columns (counted from 0) that hold long texts, such as the values of a change: each is
+  // as wide as a column grows for its texts from the start, before any result, so that a
+  // form holding the grid opens with room for them.
+  void setLongTextColumns(std::vector<int> columns);
+
   // Wide enough for every column as sized, and high enough for a dozen rows.
   QSize sizeHint() const override;
 
@@ -68,6 +73,7 @@ class ResultGrid : public QTableView {
 
   ResultGridModel* model_;
   PrintHeading heading_;
+  std::vector<int> longTextColumns_;
 };
 
 }  // namespace velmora

@@ -18,6 +18,7 @@
 #include "forms/common/message_box.h"
 #include "forms/common/result_grid.h"
 #include "forms/common/text.h"
+#include "forms/common/window_fit.h"
 
 namespace velmora {
 
@@ -59,6 +60,9 @@ std::vector<ResultGridModel::Column> gridColumns() {
   return columns;
 }
 
+// 原值 and 新值: a record's columns joined, the texts the log is read for.
+const std::vector<int> kValueColumns = {5, 6};
+
 QDateEdit* dateEdit(const QString& name, QWidget* parent) {
   auto* edit = new QDateEdit(QDate::currentDate(), parent);
   edit->setObjectName(name);
@@ -86,6 +90,7 @@ frmChangeLog::frmChangeLog(QWidget* parent) : QWidget(parent) {
   gridLog = new ResultGrid(gridColumns(), this);
   gridLog->setObjectName(QStringLiteral("gridLog"));
   gridLog->setPrintHeading(kCaption, {});
+  gridLog->setLongTextColumns(kValueColumns);
   lblRecordCount = NewLabel(QStringLiteral("lblRecordCount"), QString(), this);
 
   Frame1 = new QGroupBox(QStringLiteral("查询"), this);
@@ -214,6 +219,8 @@ void frmChangeLog::showChanges() {
   gridLog->showTexts(titles, rows);
   changes_ = std::move(changes);
   lblRecordCount->setText(QStringLiteral("共 %1 条记录").arg(changes_.size()));
+  // Room for the columns the changes widened, as far as the work area allows.
+  FitIntoWorkArea(this, true);
 }
 
 const data::LoggedChange* frmChangeLog::selectedChange() const {

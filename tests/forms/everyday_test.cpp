@@ -276,6 +276,62 @@ class EverydayTest : public FormTestCase {
     QVERIFY(inArea(frame));
   }
 
+  // 修改记录 opens with room for a change's 原值 and 新值, and after 查询 every column shows
+  // when the main window has room for them; in any main window it stays within the work area.
+  void changeLogShowsTheValuesOfAChange_data() {
+    QTest::addColumn<QSize>("mainWindow");
+    QTest::newRow("wide") << QSize(1280, 900);
+    QTest::newRow("small") << QSize(500, 430);
+  }
+  void changeLogShowsTheValuesOfAChange() {
+    QFETCH(QSize, mainWindow);
+    db->execute(
+        "insert into change_Log (changed_At, user_ID, table_Name, row_Key, action, old_Values, "
+        "new_Values) values ('2027-01-04 18:31:29', 'velmora-admin:root', 'class_Info', '101', "
+        "'修改', ?, ?)",
+        {"class_No=101\nGrade=初中一年级\ndirector=李老师\nclassroom=201",
+         "class_No=101\nGrade=初中一年级\ndirector=王老师\nclassroom=201"});
+    frmMain window(TaskForms(), noEnd);
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(mainWindow);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget* shown = showByMenu(window, QStringLiteral("frmChangeLog"));
+    QVERIFY(shown);
+    QWidget* area = qobject_cast<QMdiArea*>(window.centralWidget())->viewport();
+    auto* frame = qobject_cast<QMdiSubWindow*>(shown->parentWidget());
+    auto* grid = Control<ResultGrid>(shown, QStringLiteral("gridLog"));
+    const auto withinArea = [&] {
+      return frame->x() >= 0 && frame->y() >= 0 &&
+             frame->width() <= std::max(area->width(), frame->minimumSizeHint().width());
+    };
+    const auto inView = [grid](int column) {
+      return grid->columnViewportPosition(column) + grid->columnWidth(column) <=
+             grid->viewport()->width();
+    };
+    const int oldValues = 5;
+    const int newValues = 6;
+    QVERIFY(withinArea());
+    const int oldWidth = grid->columnWidth(oldValues);
+    const int newWidth = grid->columnWidth(newValues);
+
+    Click(shown, QStringLiteral("cmdInquire"));
+    QCOMPARE(boxes->texts(), QStringList());
+    QCOMPARE(grid->resultModel().resultRows(), 1);
+    // The columns had the room their texts take from the start.
+    QVERIFY2(oldWidth >= grid->columnWidth(oldValues) && newWidth >= grid->columnWidth(newValues),
+             qPrintable(QStringLiteral("%1, %2 at first; %3, %4 for the change")
+                            .arg(oldWidth)
+                            .arg(newWidth)
+                            .arg(grid->columnWidth(oldValues))
+                            .arg(grid->columnWidth(newValues))));
+    QVERIFY(withinArea());
+    if (mainWindow.width() < 1000) return;
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+      QVERIFY2(inView(column), qPrintable(grid->resultModel().title(column)));
+    QVERIFY(area->rect().contains(QRect(frame->pos(), frame->size())));
+  }
+
   // Without a mouse: F10, the arrows to 成绩管理 > 按班级录入成绩, Return; the sheet opens
   // and reads its lists from the database.
   void scoreSheetOpensFromTheKeyboard() {

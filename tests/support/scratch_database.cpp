@@ -23,11 +23,6 @@ std::string variable(const char* name) {
   return value;
 }
 
-std::string ownerConnectionTo(const fs::path& dsn, Engine engine) {
-  if (engine == Engine::SQLite) return data::ConnectionSetting({dsn.string(), "", ""});
-  return OwnerConnectionString(dsn);
-}
-
 }  // namespace
 
 Engine OtherEngine(Engine engine) {
@@ -49,29 +44,42 @@ ScratchDatabase::ScratchDatabase(Engine engine, Tables tables) : engine_(engine)
     schema_ += std::to_string(getpid());
     schema_ += '_';
     schema_ += std::to_string(counter++);
-    WriteDataSource(folder_ / "server.dsn", engine_, TestServerKeys(""));
-    data::odbc::Connection server(ownerConnectionTo(folder_ / "server.dsn", engine_));
-    server.execute("DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
-    server.execute("CREATE SCHEMA " + schema_);
+    // The schema need not exist yet when the search path names it.
     WriteDataSource(folder_ / "scratch.dsn", engine_, TestServerKeys(schema_));
+    onOwner([this](data::odbc::Connection& owner) {
+      owner.execute("DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
+      owner.execute("CREATE SCHEMA " + schema_);
+    });
   }
-  if (tables == Tables::Created) {
-    data::odbc::Connection connection(ownerConnectionString());
-    data::CreateSchema(connection);
-    if (engine_ == Engine::PostgreSQL) GrantOffice(connection);
-  }
+  if (tables == Tables::Created)
+    onOwner([this](data::odbc::Connection& owner) {
+      data::CreateSchema(owner);
+      if (engine_ == Engine::PostgreSQL) GrantOffice(owner);
+    });
 }
 
 ScratchDatabase::~ScratchDatabase() {
   try {
     if (engine_ == Engine::PostgreSQL)
-      data::odbc::Connection(ownerConnectionTo(folder_ / "server.dsn", engine_))
-          .execute("DROP SCHEMA " + schema_ + " CASCADE");
+      onOwner([this](data::odbc::Connection& owner) {
+        owner.execute("DROP SCHEMA " + schema_ + " CASCADE");
+      });
   } catch (const std::exception&) {
     // the server goes with its temp folder at the end of the run
   }
+  owner_.reset();
   std::error_code ignored;
   fs::remove_all(folder_, ignored);
+}
+
+void ScratchDatabase::onOwner(const std::function<void(data::odbc::Connection&)>& work) const {
+  if (engine_ == Engine::SQLite) {
+    data::odbc::Connection connection(ownerConnectionString());
+    work(connection);
+    return;
+  }
+  if (!owner_) owner_ = std::make_shared<data::odbc::Connection>(ownerConnectionString());
+  work(*owner_);
 }
 
 data::ConnectionValues ScratchDatabase::values() const {
@@ -82,7 +90,9 @@ data::ConnectionValues ScratchDatabase::values() const {
 std::string ScratchDatabase::connectionString() const { return data::ConnectionSetting(values()); }
 
 std::string ScratchDatabase::ownerConnectionString() const {
-  return ownerConnectionTo(folder_ / "scratch.dsn", engine_);
+  const fs::path dsn = folder_ / "scratch.dsn";
+  if (engine_ == Engine::SQLite) return data::ConnectionSetting({dsn.string(), "", ""});
+  return OwnerConnectionString(dsn);
 }
 
 data::ConnectionValues ScratchDatabase::ownerValues() const {
@@ -93,33 +103,35 @@ data::ConnectionValues ScratchDatabase::ownerValues() const {
 
 void ScratchDatabase::grantOffice() const {
   if (engine_ != Engine::PostgreSQL) return;
-  data::odbc::Connection connection(ownerConnectionString());
-  GrantOffice(connection);
+  onOwner([](data::odbc::Connection& owner) { GrantOffice(owner); });
 }
 
 void ScratchDatabase::createTable(const std::string& name, const std::string& columns) const {
-  data::odbc::Connection connection(ownerConnectionString());
-  CreateSharedTable(connection, engine_, name, columns);
+  onOwner([&](data::odbc::Connection& owner) { CreateSharedTable(owner, engine_, name, columns); });
 }
 
 void ScratchDatabase::execute(const std::string& sql,
                               const std::vector<std::string>& params) const {
-  data::odbc::Connection connection(ownerConnectionString());
-  data::odbc::Statement statement(connection);
-  std::vector<std::optional<std::string>> values(params.begin(), params.end());
-  statement.execute(sql, values);
+  onOwner([&](data::odbc::Connection& owner) {
+    data::odbc::Statement statement(owner);
+    std::vector<std::optional<std::string>> values(params.begin(), params.end());
+    statement.execute(sql, values);
+  });
 }
 
 std::vector<Row> ScratchDatabase::rows(const std::string& sql) const {
-  auto connection = std::make_shared<data::odbc::Connection>(ownerConnectionString());
-  auto records = data::RecordSet::Open(connection, sql, {});
   std::vector<Row> result;
-  for (records->MoveFirst(); !records->Eof(); records->MoveNext()) {
-    Row row;
-    for (std::size_t i = 0; i < records->FieldCount(); ++i)
-      row.push_back(records->Fields(i).Value());
-    result.push_back(std::move(row));
-  }
+  onOwner([&](data::odbc::Connection& owner) {
+    // The record set only reads: it borrows the connection.
+    std::shared_ptr<data::odbc::Connection> borrowed(&owner, [](data::odbc::Connection*) {});
+    auto records = data::RecordSet::Open(borrowed, sql, {});
+    for (records->MoveFirst(); !records->Eof(); records->MoveNext()) {
+      Row row;
+      for (std::size_t i = 0; i < records->FieldCount(); ++i)
+        row.push_back(records->Fields(i).Value());
+      result.push_back(std::move(row));
+    }
+  });
   return result;
 }
 

@@ -5,14 +5,21 @@
 // SQLite: a new file in a temp folder; PostgreSQL: a new schema on the test
 // server (VELMORA_TEST_PG_*), reached through its own file data source. Unlike
 // TestDatabase it leaves the connection setting and the XDG folders alone, and
-// it may start without tables. Everything is removed afterwards.
+// it may start without tables. Everything is removed afterwards. On PostgreSQL the
+// owner's work goes through one connection the object keeps for its life.
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "data/connection_setting.h"
 #include "tests/support/test_database.h"
+
+namespace velmora::data::odbc {
+class Connection;
+}
 
 namespace velmora::test {
 
@@ -44,9 +51,14 @@ class ScratchDatabase {
   std::vector<Row> rows(const std::string& sql) const;
 
  private:
+  // Runs `work` on the owner's connection: the kept one on PostgreSQL, where each login costs
+  // a TLS handshake, a fresh one on SQLite, where it costs next to nothing.
+  void onOwner(const std::function<void(data::odbc::Connection&)>& work) const;
+
   Engine engine_;
   std::filesystem::path folder_;
   std::string schema_;
+  mutable std::shared_ptr<data::odbc::Connection> owner_;
 };
 
 // The engine that is not `engine`.

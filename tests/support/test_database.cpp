@@ -13,6 +13,7 @@
 #include "data/record_set.h"
 #include "data/schema.h"
 #include "data/server_access.h"
+#include "tests/support/reused_schema.h"
 
 namespace velmora::test {
 
@@ -154,7 +155,11 @@ TestDatabase::TestDatabase()
       setenv("VELMORA_UID", "", 1);
       setenv("VELMORA_PWD", "", 1);
     } else {
-      schema_ = uniqueName();
+      // An earlier test's schema, emptied, with the owner's connection to it; else a new one.
+      ReusableSchema reused = TakeReusableSchema();
+      schema_ = reused.name.empty() ? uniqueName() : reused.name;
+      connection_ = std::move(reused.owner);
+      fingerprint_ = std::move(reused.fingerprint);
       // The schema need not exist yet when the search path names it.
       WriteDataSource(dsn_, engine_, TestServerKeys(schema_));
       const ConnectionValues office = OfficeValues(dsn_);
@@ -162,13 +167,16 @@ TestDatabase::TestDatabase()
       setenv("VELMORA_PWD", office.pwd.c_str(), 1);
     }
     setenv("VELMORA_FILEDSN", dsn_.c_str(), 1);
-    connection_ = std::make_shared<data::odbc::Connection>(ownerConnectionString());
-    // One commit for the lot: SQLite syncs its file on every commit.
-    inOneTransaction(*connection_, [this] {
-      if (engine_ == Engine::PostgreSQL) connection_->execute("CREATE SCHEMA " + schema_);
-      data::CreateSchema(*connection_);
-      if (engine_ == Engine::PostgreSQL) GrantOffice(*connection_);
-    });
+    if (!connection_) {
+      connection_ = std::make_shared<data::odbc::Connection>(ownerConnectionString());
+      // One commit for the lot: SQLite syncs its file on every commit.
+      inOneTransaction(*connection_, [this] {
+        if (engine_ == Engine::PostgreSQL) connection_->execute("CREATE SCHEMA " + schema_);
+        data::CreateSchema(*connection_);
+        if (engine_ == Engine::PostgreSQL) GrantOffice(*connection_);
+      });
+      if (engine_ == Engine::PostgreSQL) fingerprint_ = CatalogFingerprint(*connection_, schema_);
+    }
   } catch (...) {
     removeAll();
     throw;
@@ -179,8 +187,19 @@ TestDatabase::~TestDatabase() { removeAll(); }
 
 void TestDatabase::removeAll() noexcept {
   if (connection_ && engine_ == Engine::PostgreSQL) {
+    // A schema in which only rows changed is emptied for the next test; any other is dropped.
+    bool reused = false;
     try {
-      connection_->execute("DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
+      if (!fingerprint_.empty() && logins_.empty() && connection_->autoCommit() &&
+          CatalogFingerprint(*connection_, schema_) == fingerprint_) {
+        EmptyTables(*connection_, schema_);
+        reused = LeaveForReuse({schema_, connection_, fingerprint_});
+      }
+    } catch (const std::exception&) {
+      // dropped below, as any changed schema
+    }
+    try {
+      if (!reused) connection_->execute("DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
       for (const auto& login : logins_) connection_->execute("DROP ROLE " + login);
     } catch (const std::exception&) {
       // the server is gone with its temp folder at the end of the run

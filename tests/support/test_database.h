@@ -2,7 +2,7 @@
 
 // A fresh database for one test, on the engine named by VELMORA_TEST_ENGINE
 // ("sqlite" or "postgresql"). SQLite: a new file in a temp folder. PostgreSQL: a
-// new schema on the server named by VELMORA_TEST_PG_HOST, _PORT, _USER,
+// schema of its own on the server named by VELMORA_TEST_PG_HOST, _PORT, _USER,
 // _PASSWORD and _DATABASE, reached through its own file data source whose
 // ConnSettings select the schema; the owner creates the schema and tables and the
 // office role gets its everyday rights on them. Either way the six tables are
@@ -11,8 +11,13 @@
 // everything is removed afterwards. A missing or
 // unknown engine, or an unreachable server, throws: it never skips.
 //
+// On PostgreSQL a schema in which the test changed nothing but rows is emptied and
+// serves the next test of the process, which cannot tell it from a new one
+// (reused_schema.h); any other is dropped. The last is dropped when the process ends.
+//
 // The object keeps one connection of its own open for its life, for setting up
-// and checking; what the program under test opens is apart from it.
+// and checking (on PostgreSQL the earlier test's, with its schema); what the program
+// under test opens is apart from it.
 
 #include <filesystem>
 #include <memory>
@@ -125,6 +130,7 @@ class TestDatabase {
   std::filesystem::path dsn_;
   std::string schema_;
   std::shared_ptr<data::odbc::Connection> connection_;
+  std::string fingerprint_;  // of the schema as made, on PostgreSQL (reused_schema.h)
   mutable std::vector<std::string> logins_;
 };
 
