@@ -19,6 +19,7 @@
 #include "data/data_source.h"
 #include "data/module1.h"
 #include "data/paths.h"
+#include "data/pg_copy.h"
 #include "data/roles.h"
 #include "data/schema.h"
 #include "data/table_descriptor.h"
@@ -179,6 +180,13 @@ int Sql(const std::string& statement, const std::vector<std::string>& values) {
   return 0;
 }
 
+std::string BulkPaths(bool copyProtocol) {
+  return copyProtocol ? "import 和 export 经 PostgreSQL 的 COPY（libpq）；copy 从这里读取经 ODBC，"
+                        "写入 PostgreSQL 目标经 COPY\n"
+                      : "import 和 export 经 ODBC；copy 从这里读取经 ODBC，写入 PostgreSQL 目标经 "
+                        "COPY（libpq）\n";
+}
+
 int Check() {
   const ConnectionValues values = LoadConnectionValues();
   auto connection = ConnectTo(values);
@@ -191,6 +199,7 @@ int Check() {
                       ? "九个表都在，列的顺序正确，数据库文件完好。\n"
                       : "九个表都在，列的顺序正确。\n");
   ReportServerAccess(*connection, ResolveFileDsn(values.fileDsn));
+  std::cout << BulkPaths(UsesPgCopy(values));
   return problems.empty() ? 0 : 1;
 }
 

@@ -16,6 +16,9 @@ void ActAsTheTool();
 int Init();
 int Sql(const std::string& statement, const std::vector<std::string>& values);
 int Check();
+// check's line on the way the bulk commands move rows: by COPY through libpq on a
+// PostgreSQL data source (`copyProtocol`), else through ODBC.
+std::string BulkPaths(bool copyProtocol);
 int Sample(std::size_t students);
 
 }  // namespace velmora::admin

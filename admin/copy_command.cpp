@@ -17,6 +17,8 @@
 #include "data/connection_setting.h"
 #include "data/copy_tables.h"
 #include "data/data_source.h"
+#include "data/pg_copy.h"
+#include "data/pg_copy_tables.h"
 #include "error_line.h"
 #include "help.h"
 #include "locale_text.h"
@@ -121,8 +123,12 @@ int Copy(const std::vector<std::string>& args) {
     // back: its writes are plain CREATE TABLE and INSERT, which those keys leave alone.
     auto sourceConnection = ConnectTo(source, ConnectionUse::Reading);
     auto targetConnection = ConnectTo(target, ConnectionUse::Reading);
-    copied = CopyTables(*sourceConnection, *targetConnection,
-                        isatty(STDERR_FILENO) ? CopyProgress(showProgress) : CopyProgress());
+    const CopyProgress progress =
+        isatty(STDERR_FILENO) ? CopyProgress(showProgress) : CopyProgress();
+    // Into PostgreSQL the rows go by COPY, in a transaction of a libpq session.
+    copied = UsesPgCopy(target)
+                 ? CopyTablesIntoServer(*sourceConnection, *targetConnection, target, progress)
+                 : CopyTables(*sourceConnection, *targetConnection, progress);
   } catch (const std::exception& error) {
     if (newDatabase) fs::remove(*newDatabase, missing);
     // Statement errors may quote the connection string too.

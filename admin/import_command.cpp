@@ -5,6 +5,7 @@
 #include "arguments.h"
 #include "data/connection_setting.h"
 #include "data/data_source.h"
+#include "data/pg_copy_in.h"
 #include "import/import_tables.h"
 #include "statistics_note.h"
 
@@ -17,8 +18,13 @@ int Import(const std::vector<std::string>& args) {
   Arguments arguments;
   if (!ParseArguments(args, {"import", {}, {"--dry-run"}, 1}, arguments)) return 2;
   const bool dryRun = arguments.has("--dry-run");
-  auto connection = ConnectTo(LoadConnectionValues());
-  const ImportReport report = ImportTables(*connection, arguments.positional[0], dryRun);
+  const ConnectionValues values = LoadConnectionValues();
+  auto connection = ConnectTo(values);
+  // On PostgreSQL the rows go by COPY, in a transaction of a libpq session.
+  OpenBulkSession copying;
+  if (UsesPgCopy(values))
+    copying = [&values] { return std::make_unique<PgBulkWriteSession>(values); };
+  const ImportReport report = ImportTables(*connection, arguments.positional[0], dryRun, copying);
 
   for (const auto& note : report.ignored) std::cerr << note << '\n';
   for (const auto& row : report.refused)

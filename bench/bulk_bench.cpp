@@ -258,7 +258,7 @@ void sqliteFigures(const Bench& bench) {
                           bench.psql + " -c " +
                           quoted("\\copy velmora_bulk_pipe.student_Info from stdin csv"));
            });
-  report("sqlite", "copy 1M to postgresql", copied, "sqlite3 -csv | psql", pipeline, 3.0);
+  report("sqlite", "copy 1M to postgresql", copied, "sqlite3 -csv | psql", pipeline, 1.3);
 
   // The README's figure: a school of 8,334 students has 100,008 results.
   const fs::path school = bench.sqlite("school");
@@ -270,7 +270,7 @@ void sqliteFigures(const Bench& bench) {
                                              quoted(schoolTarget.string()) + " --to-user " + user);
                               });
   reportAlone("sqlite", "copy school (100,008 results)", schoolCopy,
-              "the README says one to two seconds");
+              "the README says about half a second");
 }
 
 void postgresqlFigures(const Bench& bench) {
@@ -288,7 +288,7 @@ void postgresqlFigures(const Bench& bench) {
                                          quoted("\\copy velmora_bulk_plain.student_Info from '" +
                                                 bench.students.string() + "' csv header"));
                           });
-  report("postgresql", "import 1M", import, "psql \\copy from", loader, 3.0);
+  report("postgresql", "import 1M", import, "psql \\copy from", loader, 1.3);
   reportAlone("postgresql", "import --dry-run 1M", dry, "target <= 100 MiB");
 
   const fs::path exports = bench.folder / "export";

@@ -18,22 +18,12 @@
 #include <vector>
 
 #include "odbc.h"
+#include "row_sink.h"
 #include "table_rows.h"
 
 namespace velmora::data {
 
-// The database refused one row of a bulk write: the database's own error, with the
-// row's number (as given to BulkInsert::Add, else its place among the rows added).
-class BulkRowRefused : public DbError {
- public:
-  BulkRowRefused(const DbError& error, std::size_t row) : DbError(error), row_(row) {}
-  std::size_t row() const { return row_; }
-
- private:
-  std::size_t row_;
-};
-
-class BulkInsert {
+class BulkInsert : public RowSink {
  public:
   static constexpr std::size_t kWidestBatched = 4096;
 
@@ -50,9 +40,9 @@ class BulkInsert {
   // refuses a row, after which nothing more may be added; the rows it
   // took before stay in the open transaction (on PostgreSQL that transaction
   // stays usable).
-  void Add(const Row& row, std::size_t number = 0);
+  void Add(const Row& row, std::size_t number = 0) override;
   // Sends the queued rows. Throws DbError.
-  void Finish();
+  void Finish() override;
   // Rows sent so far.
   std::size_t Sent() const { return sent_; }
 

@@ -1,7 +1,6 @@
 #include "copy_tables.h"
 
 #include <stdexcept>
-#include <tuple>
 
 #include "bulk_insert.h"
 #include "connection_transaction.h"
@@ -73,25 +72,47 @@ CopiedTable copyTable(odbc::Connection& source, odbc::Connection& target,
 
   RowChecksum written;
   ForEachRow(target, SelectColumns(table), [&](const Row& row) { written.Add(row); });
-  // What a read delivers may fall short of what is stored (a text cut at a NUL
-  // byte); the copy is only as good as what was read.
-  for (auto [side, connection, delivered] :
-       {std::tuple("源", &source, read.Bytes()), std::tuple("目标", &target, written.Bytes())})
-    if (const std::size_t stored = StoredTextBytes(*connection, table); stored != delivered)
-      throw std::runtime_error(std::string(side) + "的 " + table.name + " 存有 " +
-                               std::to_string(stored) + " 字节文本，读出的只有 " +
-                               std::to_string(delivered) +
-                               " 字节（值中有空字符 NUL？）；目标未做任何改动");
+  RequireWholeText("源", table, StoredTextBytes(source, table), read.Bytes());
+  RequireWholeText("目标", table, StoredTextBytes(target, table), written.Bytes());
   return {table.name, read.Count(), read.Hex(), written.Count(), written.Hex()};
 }
 
 }  // namespace
 
-CopyReport CopyTables(odbc::Connection& source, odbc::Connection& target,
-                      const CopyProgress& progress) {
+bool CheckCopyEnds(odbc::Connection& source, odbc::Connection& target) {
   if (auto problems = CheckSchema(source); !problems.empty())
     throw std::runtime_error("源数据库的表不对：" + joined(problems, "；"));
-  const bool tablesMissing = !requireEmptyTarget(target).empty();
+  return !requireEmptyTarget(target).empty();
+}
+
+void RequireWholeText(const char* side, const TableDefinition& table, std::size_t stored,
+                      std::size_t delivered) {
+  // What a read delivers may fall short of what is stored (a text cut at a NUL
+  // byte); the copy is only as good as what was read.
+  if (stored != delivered)
+    throw std::runtime_error(std::string(side) + "的 " + table.name + " 存有 " +
+                             std::to_string(stored) + " 字节文本，读出的只有 " +
+                             std::to_string(delivered) +
+                             " 字节（值中有空字符 NUL？）；目标未做任何改动");
+}
+
+void RequireSameRows(const CopiedTable& figures) {
+  if (figures.sourceRows != figures.targetRows || figures.sourceChecksum != figures.targetChecksum)
+    throw std::runtime_error(
+        "核对不符：" + figures.table + " 源有 " + std::to_string(figures.sourceRows) +
+        " 行，目标有 " + std::to_string(figures.targetRows) + " 行，校验和 " +
+        figures.sourceChecksum + " 与 " + figures.targetChecksum + "；目标未做任何改动");
+}
+
+std::vector<std::string> CopiedTableNames() {
+  std::vector<std::string> tables;
+  for (const auto& table : Tables()) tables.emplace_back(table.name);
+  return tables;
+}
+
+CopyReport CopyTables(odbc::Connection& source, odbc::Connection& target,
+                      const CopyProgress& progress) {
+  const bool tablesMissing = CheckCopyEnds(source, target);
 
   CopyReport report;
   std::vector<CopiedTable>& copied = report.tables;
@@ -102,18 +123,10 @@ CopyReport CopyTables(odbc::Connection& source, odbc::Connection& target,
   if (tablesMissing) CreateSchema(target);
   for (const auto& table : Tables()) {
     copied.push_back(copyTable(source, target, table, progress));
-    const CopiedTable& figures = copied.back();
-    if (figures.sourceRows != figures.targetRows ||
-        figures.sourceChecksum != figures.targetChecksum)
-      throw std::runtime_error(
-          "核对不符：" + figures.table + " 源有 " + std::to_string(figures.sourceRows) +
-          " 行，目标有 " + std::to_string(figures.targetRows) + " 行，校验和 " +
-          figures.sourceChecksum + " 与 " + figures.targetChecksum + "；目标未做任何改动");
+    RequireSameRows(copied.back());
   }
   transaction.Commit();
-  std::vector<std::string> tables;
-  for (const auto& table : Tables()) tables.emplace_back(table.name);
-  report.statistics = RefreshStatistics(target, tables);
+  report.statistics = RefreshStatistics(target, CopiedTableNames());
   return report;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "odbc.h"
+#include "schema.h"
 #include "statistics.h"
 
 namespace velmora::data {
@@ -41,5 +42,18 @@ using CopyProgress =
 // as it was.
 CopyReport CopyTables(odbc::Connection& source, odbc::Connection& target,
                       const CopyProgress& progress = {});
+
+// The pieces of CopyTables that a copy by another path (pg_copy_tables.h) shares.
+// Checks the source's tables and refuses a target that is not fit (see above); returns
+// whether tables are missing on the target, for the copy to create. Throws
+// std::runtime_error or DbError.
+bool CheckCopyEnds(odbc::Connection& source, odbc::Connection& target);
+// Refuses a table whose text read back falls short of the `stored` bytes.
+void RequireWholeText(const char* side, const TableDefinition& table, std::size_t stored,
+                      std::size_t delivered);
+// Refuses a table whose target figures are not the source's.
+void RequireSameRows(const CopiedTable& figures);
+// The tables a copy writes, by name.
+std::vector<std::string> CopiedTableNames();
 
 }  // namespace velmora::data

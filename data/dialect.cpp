@@ -23,6 +23,7 @@ constexpr Dialect kDialects[] = {
         // one at a time (StepAPI) only with it on. Writers wait for its end.
         .readSnapshot = {true, "BEGIN", "ROLLBACK"},
         .copySnapshot = {true, nullptr, nullptr},
+        .copyWrite = {true, nullptr, nullptr},
         // SQLite's write lock, taken at once: each other writer waits up to its timeout.
         .writersHeldOff = {true, "BEGIN IMMEDIATE", "ROLLBACK"},
         .savepoint = nullptr,
@@ -63,6 +64,7 @@ constexpr Dialect kDialects[] = {
         .readSnapshot = {false, "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY",
                          nullptr},
         .copySnapshot = {true, "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY", "COMMIT"},
+        .copyWrite = {true, "BEGIN", "COMMIT"},
         .writersHeldOff = {false, nullptr, nullptr},
         // A refused statement aborts the whole transaction on PostgreSQL.
         .savepoint = "SAVEPOINT velmora_bulk",
@@ -98,6 +100,7 @@ constexpr Dialect kOther = {
     .keysLock = {nullptr, LockStatement::Binds::Nothing},
     .readSnapshot = {false, nullptr, nullptr},
     .copySnapshot = {true, nullptr, nullptr},
+    .copyWrite = {true, nullptr, nullptr},
     .writersHeldOff = {false, nullptr, nullptr},
     .savepoint = nullptr,
     .rollbackToSavepoint = nullptr,

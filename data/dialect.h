@@ -66,6 +66,8 @@ struct Dialect {
   // The same snapshot on a session of the engine's own client library (the COPY
   // path of an export), begun by `first` and ended by `end`; null where there is none.
   Start copySnapshot;
+  // A transaction that writes on such a session (the COPY path of an import and a copy).
+  Start copyWrite;
   // Holding the database's write lock without writing, so that no other connection
   // commits meanwhile while readers go on; `first` null: the engine has no such lock.
   Start writersHeldOff;

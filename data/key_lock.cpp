@@ -22,31 +22,40 @@ std::string lockName(std::string_view table) {
 // Keys per statement of many: well within the parameters a statement may take.
 constexpr std::size_t kKeysPerLock = 500;
 
-void take(odbc::Connection& connection, const LockStatement& lock, std::string_view table,
-          std::string_view key, const std::string* keys = nullptr, std::size_t keyCount = 0) {
-  if (!lock.sql) throw DbError(DbError::Fact::LockUnsupported, connection.engine());
-  std::vector<std::optional<std::string>> values;
+LockCall lockCall(const Dialect& dialect, const LockStatement& lock, std::string_view table,
+                  std::string_view key, const std::string* keys = nullptr,
+                  std::size_t keyCount = 0) {
+  if (!lock.sql)
+    throw DbError(DbError::Fact::LockUnsupported, dialect.engine ? dialect.engine : "");
+  std::string rows;
+  for (std::size_t i = 0; i < keyCount; ++i) rows += i ? ", (?)" : "(?)";
+  LockCall call{
+      WithPlaceholder(WithPlaceholder(lock.sql, "table", QuotedIdentifier(table)), "keys", rows),
+      {}};
   const std::string name = lockName(table);
   switch (lock.binds) {
     case LockStatement::Binds::Nothing:
       break;
     case LockStatement::Binds::TableAndKey:
-      values = {name, name, std::string(key)};
+      call.values = {name, name, std::string(key)};
       break;
     case LockStatement::Binds::Table:
-      values = {name};
+      call.values = {name};
       break;
     case LockStatement::Binds::TableAndKeys:
-      values = {name, name};
-      values.insert(values.end(), keys, keys + keyCount);
+      call.values = {name, name};
+      call.values.insert(call.values.end(), keys, keys + keyCount);
       break;
   }
-  std::string rows;
-  for (std::size_t i = 0; i < keyCount; ++i) rows += i ? ", (?)" : "(?)";
+  return call;
+}
+
+void take(odbc::Connection& connection, const LockStatement& lock, std::string_view table,
+          std::string_view key, const std::string* keys = nullptr, std::size_t keyCount = 0) {
+  if (!lock.sql) throw DbError(DbError::Fact::LockUnsupported, connection.engine());
+  const LockCall call = lockCall(connection.dialect(), lock, table, key, keys, keyCount);
   odbc::Statement statement(connection);
-  statement.execute(
-      WithPlaceholder(WithPlaceholder(lock.sql, "table", QuotedIdentifier(table)), "keys", rows),
-      values);
+  statement.execute(call.sql, call.values);
 }
 
 }  // namespace
@@ -69,6 +78,10 @@ void LockKeys(odbc::Connection& connection, std::string_view table, std::vector<
 
 void LockTable(odbc::Connection& connection, std::string_view table) {
   take(connection, connection.dialect().tableLock, table, {});
+}
+
+LockCall TableLockCall(const Dialect& dialect, std::string_view table) {
+  return lockCall(dialect, dialect.tableLock, table, {});
 }
 
 std::string KeyText(const std::vector<std::string>& columns) {

@@ -5,9 +5,12 @@
 // no unique index), so every writer that checks a key first takes its lock, in
 // the transaction that then stores it. Both end with that transaction.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "dialect.h"
 
 namespace velmora::data {
 
@@ -29,6 +32,15 @@ void LockKeys(odbc::Connection& connection, std::string_view table, std::vector<
 
 // The same for every key of `table` at once, for a writer of many rows.
 void LockTable(odbc::Connection& connection, std::string_view table);
+
+// LockTable's statement as `dialect` takes it, with its values, for a session that
+// is no ODBC connection (the COPY path of an import). Throws DbError when the engine
+// has no such lock.
+struct LockCall {
+  std::string sql;
+  std::vector<std::optional<std::string>> values;
+};
+LockCall TableLockCall(const Dialect& dialect, std::string_view table);
 
 // One text for a key of several columns, the same for the same values.
 std::string KeyText(const std::vector<std::string>& columns);

@@ -163,7 +163,49 @@ void decodeRow(std::string_view line, std::string& text, std::vector<std::size_t
   }
 }
 
+template <typename Values>
+void appendCopyRow(std::string& out, const Values& row) {
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (i) out += '\t';
+    if (!row[i]) {
+      out += "\\N";
+      continue;
+    }
+    const std::string_view value = *row[i];
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < value.size(); ++at) {
+      const char c = value[at];
+      const char* escaped = c == '\\'   ? "\\\\"
+                            : c == '\t' ? "\\t"
+                            : c == '\n' ? "\\n"
+                            : c == '\r' ? "\\r"
+                                        : nullptr;
+      if (!escaped) continue;
+      out.append(value.substr(start, at - start));
+      out += escaped;
+      start = at + 1;
+    }
+    out.append(value.substr(start));
+  }
+  out += '\n';
+}
+
+// `sql` with its ? markers numbered as libpq takes them.
+std::string numberedMarkers(const std::string& sql) {
+  std::string out;
+  int number = 0;
+  for (const char c : sql)
+    if (c == '?')
+      out += "$" + std::to_string(++number);
+    else
+      out += c;
+  return out;
+}
+
 }  // namespace
+
+void AppendCopyRow(std::string& out, const Row& row) { appendCopyRow(out, row); }
+void AppendCopyRow(std::string& out, const RowView& row) { appendCopyRow(out, row); }
 
 bool UsesPgCopy(const ConnectionValues& values) {
   return IsPostgresqlDataSource(ResolveFileDsn(values.fileDsn));
@@ -189,6 +231,10 @@ PgCopySession::PgCopySession(const ConnectionValues& values) {
     connection_ = nullptr;
     throw DbError(DbError::Category::Connection, "08001", 0, message);
   }
+  // The server's notices ("already exists, skipping") are no output of ours; the
+  // ODBC driver keeps them to itself too.
+  PQsetNoticeProcessor(
+      connection_, [](void*, const char*) {}, nullptr);
   if (!p.connSettings.empty()) execute(p.connSettings);
 }
 
@@ -202,37 +248,76 @@ void PgCopySession::execute(const std::string& sql) {
     throw errorOf(connection_, result.get(), {});
 }
 
+void PgCopySession::execute(const std::string& sql,
+                            const std::vector<std::optional<std::string>>& values) {
+  fault::Before(fault::Step::Execute, sql);
+  std::vector<const char*> texts;
+  for (const auto& value : values) texts.push_back(value ? value->c_str() : nullptr);
+  const Result result(PQexecParams(connection_, numberedMarkers(sql).c_str(),
+                                   static_cast<int>(texts.size()), nullptr, texts.data(), nullptr,
+                                   nullptr, 0));
+  const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+    throw errorOf(connection_, result.get(), {});
+}
+
+void PgCopySession::beginCopyIn(const std::string& copy) {
+  fault::Before(fault::Step::Execute, copy);
+  const Result started(PQexec(connection_, copy.c_str()));
+  if (!started || PQresultStatus(started.get()) != PGRES_COPY_IN)
+    throw errorOf(connection_, started.get(), {});
+}
+
+void PgCopySession::putCopyData(std::string_view data) {
+  if (PQputCopyData(connection_, data.data(), static_cast<int>(data.size())) != 1) {
+    const DbError error = errorOf(connection_, nullptr, {});
+    abandonCopyIn();
+    throw error;
+  }
+}
+
+void PgCopySession::endCopyIn() {
+  if (PQputCopyEnd(connection_, nullptr) != 1) {
+    const DbError error = errorOf(connection_, nullptr, {});
+    abandonCopyIn();
+    throw error;
+  }
+  const Result finished(PQgetResult(connection_));
+  std::optional<DbError> error;
+  if (!finished || PQresultStatus(finished.get()) != PGRES_COMMAND_OK)
+    error = errorOf(connection_, finished.get(), {});
+  while (PGresult* more = PQgetResult(connection_)) PQclear(more);
+  if (error) throw *error;
+}
+
+void PgCopySession::abandonCopyIn() noexcept {
+  if (PQputCopyEnd(connection_, "abandoned") == 1)
+    while (PGresult* more = PQgetResult(connection_)) PQclear(more);
+}
+
 std::size_t PgCopySession::copyOut(const std::string& select,
                                    const std::function<void(const RowView&)>& each) {
+  CopyRowDecoder decoder;
+  return copyOutLines(select, [&](std::string_view line) { each(decoder.row(line)); });
+}
+
+std::size_t PgCopySession::copyOutLines(const std::string& select,
+                                        const std::function<void(std::string_view)>& each) {
   fault::Before(fault::Step::Execute, select);
   {
     const Result started(PQexec(connection_, ("COPY (" + select + ") TO STDOUT").c_str()));
     if (!started || PQresultStatus(started.get()) != PGRES_COPY_OUT)
       throw errorOf(connection_, started.get(), {});
   }
-  std::string text;
-  std::vector<std::size_t> ends;
-  RowView row;
   std::size_t rows = 0;
   for (;;) {
     char* line = nullptr;
     const int size = PQgetCopyData(connection_, &line, 0);
     if (size < 0) break;
     const std::unique_ptr<char, decltype(&PQfreemem)> held(line, PQfreemem);
-    decodeRow({line, static_cast<std::size_t>(size)}, text, ends);
-    row.resize(ends.size());
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < ends.size(); ++i) {
-      if (ends[i] == std::string::npos) {
-        row[i].reset();
-        continue;
-      }
-      row[i] = std::string_view(text).substr(start, ends[i] - start);
-      start = ends[i];
-    }
     ++rows;
     try {
-      each(row);
+      each({line, static_cast<std::size_t>(size)});
     } catch (...) {
       // The rest of the COPY would still be on its way: the session cannot go on.
       PQfinish(connection_);
@@ -245,6 +330,21 @@ std::size_t PgCopySession::copyOut(const std::string& select,
     throw errorOf(connection_, finished.get(), {});
   while (PGresult* more = PQgetResult(connection_)) PQclear(more);
   return rows;
+}
+
+const RowView& CopyRowDecoder::row(std::string_view line) {
+  decodeRow(line, text_, ends_);
+  row_.resize(ends_.size());
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < ends_.size(); ++i) {
+    if (ends_[i] == std::string::npos) {
+      row_[i].reset();
+      continue;
+    }
+    row_[i] = std::string_view(text_).substr(start, ends_[i] - start);
+    start = ends_[i];
+  }
+  return row_;
 }
 
 }  // namespace velmora::data

@@ -16,6 +16,9 @@ namespace velmora::data {
 class RowChecksum {
  public:
   void Add(const Row& row);
+  void Add(const RowView& row);
+  // Adds the rows `other` was given, as if they had been added here.
+  void Merge(const RowChecksum& other);
   std::size_t Count() const { return hashes_.size(); }
   // The bytes of the values added.
   std::size_t Bytes() const { return bytes_; }
@@ -23,8 +26,11 @@ class RowChecksum {
   std::string Hex() const;
 
  private:
+  template <typename Values>
+  void add(const Values& row);
   std::vector<std::array<unsigned char, 16>> hashes_;
   std::size_t bytes_ = 0;
+  std::string rowBytes_;
 };
 
 }  // namespace velmora::data

@@ -57,19 +57,20 @@ const std::vector<TableDefinition>& LogTables() {
 namespace {
 
 // change_No comes from the database, in increasing order, on each engine its own way.
-std::string changeNumberColumn(const odbc::Connection& connection) {
-  return std::string("change_No ") + connection.dialect().numberedKey;
+std::vector<std::string> logTableStatements(const Dialect& dialect) {
+  return {
+      std::string("CREATE TABLE IF NOT EXISTS change_Log (change_No ") + dialect.numberedKey +
+          ", changed_At TEXT, user_ID TEXT, table_Name TEXT, row_Key TEXT, "
+          "action TEXT, old_Values TEXT, new_Values TEXT)",
+      // The lockout reads a user's latest logins; undo looks for later changes of a key.
+      "CREATE INDEX IF NOT EXISTS change_log_user ON change_Log (user_ID, action)",
+      "CREATE INDEX IF NOT EXISTS change_log_key ON change_Log (table_Name, row_Key)",
+      "CREATE TABLE IF NOT EXISTS user_Role (user_ID TEXT, role TEXT)",
+  };
 }
 
 void createLogTables(odbc::Connection& connection) {
-  connection.execute("CREATE TABLE IF NOT EXISTS change_Log (" + changeNumberColumn(connection) +
-                     ", changed_At TEXT, user_ID TEXT, table_Name TEXT, row_Key TEXT, "
-                     "action TEXT, old_Values TEXT, new_Values TEXT)");
-  // The lockout reads a user's latest logins; undo looks for later changes of a key.
-  connection.execute("CREATE INDEX IF NOT EXISTS change_log_user ON change_Log (user_ID, action)");
-  connection.execute(
-      "CREATE INDEX IF NOT EXISTS change_log_key ON change_Log (table_Name, row_Key)");
-  connection.execute("CREATE TABLE IF NOT EXISTS user_Role (user_ID TEXT, role TEXT)");
+  for (const std::string& sql : logTableStatements(connection.dialect())) connection.execute(sql);
 }
 
 bool tableAnswers(odbc::Connection& connection, const char* table) {
@@ -94,17 +95,23 @@ void CreateMissingLogTables(odbc::Connection& connection) {
   }
 }
 
-void CreateSchema(odbc::Connection& connection) {
+std::vector<std::string> SchemaStatements(const Dialect& dialect) {
+  std::vector<std::string> statements;
   for (const auto& table : Tables()) {
     std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + table.name + " (";
     for (std::size_t i = 0; i < table.columns.size(); ++i)
       sql += std::string(i ? ", " : "") + table.columns[i] + " TEXT";
-    connection.execute(sql + ")");
+    statements.push_back(sql + ")");
   }
   for (const auto& index : kIndexes)
-    connection.execute(std::string("CREATE INDEX IF NOT EXISTS ") + index.name + " ON " +
-                       index.table + " (" + index.columns + ")");
-  createLogTables(connection);
+    statements.push_back(std::string("CREATE INDEX IF NOT EXISTS ") + index.name + " ON " +
+                         index.table + " (" + index.columns + ")");
+  for (std::string& sql : logTableStatements(dialect)) statements.push_back(std::move(sql));
+  return statements;
+}
+
+void CreateSchema(odbc::Connection& connection) {
+  for (const std::string& sql : SchemaStatements(connection.dialect())) connection.execute(sql);
 }
 
 namespace {

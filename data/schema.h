@@ -8,6 +8,7 @@ namespace velmora::data {
 namespace odbc {
 class Connection;
 }
+struct Dialect;
 
 // The tables with their columns in the order the forms rely on: they read and
 // write columns by position. The six record tables come first, then the three of
@@ -35,6 +36,9 @@ void CreateMissingLogTables(odbc::Connection& connection);
 // two dates of student_Info included (as yyyy-mm-dd), so every value reads back byte for byte on
 // either engine. Identifiers are unquoted, so letter case does not matter. Throws DbError.
 void CreateSchema(odbc::Connection& connection);
+// The statements CreateSchema runs, as `dialect` writes them: for a session that is no
+// ODBC connection (the COPY path of a copy).
+std::vector<std::string> SchemaStatements(const Dialect& dialect);
 
 // One line per table that is missing or whose columns differ from the required
 // order; empty when all is well.

@@ -76,14 +76,17 @@ std::size_t ForEachRow(odbc::Statement& statement, const std::function<void(cons
   });
 }
 
-std::size_t StoredTextBytes(odbc::Connection& connection, const TableDefinition& table) {
-  const char* textBytes = connection.dialect().textBytes;
+std::string StoredTextBytesSelect(const Dialect& dialect, const TableDefinition& table) {
   std::string sum;
   for (const char* column : table.columns)
     sum += std::string(sum.empty() ? "" : " + ") + "COALESCE(SUM(" +
-           WithPlaceholder(textBytes, "column", column) + "), 0)";
+           WithPlaceholder(dialect.textBytes, "column", column) + "), 0)";
+  return "SELECT " + sum + " FROM " + table.name;
+}
+
+std::size_t StoredTextBytes(odbc::Connection& connection, const TableDefinition& table) {
   std::size_t bytes = 0;
-  ForEachRow(connection, "SELECT " + sum + " FROM " + table.name,
+  ForEachRow(connection, StoredTextBytesSelect(connection.dialect(), table),
              [&](const Row& row) { bytes = row[0] ? std::stoull(*row[0]) : 0; });
   return bytes;
 }

@@ -18,6 +18,7 @@ namespace odbc {
 class Connection;
 class Statement;
 }  // namespace odbc
+struct Dialect;
 
 // One row's values as UTF-8 text, std::nullopt for NULL.
 using Row = std::vector<std::optional<std::string>>;
@@ -54,6 +55,8 @@ std::size_t ForEachRowView(odbc::Statement& statement,
 // them, which may be more than a read delivers: the SQLite driver ends a text at
 // its first NUL byte. Throws DbError.
 std::size_t StoredTextBytes(odbc::Connection& connection, const TableDefinition& table);
+// Its query, one row of one number, as `dialect` writes it.
+std::string StoredTextBytesSelect(const Dialect& dialect, const TableDefinition& table);
 
 // The number of rows of `table`. Throws DbError.
 std::size_t CountRows(odbc::Connection& connection, const std::string& table);

@@ -10,13 +10,11 @@
 #include <string_view>
 
 #include "column_titles.h"
-#include "data/bulk_insert.h"
+#include "data/bulk_write_session.h"
 #include "data/change_log.h"
-#include "data/connection_transaction.h"
 #include "data/data_source.h"
 #include "data/date_text.h"
 #include "data/db_error.h"
-#include "data/key_lock.h"
 #include "data/record_rules.h"
 #include "data/roles.h"
 #include "data/schema.h"
@@ -88,14 +86,14 @@ std::string cutForMessage(std::string_view text, std::size_t characters) {
 }
 
 // The keys stored in a table, compared as its form compares them.
-KeySet storedKeys(odbc::Connection& connection, const RecordRules& rules) {
+KeySet storedKeys(BulkWriteSession& session, const RecordRules& rules) {
   const TableDefinition& table = definitionOf(rules.table);
   std::string select = "SELECT ";
   for (std::size_t i = 0; i < rules.key.size(); ++i)
     select += std::string(i ? ", " : "") + table.columns[rules.key[i]];
   KeySet keys;
   Key key;
-  ForEachRow(connection, select + " FROM " + table.name, [&](const Row& row) {
+  session.forEachRow(select + " FROM " + table.name, [&](const RowView& row) {
     key.clear();
     for (const auto& value : row) {
       if (!value) return;  // NULL equals no key a form lets through
@@ -118,9 +116,9 @@ void storedForm(const RecordRules& rules, std::vector<std::string>& values) {
 
 // (class number, student number) of every stored student, trimmed as the forms
 // store them.
-KeySet studentsByClass(odbc::Connection& connection) {
+KeySet studentsByClass(BulkWriteSession& session) {
   KeySet students;
-  ForEachRow(connection, "SELECT class_No, student_ID FROM student_Info", [&](const Row& row) {
+  session.forEachRow("SELECT class_No, student_ID FROM student_Info", [&](const RowView& row) {
     if (row[0] && row[1])
       students.insert({std::string(TrimBlanks(*row[0])), std::string(TrimBlanks(*row[1]))});
   });
@@ -147,7 +145,7 @@ class FileCheck {
         columns_(columns),
         progress_(progress) {}
 
-  void Run(TableFile& csv, KeySet& keys, BulkInsert* insert) {
+  void Run(TableFile& csv, KeySet& keys, RowSink* insert) {
     const std::size_t index = report_.files.size();
     report_.files.push_back(ImportedFile{rules_.table, file_});
     CsvRecord record;
@@ -274,7 +272,7 @@ class FileCheck {
 
   // The database may still refuse a row the rules let through; the refusal names
   // the file's line.
-  void store(BulkInsert& insert, std::size_t line) {
+  void store(RowSink& insert, std::size_t line) {
     row_.resize(values_.size());
     for (std::size_t column = 0; column < values_.size(); ++column) row_[column] = values_[column];
     try {
@@ -312,11 +310,10 @@ class FileCheck {
 
 // The change log's row for each file, in the transaction of its rows; refused for a
 // user who may not write the table.
-void logImport(odbc::Connection& connection, const ImportReport& report) {
+void logImport(BulkWriteSession& session, const ImportReport& report) {
   for (const ImportedFile& file : report.files) {
     RequireWrite(file.table, action::kImport, file.file);
-    WriteChange(
-        connection,
+    session.writeChange(
         {file.table, file.file, action::kImport, {}, std::to_string(file.accepted) + " 条记录"});
   }
 }
@@ -330,7 +327,8 @@ StatisticsRefresh refreshWritten(odbc::Connection& connection, const ImportRepor
 
 }  // namespace
 
-ImportReport ImportTables(odbc::Connection& connection, const fs::path& folder, bool dryRun) {
+ImportReport ImportTables(odbc::Connection& connection, const fs::path& folder, bool dryRun,
+                          const OpenBulkSession& open) {
   const auto files = csvFiles(folder);
   ImportReport report;
   for (const auto& table : Tables()) {
@@ -349,7 +347,8 @@ ImportReport ImportTables(odbc::Connection& connection, const fs::path& folder, 
   // The stored keys are read inside the transaction that stores the rows, each
   // table's once its keys are locked: another import or a form that adds a key in
   // between waits, and this one sees what it stored.
-  ConnectionTransaction transaction(connection);
+  const std::unique_ptr<BulkWriteSession> session =
+      open ? open() : std::make_unique<OdbcBulkWriteSession>(connection);
   std::optional<KeySet> classStudents;
   for (const auto& rules : AddFormRules()) {
     std::vector<fs::path> found;
@@ -373,22 +372,22 @@ ImportReport ImportTables(odbc::Connection& connection, const fs::path& folder, 
       continue;
     }
     TableFile input(found[0]);
-    if (!dryRun) LockTable(connection, rules.table);
+    if (!dryRun) session->lockTable(rules.table);
     // Read under the first lock: on SQLite a read before it would hold off another
     // import's lock while waiting for its own.
-    if (!classStudents) classStudents = studentsByClass(connection);
-    KeySet keys = storedKeys(connection, rules);
-    std::optional<BulkInsert> insert;
-    if (!dryRun) insert.emplace(connection, definitionOf(rules.table));
-    FileCheck(rules, file, report, *classStudents).Run(input, keys, insert ? &*insert : nullptr);
+    if (!classStudents) classStudents = studentsByClass(*session);
+    KeySet keys = storedKeys(*session, rules);
+    std::unique_ptr<RowSink> insert;
+    if (!dryRun) insert = session->rows(definitionOf(rules.table));
+    FileCheck(rules, file, report, *classStudents).Run(input, keys, insert.get());
   }
   if (report.files.empty() && report.refused.empty())
     throw std::runtime_error(folder.string() +
                              " 中没有可导入的文件（student_Info、class_Info、course_Info、"
                              "result_Info，.csv 或 .xlsx）");
   if (dryRun || !report.refused.empty()) return report;
-  logImport(connection, report);
-  transaction.Commit();
+  logImport(*session, report);
+  session->commit();
   report.written = true;
   report.statistics = refreshWritten(connection, report);
   return report;
@@ -446,18 +445,18 @@ ImportReport ImportFile(const ConnectionValues& values, const FileImport& import
     throw std::runtime_error("数据库的表不对：" + problems.front());
   TableFile input(import.file, import.sheet);
   ImportReport report;
-  ConnectionTransaction transaction(*connection);
-  if (!dryRun) LockTable(*connection, rules->table);
-  KeySet classStudents = studentsByClass(*connection);
-  KeySet keys = storedKeys(*connection, *rules);
-  std::optional<BulkInsert> insert;
-  if (!dryRun) insert.emplace(*connection, definitionOf(rules->table));
+  OdbcBulkWriteSession session(*connection);
+  if (!dryRun) session.lockTable(rules->table);
+  KeySet classStudents = studentsByClass(session);
+  KeySet keys = storedKeys(session, *rules);
+  std::unique_ptr<RowSink> insert;
+  if (!dryRun) insert = session.rows(definitionOf(rules->table));
   FileCheck(*rules, import.file.filename().string(), report, classStudents, &import.columns,
             &progress)
-      .Run(input, keys, insert ? &*insert : nullptr);
+      .Run(input, keys, insert.get());
   if (dryRun || report.cancelled || !report.refused.empty()) return report;
-  logImport(*connection, report);
-  transaction.Commit();
+  logImport(session, report);
+  session.commit();
   report.written = true;
   report.statistics = refreshWritten(*connection, report);
   return report;

@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "data/bulk_write_session.h"
 #include "data/connection_setting.h"
 #include "data/odbc.h"
 #include "data/schema.h"
@@ -51,8 +53,12 @@ struct ImportReport {
 // each file as it is read. A row the database refuses is reported like the others, its message
 // naming its line. Throws std::runtime_error when the folder holds none of the files, DbError when
 // the database fails otherwise; nothing is then stored.
+// The rows, the key locks, the reads under them and the change log's rows go through
+// the session `open` begins (empty: a transaction on `connection`), the schema check and
+// the statistics refresh through `connection`.
+using OpenBulkSession = std::function<std::unique_ptr<data::BulkWriteSession>()>;
 ImportReport ImportTables(data::odbc::Connection& connection, const std::filesystem::path& folder,
-                          bool dryRun);
+                          bool dryRun, const OpenBulkSession& open = {});
 
 // One file's import into one table, as the form runs it.
 // For each field of the file (column of the sheet), the table column it goes to, or

@@ -412,6 +412,13 @@ TEST_F(AdminTest, EveryProblemIsReportedOnOneLine) {
 TEST_F(AdminTest, CheckFindsDamagedPagesOfTheEmbeddedDatabase) {
   Outcome sound = runAdmin({"check"}, "");
   EXPECT_EQ(sound.exitCode, 0) << sound.err;
+  // Its last line: which way the bulk commands move rows on this data source.
+  EXPECT_TRUE(sound.out.ends_with(db.engine() == Engine::SQLite
+                                      ? "import 和 export 经 ODBC；copy 从这里读取经 ODBC，写入 "
+                                        "PostgreSQL 目标经 COPY（libpq）\n"
+                                      : "import 和 export 经 PostgreSQL 的 COPY（libpq）；copy "
+                                        "从这里读取经 ODBC，写入 PostgreSQL 目标经 COPY\n"))
+      << sound.out;
   if (db.engine() != Engine::SQLite) return;  // the server guards its own files
 
   fs::path file = db.folder() / "test.db";

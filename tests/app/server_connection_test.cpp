@@ -196,7 +196,12 @@ void ServerConnectionTest::cases() {
   }
   QVERIFY2(dialog.loginOK(), qPrintable(recorder.texts().join(QLatin1Char('|'))));
   QCOMPARE(check.code, 0);
-  QCOMPARE(QString::fromStdString(check.out), "九个表都在，列的顺序正确。\n" + checkOut);
+  // Last, on every server: which way the bulk commands move rows.
+  const QString bulkPaths =
+      "import 和 export 经 PostgreSQL 的 COPY（libpq）；copy 从这里读取经 ODBC，写入 PostgreSQL "
+      "目标经 COPY\n";
+  QCOMPARE(QString::fromStdString(check.out),
+           "九个表都在，列的顺序正确。\n" + checkOut + bulkPaths);
   QCOMPARE(QString::fromStdString(check.err), checkErr);
 }
 
