@@ -140,6 +140,22 @@ class Statement {
   // The same value without a copy: a view of the bound buffer, valid until the next
   // fetchBlock, or of `overflow` for a value longer than its buffer, valid until
   // `overflow` is used again. std::nullopt for NULL.
+  // boundView's quick part, inline: true for NULL (`text` nullptr) and for a value
+  // whole in its buffer (`text` and `size` its bytes), false for any other.
+  bool boundInPlace(std::size_t row, SQLUSMALLINT column, const char*& text,
+                    std::size_t& size) const noexcept {
+    const BoundColumn& bound = bound_[column - 1];
+    const SQLLEN length = bound.lengths[row];
+    if (length == SQL_NULL_DATA) {
+      text = nullptr;
+      size = 0;
+      return true;
+    }
+    if (length < 0 || static_cast<std::size_t>(length) >= bound.width) return false;
+    text = bound.text.get() + row * bound.width;
+    size = static_cast<std::size_t>(length);
+    return true;
+  }
   // Inline: it runs once per value of a long result.
   std::optional<std::string_view> boundView(std::size_t row, SQLUSMALLINT column,
                                             std::vector<char>& overflow) {

@@ -168,7 +168,7 @@ void RecordSet::readRows(odbc::Statement& statement, bool restartable) {
     // One row's texts end to end, and where each ends (top bit: NULL). The result's
     // columns are stored in their order, the identity first; each value is copied
     // once, from the driver's buffer into the row's place.
-    std::vector<std::optional<std::string_view>> values(stored);
+    std::vector<const char*> texts(stored);
     std::vector<std::vector<char>> overflow(stored);
     std::vector<std::uint32_t> marks(stored);
     statement.bindText(kRowsPerBlock, kBoundWidth,
@@ -178,14 +178,26 @@ void RecordSet::readRows(odbc::Statement& statement, bool restartable) {
       for (std::size_t row = 0; row < rows; ++row) {
         std::size_t used = 0;
         for (std::size_t i = 0; i < stored; ++i) {
-          values[i] = statement.boundView(row, static_cast<SQLUSMALLINT>(i + 1), overflow[i]);
-          used += values[i] ? values[i]->size() : 0;
-          marks[i] = static_cast<std::uint32_t>(used) | (values[i] ? 0 : kNullBit);
+          const auto column = static_cast<SQLUSMALLINT>(i + 1);
+          const char* text = nullptr;
+          std::size_t size = 0;
+          if (!statement.boundInPlace(row, column, text, size)) {
+            const auto view = statement.boundView(row, column, overflow[i]);
+            text = view ? view->data() : nullptr;
+            size = view ? view->size() : 0;
+          }
+          texts[i] = text;
+          used += size;
+          marks[i] = static_cast<std::uint32_t>(used) | (text ? 0 : kNullBit);
         }
-        char* text = nullptr;
-        rows_.push_back(placeBlob(marks, used, text));
-        for (const auto& value : values)
-          if (value && !value->empty()) text = std::copy(value->begin(), value->end(), text);
+        char* place = nullptr;
+        rows_.push_back(placeBlob(marks, used, place));
+        std::uint32_t begin = 0;
+        for (std::size_t i = 0; i < stored; ++i) {
+          const std::uint32_t end = marks[i] & ~kNullBit;
+          if (end > begin) std::memcpy(place + begin, texts[i], end - begin);
+          begin = end;
+        }
       }
     }
   }

@@ -51,8 +51,17 @@ std::size_t ForEachRowView(odbc::Statement& statement,
     }
     count += rows;
     for (std::size_t at = 0; at < rows; ++at) {
-      for (std::size_t i = 0; i < columns; ++i)
-        row[i] = reading->boundView(at, static_cast<SQLUSMALLINT>(i + 1), overflow[i]);
+      for (std::size_t i = 0; i < columns; ++i) {
+        const auto column = static_cast<SQLUSMALLINT>(i + 1);
+        const char* text = nullptr;
+        std::size_t size = 0;
+        if (!reading->boundInPlace(at, column, text, size))
+          row[i] = reading->boundView(at, column, overflow[i]);
+        else if (text)
+          row[i].emplace(text, size);
+        else
+          row[i].reset();
+      }
       each(row);
     }
   }
