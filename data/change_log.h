@@ -50,9 +50,11 @@ using LoggedValues = std::vector<std::optional<std::string>>;
 extern const char* const kInsertChange;
 std::vector<std::string> ChangeValues(const Change& change, const std::string& user);
 // The same statement for `rows` changes at once, their values one after the other:
-// one round trip for the many rows of a score sheet. At most kChangesPerInsert rows.
+// one round trip for the many rows of a score sheet. At most kChangesPerInsert rows:
+// a whole class's sheet, and its values well within what a statement may bind on
+// either engine.
 std::string InsertChanges(std::size_t rows);
-inline constexpr std::size_t kChangesPerInsert = 100;
+inline constexpr std::size_t kChangesPerInsert = 500;
 
 // Writes `change` as done by `user` now (local time, yyyy-mm-dd hh:mm:ss). Throws
 // DbError; the caller's transaction, and with it the write it records, is then to be

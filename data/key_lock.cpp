@@ -20,7 +20,7 @@ std::string lockName(std::string_view table) {
 }
 
 // Keys per statement of many: well within the parameters a statement may take.
-constexpr std::size_t kKeysPerLock = 500;
+constexpr std::size_t kKeysPerLock = 1000;
 
 LockCall lockCall(const Dialect& dialect, const LockStatement& lock, std::string_view table,
                   std::string_view key, const std::string* keys = nullptr,

@@ -118,14 +118,13 @@ SaveOutcome SaveScores(const SheetKey& key, const std::vector<SheetRow>& rows,
   const auto results = Query(kSheetResults, resultParams(key));
   HeldScores held = heldScores(*results);
   Transaction transaction(*results);
-  transaction.LockKey(lockKey(key));
-  // Each new result's own key too, which the add form and the import lock: neither
-  // stores the same result meanwhile.
-  std::vector<std::string> newKeys;
+  // The sheet's key and each new result's own, which the add form and the import
+  // lock (neither stores the same result meanwhile), in one statement.
+  std::vector<std::string> keys{lockKey(key)};
   for (const ScoreWrite& write : writes)
     if (rows[write.row].stored.count == 0)
-      newKeys.push_back(KeyLockText({key.exam, rows[write.row].studentId, key.course}));
-  transaction.LockKeys(newKeys);
+      keys.push_back(KeyLockText({key.exam, rows[write.row].studentId, key.course}));
+  transaction.LockKeys(keys);
   {
     // Read once the lock is held, in the transaction: what is committed now, a save
     // of this sheet that went first included.
