@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -213,9 +212,8 @@ TEST_F(CopyTest, OneLongValueTakesMemoryOfItsOwnSize) {
   test::WriteDataSource(dsn, test::Engine::SQLite, {"DATABASE=" + (db.folder() / "b.db").string()});
   const test::Outcome copied = test::RunAdminTool({"copy", "--to", dsn.string()});
   ASSERT_EQ(copied.code, 0) << copied.err;
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  EXPECT_LT(usage.ru_maxrss, 512 * 1024) << "kB at the peak of the tools run so far";
+  EXPECT_GT(copied.peakKiB, 0);
+  EXPECT_LT(copied.peakKiB, 512 * 1024) << "kB at the tool's peak";
   EXPECT_EQ(test::SortedRows("FileDSN=" + dsn.string(), "course_Info"),
             (std::vector<test::Row>{{"1", "语文", "必修", longText}}));
 }

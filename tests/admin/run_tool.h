@@ -12,6 +12,7 @@ struct Outcome {
   int code = -1;  // the exit code; -1 when the tool did not exit normally
   std::string out;
   std::string err;
+  long peakKiB = -1;  // the tool's own peak resident memory; -1 when it did not start
 };
 
 Outcome RunAdminTool(const std::vector<std::string>& args);
