@@ -41,4 +41,34 @@ GradeFigures ReadGradeFigures(const std::string& exam, const std::string& grade,
   return std::move(*figures);
 }
 
+GradeRanks ReadGradeRanks(const std::string& exam, const std::string& grade) {
+  enum { Plan, Listed, Results };
+  std::vector<std::string> plan;
+  std::size_t listed = 0;
+  std::optional<GradeFigures> figures;
+  const auto text = [](const std::optional<std::string_view>& value) {
+    return value.value_or(std::string_view());
+  };
+  ForEachQueryRow(
+      [&](const Dialect& dialect) {
+        return std::vector<QueryStatement>{{kPlanCourses, {grade}},
+                                           {GradeStudentCount(dialect), {grade}},
+                                           {GradeResults(dialect), {exam, grade, grade}}};
+      },
+      [&](std::size_t statement, const RowView& row) {
+        if (statement == Plan) {
+          plan.emplace_back(text(row[0]));
+          return;
+        }
+        if (statement == Listed) {
+          listed = std::stoul(std::string(text(row[0])));
+          return;
+        }
+        if (!figures) figures.emplace(std::move(plan), listed);
+        figures->addResult(text(row[0]), text(row[1]), text(row[2]));
+      });
+  if (!figures) figures.emplace(std::move(plan), listed);
+  return figures->ranks();
+}
+
 }  // namespace velmora::data

@@ -13,4 +13,8 @@ namespace velmora::data {
 // counted as it is read. Throws DbError.
 GradeFigures ReadGradeFigures(const std::string& exam, const std::string& grade, ScoreLines lines);
 
+// Only what the grade's ranks need: the number of students on its class lists, not
+// the lists. Throws DbError.
+GradeRanks ReadGradeRanks(const std::string& exam, const std::string& grade);
+
 }  // namespace velmora::data

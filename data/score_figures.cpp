@@ -431,6 +431,9 @@ GradeFigures::GradeFigures(std::vector<std::string> plan, std::vector<std::strin
                            ScoreLines lines)
     : courses_(once(std::move(plan))), classes_(once(std::move(classes))), lines_(lines) {}
 
+GradeFigures::GradeFigures(std::vector<std::string> plan, std::size_t listed)
+    : courses_(once(std::move(plan))), lines_(), listed_(listed) {}
+
 void GradeFigures::addStudent(std::string_view classNo, std::string_view studentId) {
   const std::size_t k = positionOf(classes_, classNo);
   if (k == classes_.size()) return;
@@ -448,8 +451,11 @@ void GradeFigures::addResult(std::string_view studentId, std::string_view course
                              std::string_view stored) {
   const std::size_t c = positionOf(courses_, course);
   if (c == courses_.size()) return;
-  const auto student = students_.find(std::string(studentId));
-  if (student == students_.end()) return;
+  auto student = students_.find(std::string(studentId));
+  if (student == students_.end()) {
+    if (!listed_) return;
+    student = students_.try_emplace(std::string(studentId)).first;
+  }
   anyResult_ = true;
   std::vector<Held>& held = student->second.courses;
   if (held.empty()) held.resize(courses_.size());
@@ -512,7 +518,7 @@ GradeTable GradeFigures::table() const {
 
 GradeRanks GradeFigures::ranks() const {
   GradeRanks ranks;
-  ranks.students = students_.size();
+  ranks.students = listed_.value_or(students_.size());
   std::vector<const std::string*> ids;
   std::vector<Decimal> totals;
   for (const auto& [id, student] : students_) {

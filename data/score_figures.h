@@ -212,6 +212,9 @@ class GradeFigures {
  public:
   // The grade's plan in plan order and its classes in stored order.
   GradeFigures(std::vector<std::string> plan, std::vector<std::string> classes, ScoreLines lines);
+  // For ranks() alone, without the class lists: every result given is of a student on
+  // one of them (the database picked them), and `listed` students are on them.
+  GradeFigures(std::vector<std::string> plan, std::size_t listed);
   // A row of a class list, before any result: the student counts in that class.
   void addStudent(std::string_view classNo, std::string_view studentId);
   // One result of the exam; one of a student on no class list of the grade, or of a
@@ -234,6 +237,7 @@ class GradeFigures {
   ScoreLines lines_;
   std::unordered_map<std::string, Student> students_;
   bool anyResult_ = false;
+  std::optional<std::size_t> listed_;  // set for ranks() alone
 };
 
 }  // namespace velmora::data

@@ -15,4 +15,9 @@ std::string GradeStudents(const Dialect& dialect) {
          InSelect(dialect, "class_No", kClassesOfGrade);
 }
 
+std::string GradeStudentCount(const Dialect& dialect) {
+  return "select count(distinct coalesce(student_ID, '')) from student_Info where " +
+         InSelect(dialect, "class_No", kClassesOfGrade);
+}
+
 }  // namespace velmora::data

@@ -20,6 +20,8 @@ inline constexpr const char* kClassRoll =
 // The class lists of the grade bound to the marker (class_No, student_ID), in the
 // engine's form.
 std::string GradeStudents(const Dialect& dialect);
+// How many students those lists hold: each number once, a missing one as the empty.
+std::string GradeStudentCount(const Dialect& dialect);
 
 // The students of the class bound to the marker, as the result forms list them.
 inline constexpr const char* kStudentsOfClass = "select * from student_Info where class_NO = ?";

@@ -223,9 +223,12 @@ std::optional<frmScoreStats::ClassResult> frmScoreStats::readClass() {
   data::ClassTable table = data::BuildClassTable(scores, lines());
   // The rank in the grade, among the students of every class of the class's grade.
   if (known) {
-    const auto grade = readGrade(exam, about.front()[0]);
-    if (!grade) return std::nullopt;
-    data::AddGradeRanks(table, grade->ranks());
+    try {
+      data::AddGradeRanks(table, data::ReadGradeRanks(exam, about.front()[0]));
+    } catch (const data::DbError& error) {
+      ShowDbError(this, error);
+      return std::nullopt;
+    }
   }
   return ClassResult{std::move(table), known ? QString::fromStdString(about.front()[0]) : QString(),
                      known ? QString::fromStdString(about.front()[1]) : QString()};
