@@ -49,15 +49,24 @@ constexpr Dialect kDialects[] = {
         // locks are apart, so a table never meets a key of another. An import of
         // many thousand keys holds one lock per table, not one per key, which would
         // outgrow the server's lock table. The server releases both with the
-        // transaction, however it ends.
-        .keyLock = {"SELECT pg_advisory_xact_lock_shared(hashtext(?)), "
-                    "pg_advisory_xact_lock(hashtext(?), hashtext(?))",
+        // transaction, however it ends. Lock numbers are the database's, not a
+        // schema's, so a table is named with its schema: the same table in another
+        // schema is another.
+        .keyLock = {"SELECT pg_advisory_xact_lock_shared(hashtext(current_schema() || '.' || "
+                    "CAST(? AS text))), "
+                    "pg_advisory_xact_lock(hashtext(current_schema() || '.' || CAST(? AS text)), "
+                    "hashtext(?))",
                     LockStatement::Binds::TableAndKey},
-        .tableLock = {"SELECT pg_advisory_xact_lock(hashtext(?))", LockStatement::Binds::Table},
+        .tableLock =
+            {"SELECT pg_advisory_xact_lock(hashtext(current_schema() || '.' || CAST(? AS text)))",
+             LockStatement::Binds::Table},
         // The keys in the order bound, which the caller sorts: two holders of many
         // keys then never wait for each other.
-        .keysLock = {"SELECT pg_advisory_xact_lock_shared(hashtext(?)), (SELECT "
-                     "count(pg_advisory_xact_lock(hashtext(?), hashtext(k))) FROM (VALUES "
+        .keysLock = {"SELECT pg_advisory_xact_lock_shared(hashtext(current_schema() || '.' || "
+                     "CAST(? AS text))), (SELECT "
+                     "count(pg_advisory_xact_lock(hashtext(current_schema() || '.' || CAST(? AS "
+                     "text)), hashtext(k))) FROM "
+                     "(VALUES "
                      "{keys}) AS listed (k))",
                      LockStatement::Binds::TableAndKeys},
         // The first statement of the transaction: the snapshot is taken at the next.

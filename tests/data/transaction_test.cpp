@@ -13,6 +13,7 @@
 #include "data/module1.h"
 #include "data/odbc.h"
 #include "data/record_set.h"
+#include "tests/support/scratch_database.h"
 #include "tests/support/test_database.h"
 
 namespace velmora::data {
@@ -179,6 +180,21 @@ TEST_F(TransactionTest, ManyKeysAtOnceMeetEachKeyAlone) {
   odbc::Connection whole(db.connectionString());
   whole.setAutoCommit(false);
   EXPECT_THROW(LockTable(whole, "gradecourse_Info"), DbError);
+}
+
+// The same table of another database, or of another schema on a shared server, is
+// locked apart: holding it whole in one holds up no writer of the other.
+TEST_F(TransactionTest, TheSameTableElsewhereIsLockedApart) {
+  test::ScratchDatabase elsewhere(db.engine(), test::ScratchDatabase::Tables::Created);
+  odbc::Connection holding(db.connectionString());
+  holding.setAutoCommit(false);
+  LockTable(holding, "gradecourse_Info");
+  odbc::Connection there(elsewhere.connectionString());
+  there.setAutoCommit(false);
+  EXPECT_NO_THROW(LockTable(there, "gradecourse_Info"));
+  odbc::Connection here(db.connectionString());
+  here.setAutoCommit(false);
+  EXPECT_THROW(LockTable(here, "gradecourse_Info"), DbError);
 }
 
 // Holding writers off takes SQLite's write lock without writing: another connection's
