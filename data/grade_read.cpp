@@ -10,15 +10,21 @@
 
 namespace velmora::data {
 
+namespace {
+
+// A NULL counts as the empty text.
+std::string_view text(const std::optional<std::string_view>& value) {
+  return value.value_or(std::string_view());
+}
+
+}  // namespace
+
 GradeFigures ReadGradeFigures(const std::string& exam, const std::string& grade, ScoreLines lines) {
   // The grade's classes and plan, then its class lists, then the results of the
   // students on them, as the class table counts.
   enum { Classes, Plan, Students, Results };
   std::vector<std::string> classes, plan;
   std::optional<GradeFigures> figures;
-  const auto text = [](const std::optional<std::string_view>& value) {
-    return value.value_or(std::string_view());
-  };
   ForEachQueryRow(
       [&](const Dialect& dialect) {
         return std::vector<QueryStatement>{{kClassesOfGrade, {grade}},
@@ -46,9 +52,6 @@ GradeRanks ReadGradeRanks(const std::string& exam, const std::string& grade) {
   std::vector<std::string> plan;
   std::size_t listed = 0;
   std::optional<GradeFigures> figures;
-  const auto text = [](const std::optional<std::string_view>& value) {
-    return value.value_or(std::string_view());
-  };
   ForEachQueryRow(
       [&](const Dialect& dialect) {
         return std::vector<QueryStatement>{{kPlanCourses, {grade}},
