@@ -13,7 +13,6 @@ namespace velmora::data {
 
 namespace {
 
-constexpr std::uint32_t kNullBit = 0x80000000u;
 constexpr std::size_t kChunkSize = 256 * 1024;
 // Rows read per fetch, and the widest value read in place; a longer one is read
 // on its own.
@@ -21,20 +20,6 @@ constexpr std::size_t kRowsPerBlock = 512;
 constexpr std::size_t kBoundWidth = 256;
 
 DbError conflict() { return DbError(DbError::Fact::RowChanged); }
-
-// Column `column` of a row's blob of `stored` columns.
-std::optional<std::string_view> cellOfBlob(const char* blob, std::size_t stored,
-                                           std::size_t column) {
-  auto endOf = [blob](std::size_t i) {
-    std::uint32_t mark;
-    std::memcpy(&mark, blob + i * sizeof mark, sizeof mark);
-    return mark;
-  };
-  std::uint32_t mark = endOf(column);
-  if (mark & kNullBit) return std::nullopt;
-  std::uint32_t begin = column == 0 ? 0 : endOf(column - 1) & ~kNullBit;
-  return std::string_view(blob + stored * sizeof(std::uint32_t) + begin, mark - begin);
-}
 
 }  // namespace
 
@@ -188,13 +173,13 @@ void RecordSet::readRows(odbc::Statement& statement, bool restartable) {
           }
           texts[i] = text;
           used += size;
-          marks[i] = static_cast<std::uint32_t>(used) | (text ? 0 : kNullBit);
+          marks[i] = static_cast<std::uint32_t>(used) | (text ? 0 : detail::kNullBit);
         }
         char* place = nullptr;
         rows_.push_back(placeBlob(marks, used, place));
         std::uint32_t begin = 0;
         for (std::size_t i = 0; i < stored; ++i) {
-          const std::uint32_t end = marks[i] & ~kNullBit;
+          const std::uint32_t end = marks[i] & ~detail::kNullBit;
           if (end > begin) std::memcpy(place + begin, texts[i], end - begin);
           begin = end;
         }
@@ -219,7 +204,7 @@ const char* RecordSet::storeRow(const Values& values, const std::optional<std::s
   marks.reserve(storedColumns());
   auto add = [&](const std::optional<std::string>& value) {
     if (value) text += *value;
-    marks.push_back(static_cast<std::uint32_t>(text.size()) | (value ? 0 : kNullBit));
+    marks.push_back(static_cast<std::uint32_t>(text.size()) | (value ? 0 : detail::kNullBit));
   };
   if (identity_) add(identity);
   for (const auto& value : values) add(value);
@@ -261,7 +246,7 @@ std::optional<std::string> RecordSet::rowIdentity(std::size_t row) const {
 }
 
 std::optional<std::string_view> RecordSet::storedCell(std::size_t row, std::size_t column) const {
-  return cellOfBlob(rows_[row], storedColumns(), column);
+  return detail::CellOfBlob(rows_[row], storedColumns(), column);
 }
 
 RowTexts RecordSet::TextsToEof() noexcept {
@@ -271,13 +256,10 @@ RowTexts RecordSet::TextsToEof() noexcept {
   texts.storedColumns_ = storedColumns();
   texts.firstColumn_ = identity_ ? 1 : 0;
   if (position_ < 0) position_ = 0;
+  texts.rows_.reserve(rows_.size() - static_cast<std::size_t>(position_));
   for (; position_ < static_cast<long>(rows_.size()); ++position_)
     if (!deleted_[position_]) texts.rows_.push_back(rows_[position_]);
   return texts;
-}
-
-std::optional<std::string_view> RowTexts::cell(std::size_t row, std::size_t column) const {
-  return cellOfBlob(rows_[row], storedColumns_, column + firstColumn_);
 }
 
 RecordSet::Values RecordSet::rowValues(std::size_t row) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,27 @@ struct RecordBookmark {
   bool operator==(const RecordBookmark&) const = default;
 };
 
+namespace detail {
+
+constexpr std::uint32_t kNullBit = 0x80000000u;
+
+// Column `column` of a row's blob of `stored` columns: per column a 32-bit end
+// offset (top bit: NULL), then the text of every column.
+inline std::optional<std::string_view> CellOfBlob(const char* blob, std::size_t stored,
+                                                  std::size_t column) {
+  auto endOf = [blob](std::size_t i) {
+    std::uint32_t mark;
+    std::memcpy(&mark, blob + i * sizeof mark, sizeof mark);
+    return mark;
+  };
+  const std::uint32_t mark = endOf(column);
+  if (mark & kNullBit) return std::nullopt;
+  const std::uint32_t begin = column == 0 ? 0 : endOf(column - 1) & ~kNullBit;
+  return std::string_view(blob + stored * sizeof(std::uint32_t) + begin, mark - begin);
+}
+
+}  // namespace detail
+
 // The texts of rows a record set read, kept for as long as this is: after the
 // record set moved on, wrote or closed too. What a view of a result holds instead
 // of a copy of it.
@@ -37,7 +59,10 @@ class RowTexts {
  public:
   std::size_t rows() const noexcept { return rows_.size(); }
   // Column `column` of the result in row `row` (both 0-based); std::nullopt for NULL.
-  std::optional<std::string_view> cell(std::size_t row, std::size_t column) const;
+  // Inline: a view of a result reads every cell it paints through this.
+  std::optional<std::string_view> cell(std::size_t row, std::size_t column) const {
+    return detail::CellOfBlob(rows_[row], storedColumns_, column + firstColumn_);
+  }
 
  private:
   friend class RecordSet;

@@ -63,15 +63,18 @@ void ResultGridModel::showRecords(data::RecordSet& records) {
   for (const Column& column : columns_) records.Fields(column.field);  // throws for one it lacks
   data::RowTexts rows = records.TextsToEof();
   std::unordered_map<std::size_t, std::string> shown;
-  for (std::size_t c = 0; c < columns_.size(); ++c) {
-    if (!columns_[c].show) continue;
-    for (std::size_t row = 0; row < rows.rows(); ++row) {
-      const std::optional<std::string_view> stored = rows.cell(row, columns_[c].field);
-      std::string text = columns_[c].show(stored);
-      if (text != stored.value_or(std::string_view()))
-        shown.emplace(row * columns_.size() + c, std::move(text));
-    }
-  }
+  std::vector<std::size_t> showing;
+  for (std::size_t c = 0; c < columns_.size(); ++c)
+    if (columns_[c].show) showing.push_back(c);
+  // Row by row: each row's texts are read while they are in the cache.
+  if (!showing.empty())
+    for (std::size_t row = 0; row < rows.rows(); ++row)
+      for (const std::size_t c : showing) {
+        const std::optional<std::string_view> stored = rows.cell(row, columns_[c].field);
+        std::string text = columns_[c].show(stored);
+        if (text != stored.value_or(std::string_view()))
+          shown.emplace(row * columns_.size() + c, std::move(text));
+      }
   beginResetModel();
   records_ = std::move(rows);
   shown_ = std::move(shown);
@@ -191,6 +194,15 @@ void ResultGridModel::sort(int column, Qt::SortOrder order) {
   order_ = std::move(sorted);
   changePersistentIndexList(before, after);
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+QModelIndex ResultGridModel::index(int row, int column, const QModelIndex& parent) const {
+  // The checks of the base class without its two virtual calls: a view of every
+  // cell asks for an index per cell.
+  if (parent.isValid() || row < 0 || column < 0 || row > resultRows() ||
+      column >= static_cast<int>(columns_.size()))
+    return {};
+  return createIndex(row, column);
 }
 
 int ResultGridModel::rowCount(const QModelIndex& parent) const {

@@ -77,6 +77,7 @@ class ResultGridModel : public QAbstractTableModel {
   // the order of the result.
   void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
