@@ -60,6 +60,7 @@ std::size_t logRows(const test::TestDatabase& db) {
 
 // `count` log rows like `like`, timed alone.
 double logRowsAlone(int runs, std::size_t count, const data::Change& like) {
+  const std::vector<data::Change> changes(count, like);
   const auto connection = data::ConnectTo(data::LoadConnectionValues());
   connection->setAutoCommit(false);
   // Inside a transaction, as in the write's own, rolled back between runs: the rows
@@ -69,12 +70,10 @@ double logRowsAlone(int runs, std::size_t count, const data::Change& like) {
       [&] {
         // As the write gate writes them: a block of rows per statement.
         for (std::size_t start = 0; start < count; start += data::kChangesPerInsert) {
-          const std::size_t rows = std::min(data::kChangesPerInsert, count - start);
-          std::vector<std::optional<std::string>> values;
-          for (std::size_t i = 0; i < rows; ++i)
-            for (std::string& value : data::ChangeValues(like, "bench"))
-              values.push_back(std::move(value));
-          data::odbc::Statement(*connection).execute(data::InsertChanges(rows), values);
+          const data::ChangeRows rows = data::InsertChanges(
+              changes.data() + start, std::min(data::kChangesPerInsert, count - start), "bench");
+          data::odbc::Statement(*connection)
+              .execute(rows.sql, {rows.values.begin(), rows.values.end()});
         }
       });
   connection->endTransaction(false);

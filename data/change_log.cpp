@@ -110,10 +110,24 @@ const char* const kInsertChange =
     "insert into change_Log (changed_At, user_ID, table_Name, row_Key, action, old_Values, "
     "new_Values) values (?, ?, ?, ?, ?, ?, ?)";
 
-std::string InsertChanges(std::size_t rows) {
-  std::string sql = kInsertChange;
-  for (std::size_t i = 1; i < rows; ++i) sql += ", (?, ?, ?, ?, ?, ?, ?)";
-  return sql;
+ChangeRows InsertChanges(const Change* changes, std::size_t count, const std::string& user) {
+  // The moment and the user are bound once; each change's own five values come as a
+  // VALUES list, whose columns both engines name column1…column5, stored in its order.
+  ChangeRows rows{
+      "insert into change_Log (changed_At, user_ID, table_Name, row_Key, action, "
+      "old_Values, new_Values) select ?, ?, column1, column2, column3, column4, "
+      "column5 from (values ",
+      {TimestampText(std::time(nullptr)), user}};
+  rows.values.reserve(2 + 5 * count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Change& change = changes[i];
+    rows.sql += i ? ", (?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?)";
+    for (const std::string* value :
+         {&change.table, &change.rowKey, &change.action, &change.oldValues, &change.newValues})
+      rows.values.push_back(*value);
+  }
+  rows.sql += ") velmora_changes";
+  return rows;
 }
 
 std::vector<std::string> ChangeValues(const Change& change, const std::string& user) {

@@ -49,11 +49,15 @@ using LoggedValues = std::vector<std::optional<std::string>>;
 // for a caller that runs it in a transaction of its own kind.
 extern const char* const kInsertChange;
 std::vector<std::string> ChangeValues(const Change& change, const std::string& user);
-// The same statement for `rows` changes at once, their values one after the other:
-// one round trip for the many rows of a score sheet. At most kChangesPerInsert rows:
-// a whole class's sheet, and its values well within what a statement may bind on
-// either engine.
-std::string InsertChanges(std::size_t rows);
+// One statement for `count` changes at once, from `changes` on, all done by `user`
+// now, and its values: one round trip for the many rows of a score sheet, stored in
+// their order. At most kChangesPerInsert rows: a whole class's sheet, and its values
+// well within what a statement may bind on either engine.
+struct ChangeRows {
+  std::string sql;
+  std::vector<std::string> values;
+};
+ChangeRows InsertChanges(const Change* changes, std::size_t count, const std::string& user);
 inline constexpr std::size_t kChangesPerInsert = 500;
 
 // Writes `change` as done by `user` now (local time, yyyy-mm-dd hh:mm:ss). Throws

@@ -242,6 +242,10 @@ class RecordSet {
 class Transaction {
  public:
   explicit Transaction(RecordSet& records);
+  // A transaction of statements alone on `connection`, writing `table` (its name as
+  // the schema spells it): for writes that need no record set's rows. Records() is
+  // then nullptr. Throws DbError when it cannot begin.
+  Transaction(std::shared_ptr<odbc::Connection> connection, std::string table);
   ~Transaction();
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
@@ -273,11 +277,20 @@ class Transaction {
   // a check of that key must. The rows are read-only. Throws DbError.
   std::unique_ptr<RecordSet> Query(const std::string& sql, const std::vector<std::string>& params);
 
-  // The record set whose writes this transaction holds.
-  RecordSet& Records() const { return *records_; }
+  // The record set whose writes this transaction holds; nullptr for one of
+  // statements alone.
+  RecordSet* Records() const { return records_; }
 
  private:
-  RecordSet* records_;
+  bool open() const;
+  odbc::Connection& connection() const;
+  const std::string& table() const;
+
+  RecordSet* records_ = nullptr;
+  // A transaction of statements alone: its connection, table and end.
+  std::shared_ptr<odbc::Connection> connection_;
+  std::string table_;
+  std::unique_ptr<ConnectionTransaction> ending_;
 };
 
 }  // namespace velmora::data

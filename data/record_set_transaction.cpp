@@ -53,40 +53,65 @@ void RecordSet::restore(const Snapshot& snapshot) noexcept {
 
 Transaction::Transaction(RecordSet& records) : records_(&records) { records.beginTransaction(); }
 
+Transaction::Transaction(std::shared_ptr<odbc::Connection> connection, std::string table)
+    : connection_(std::move(connection)), table_(std::move(table)) {
+  if (!connection_->connected()) throw DbError(DbError::Fact::ConnectionClosed);
+  ending_ = std::make_unique<ConnectionTransaction>(*connection_);
+}
+
 Transaction::~Transaction() {
   try {
-    records_->endTransaction(false);
+    Rollback();
   } catch (...) {
     // A failed rollback has closed the connection, which ends the transaction.
   }
 }
 
-void Transaction::Commit() { records_->endTransaction(true); }
+void Transaction::Commit() {
+  if (records_) return records_->endTransaction(true);
+  if (const std::unique_ptr<ConnectionTransaction> ending = std::move(ending_)) ending->Commit();
+}
 
-void Transaction::Rollback() { records_->endTransaction(false); }
+void Transaction::Rollback() {
+  if (records_) return records_->endTransaction(false);
+  if (const std::unique_ptr<ConnectionTransaction> ending = std::move(ending_)) ending->Rollback();
+}
+
+bool Transaction::open() const {
+  return records_ ? records_->transaction_.has_value() : ending_ != nullptr;
+}
+
+odbc::Connection& Transaction::connection() const {
+  if (!open()) throw DbError(DbError::Fact::TransactionEnded);
+  return records_ ? *records_->connection_ : *connection_;
+}
+
+const std::string& Transaction::table() const {
+  const std::string& table = records_ ? records_->table_ : table_;
+  if (table.empty()) throw DbError(DbError::Fact::NotOneTable);
+  return table;
+}
 
 void Transaction::Execute(const std::string& sql, const std::vector<std::string>& params) {
-  if (!records_->transaction_) throw DbError(DbError::Fact::TransactionEnded);
-  odbc::Statement statement(*records_->connection_);
+  odbc::Statement statement(connection());
   statement.execute(sql, {params.begin(), params.end()});
 }
 
 void Transaction::LockKey(const std::string& key) {
-  if (!records_->transaction_) throw DbError(DbError::Fact::TransactionEnded);
-  if (records_->table_.empty()) throw DbError(DbError::Fact::NotOneTable);
-  data::LockKey(*records_->connection_, records_->table_, key);
+  odbc::Connection& on = connection();
+  data::LockKey(on, table(), key);
 }
 
 void Transaction::LockKeys(const std::vector<std::string>& keys) {
-  if (!records_->transaction_) throw DbError(DbError::Fact::TransactionEnded);
-  if (records_->table_.empty()) throw DbError(DbError::Fact::NotOneTable);
-  data::LockKeys(*records_->connection_, records_->table_, keys);
+  odbc::Connection& on = connection();
+  data::LockKeys(on, table(), keys);
 }
 
 std::unique_ptr<RecordSet> Transaction::Query(const std::string& sql,
                                               const std::vector<std::string>& params) {
-  if (!records_->transaction_) throw DbError(DbError::Fact::TransactionEnded);
-  return RecordSet::Open(records_->connection_, sql, params, Access::ReadOnly);
+  connection();  // throws once the transaction has ended
+  return RecordSet::Open(records_ ? records_->connection_ : connection_, sql, params,
+                         Access::ReadOnly);
 }
 
 }  // namespace velmora::data

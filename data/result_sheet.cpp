@@ -1,6 +1,8 @@
 #include "result_sheet.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "change_log.h"
@@ -114,10 +116,22 @@ SaveOutcome SaveScores(const SheetKey& key, const std::vector<SheetRow>& rows,
                        const std::vector<ScoreWrite>& writes) {
   SaveOutcome outcome;
   // The changed rows are changed through this record set, each only while it still
-  // holds what this read; the new ones go in by statement, a block at a time.
-  const auto results = Query(kSheetResults, resultParams(key));
-  HeldScores held = heldScores(*results);
-  Transaction transaction(*results);
+  // holds what this read; the new ones go in by statement, a block at a time. A save
+  // of new scores alone is statements alone.
+  const bool changes = std::any_of(writes.begin(), writes.end(), [&](const ScoreWrite& write) {
+    return rows[write.row].stored.count != 0;
+  });
+  std::unique_ptr<RecordSet> results;
+  HeldScores held;
+  std::optional<Transaction> saving;
+  if (changes) {
+    results = Query(kSheetResults, resultParams(key));
+    held = heldScores(*results);
+    saving.emplace(*results);
+  } else {
+    saving.emplace(Connect(), ResultInfo().name);
+  }
+  Transaction& transaction = *saving;
   // The sheet's key and each new result's own, which the add form and the import
   // lock (neither stores the same result meanwhile), in one statement.
   std::vector<std::string> keys{lockKey(key)};
@@ -128,7 +142,7 @@ SaveOutcome SaveScores(const SheetKey& key, const std::vector<SheetRow>& rows,
   {
     // Read once the lock is held, in the transaction: what is committed now, a save
     // of this sheet that went first included.
-    const auto now = transaction.Query(kSheetResults, resultParams(key));
+    const auto now = transaction.Query(kSheetScores, resultParams(key));
     const HeldScores current = heldScores(*now);
     for (std::size_t i = 0; i < writes.size(); ++i) {
       const SheetRow& row = rows[writes[i].row];
@@ -151,7 +165,7 @@ SaveOutcome SaveScores(const SheetKey& key, const std::vector<SheetRow>& rows,
       const SheetRow& row = rows[writes[i].row];
       if (row.stored.count == 0) continue;
       try {
-        // Held, as checked above.
+        // Held, as checked above (and read: there are changes).
         results->SetBookmark(held.at(row.studentId).firstRow);
         results->Fields(kResult).SetValue(writes[i].score);
         results->Update();

@@ -82,14 +82,10 @@ class Log {
 
   void flush() {
     for (std::size_t start = 0; start < pending_.size(); start += kChangesPerInsert) {
-      const std::size_t rows = std::min(kChangesPerInsert, pending_.size() - start);
-      std::vector<std::string> values;
-      for (std::size_t i = start; i < start + rows; ++i) {
-        std::vector<std::string> row = ChangeValues(pending_[i], ActingUser().user);
-        values.insert(values.end(), std::make_move_iterator(row.begin()),
-                      std::make_move_iterator(row.end()));
-      }
-      transaction_.Execute(InsertChanges(rows), values);
+      const ChangeRows rows =
+          InsertChanges(pending_.data() + start,
+                        std::min(kChangesPerInsert, pending_.size() - start), ActingUser().user);
+      transaction_.Execute(rows.sql, rows.values);
     }
     pending_.clear();
   }
@@ -116,21 +112,23 @@ class Log {
 void writeAndLog(Transaction& transaction, const WriteIntent& intent, const std::string& key,
                  const std::function<void()>& write, Log& log) {
   const TableDescriptor& table = intent.table;
-  RecordSet& records = transaction.Records();
+  // Only a sheet's save may be made by statements alone.
+  RecordSet* const records = transaction.Records();
+  if (!records && intent.kind != WriteKind::SaveSheet) throw DbError(DbError::Fact::NotPlainSelect);
   switch (intent.kind) {
     case WriteKind::Add:
       write();
-      log.added(currentRow(records, table));
+      log.added(currentRow(*records, table));
       return;
     case WriteKind::Change:
     case WriteKind::Replace: {
-      const LoggedValues before = currentRow(records, table);
+      const LoggedValues before = currentRow(*records, table);
       write();
-      log.edited(before, currentRow(records, table));
+      log.edited(before, currentRow(*records, table));
       return;
     }
     case WriteKind::Delete: {
-      const LoggedValues before = currentRow(records, table);
+      const LoggedValues before = currentRow(*records, table);
       write();
       log.write(key, action::kDelete, AllColumns(table.columns, before), {});
       return;
@@ -148,14 +146,18 @@ void writeAndLog(Transaction& transaction, const WriteIntent& intent, const std:
       return;
     case WriteKind::SaveSheet: {
       // One row per result: the sheet changes rows where they stand and appends new ones.
-      const auto before = allRows(records, table);
-      write();
-      for (const auto& [row, values] : allRows(records, table)) {
-        const auto old = before.find(row);
-        if (old == before.end())
-          log.added(values);
-        else
-          log.edited(old->second, values);
+      if (!records) {
+        write();
+      } else {
+        const auto before = allRows(*records, table);
+        write();
+        for (const auto& [row, values] : allRows(*records, table)) {
+          const auto old = before.find(row);
+          if (old == before.end())
+            log.added(values);
+          else
+            log.edited(old->second, values);
+        }
       }
       for (const LoggedValues& values : intent.appended) log.added(values);
       return;

@@ -69,6 +69,36 @@ TEST_F(TransactionTest, ExecuteIsUndoneWithTheTransaction) {
   EXPECT_EQ(db.rows("select a from checked order by a"), (std::vector<Row>{{"three"}}));
 }
 
+// A transaction of statements alone, on a connection with no record set: undone
+// unless committed, over once ended, and its key locks meet those of a record set's
+// transaction on the same table, whatever case each names the table in.
+TEST_F(TransactionTest, StatementsAloneEndAndLockAsARecordSetsDo) {
+  db.createTable("checked", "a TEXT");
+  for (bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "committed" : "left");
+    Transaction transaction(Connect(), "checked");
+    EXPECT_EQ(transaction.Records(), nullptr);
+    transaction.Execute("insert into checked values (?)", {"one"});
+    EXPECT_EQ(transaction.Query("select a from checked", {})->RecordCount(), 1u);
+    if (!commit) continue;
+    transaction.Commit();
+    EXPECT_THROW(transaction.Execute("delete from checked", {}), DbError);
+    EXPECT_THROW(transaction.LockKey("k"), DbError);
+  }
+  EXPECT_EQ(db.rows("select a from checked"), std::vector<Row>{{"one"}});
+
+  auto records = open("select * from gradecourse_Info ");
+  for (bool statementsFirst : {true, false}) {
+    SCOPED_TRACE(statementsFirst ? "statements alone hold the key" : "a record set holds it");
+    Transaction alone(Connect(), "gradecourse_Info");
+    Transaction withRecords(*records);
+    Transaction& holding = statementsFirst ? alone : withRecords;
+    Transaction& waiting = statementsFirst ? withRecords : alone;
+    holding.LockKeys({"初中一年级"});
+    EXPECT_TRUE(lockWaitsOut(waiting, "初中一年级"));
+  }
+}
+
 // A value longer than the read's buffers among many rows, which the SQLite driver
 // cannot hand over inside a block: the rows are read again, and inside the
 // transaction that read sees what the transaction wrote.
