@@ -484,7 +484,8 @@ const char* const kStatsGrade = "初中一年级";
 const char* const kStatsClass = "101";
 
 // The figures form with the exam and the grade or class entered: the press of
-// `button` until its table is in the grid, every cell's text read once.
+// `button`, as the application delivers it, until its table is in the grid, every
+// cell's text read once.
 double scoreStatsPress(const char* button) {
   return withForms([button] {
     frmScoreStats form;
@@ -498,7 +499,12 @@ double scoreStatsPress(const char* button) {
     const QAbstractItemModel& model = *form.findChild<ResultGrid*>()->model();
 
     auto start = Clock::now();
-    press->click();
+    {
+      // A click reaches the form as one event, whose queries share one connection in the
+      // application (GuardedApplication); click() calls the slot without that event.
+      const data::ActionConnection action;
+      press->click();
+    }
     qsizetype seen = 0;
     for (int row = 0; row < model.rowCount(); ++row)
       for (int column = 0; column < model.columnCount(); ++column)

@@ -74,4 +74,33 @@ GradeRanks ReadGradeRanks(const std::string& exam, const std::string& grade) {
   return figures->ranks();
 }
 
+ClassRead ReadClassScores(const std::string& exam, const std::string& classNo) {
+  enum { Results, About, Plan, Students };
+  ClassRead read;
+  ForEachQueryRow(
+      [&](const Dialect& dialect) {
+        return std::vector<QueryStatement>{{ClassExamResults(dialect), {exam, classNo}},
+                                           {kClassHead, {classNo}},
+                                           {kPlanOfClass, {classNo}},
+                                           {kClassRoll, {classNo}}};
+      },
+      [&](std::size_t statement, const RowView& row) {
+        switch (statement) {
+          case Results:
+            read.scores.results.push_back(
+                {std::string(text(row[0])), std::string(text(row[1])), std::string(text(row[2]))});
+            break;
+          case About:
+            if (!read.about) read.about = {std::string(text(row[0])), std::string(text(row[1]))};
+            break;
+          case Plan:
+            read.scores.plan.emplace_back(text(row[0]));
+            break;
+          default:
+            read.scores.students.push_back({std::string(text(row[0])), std::string(text(row[1]))});
+        }
+      });
+  return read;
+}
+
 }  // namespace velmora::data

@@ -12,6 +12,11 @@ const TableStore& ResultStore() {
   return store;
 }
 
+std::string ClassExamResults(const Dialect& dialect) {
+  return "select student_ID, course_Name, result from result_Info where exam_No = ? and " +
+         InSelect(dialect, "student_ID", "select student_ID from student_Info where class_No = ?");
+}
+
 std::string GradeResults(const Dialect& dialect) {
   const std::string students =
       "select student_ID from student_Info where " + InSelect(dialect, "class_No", kClassesOfGrade);

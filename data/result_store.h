@@ -17,10 +17,10 @@ inline constexpr const char* kResultsReread = "select * from result_Info";
 inline constexpr const char* kExamNumbers = "select distinct exam_No from result_Info";
 
 // The results of an exam (first marker) of the students on a class's list (second),
-// whatever class a result names, for the class's figures.
-inline constexpr const char* kClassExamResults =
-    "select student_ID, course_Name, result from result_Info where exam_No = ? and student_ID in "
-    "(select student_ID from student_Info where class_No = ?)";
+// whatever class a result names, for the class's figures, in the engine's form: on
+// PostgreSQL the list as an array, which the result key's index is probed with, where
+// IN would hash the whole exam's results.
+std::string ClassExamResults(const Dialect& dialect);
 
 // 年级统计's results: the exam's results (student_ID, course_Name, result) of the
 // students on the class lists of a grade, in the grade's plan courses (markers: exam,

@@ -13,9 +13,7 @@
 #include "data/class_store.h"
 #include "data/connection_setting.h"
 #include "data/grade_read.h"
-#include "data/plan_store.h"
 #include "data/result_store.h"
-#include "data/student_store.h"
 #include "forms/common/checks.h"
 #include "forms/common/combo_lists.h"
 #include "forms/common/controls.h"
@@ -203,35 +201,24 @@ data::ScoreLines frmScoreStats::lines() const { return {spinPass->value(), spinG
 
 std::optional<frmScoreStats::ClassResult> frmScoreStats::readClass() {
   const std::string exam = examNo().toStdString(), classText = classNo().toStdString();
-  // The results of the students the class list holds, whatever class a result names: the
-  // score sheet enters them so, and a class's figures are its list's.
-  const auto read = readAll(this, {{data::kClassExamResults, {exam, classText}},
-                                   {data::kClassHead, {classText}},
-                                   {data::kPlanOfClass, {classText}},
-                                   {data::kClassRoll, {classText}}});
-  if (!read) return std::nullopt;
-  const Rows &results = (*read)[0], &about = (*read)[1], &plan = (*read)[2], &students = (*read)[3];
-  if (results.empty()) {
-    showNoResult();
-    return std::nullopt;
-  }
-  data::ClassScores scores;
-  scores.plan = firstColumn(plan);
-  for (const auto& row : students) scores.students.push_back({row[0], row[1]});
-  for (const auto& row : results) scores.results.push_back({row[0], row[1], row[2]});
-  const bool known = !about.empty();
-  data::ClassTable table = data::BuildClassTable(scores, lines());
-  // The rank in the grade, among the students of every class of the class's grade.
-  if (known) {
-    try {
-      data::AddGradeRanks(table, data::ReadGradeRanks(exam, about.front()[0]));
-    } catch (const data::DbError& error) {
-      ShowDbError(this, error);
+  try {
+    // The results of the students the class list holds, whatever class a result names:
+    // the score sheet enters them so, and a class's figures are its list's.
+    const data::ClassRead read = data::ReadClassScores(exam, classText);
+    if (read.scores.results.empty()) {
+      showNoResult();
       return std::nullopt;
     }
+    data::ClassTable table = data::BuildClassTable(read.scores, lines());
+    if (!read.about) return ClassResult{std::move(table), QString(), QString()};
+    // The rank in the grade, among the students of every class of the class's grade.
+    data::AddGradeRanks(table, data::ReadGradeRanks(exam, read.about->grade));
+    return ClassResult{std::move(table), QString::fromStdString(read.about->grade),
+                       QString::fromStdString(read.about->director)};
+  } catch (const data::DbError& error) {
+    ShowDbError(this, error);
+    return std::nullopt;
   }
-  return ClassResult{std::move(table), known ? QString::fromStdString(about.front()[0]) : QString(),
-                     known ? QString::fromStdString(about.front()[1]) : QString()};
 }
 
 void frmScoreStats::showClassTable(const ClassResult& result) {
