@@ -176,10 +176,10 @@ std::string readingSetting() {
 // connect as RunSql does for a SELECT (the drivers' streaming keys), bind every
 // column to a buffer of its own, fetch a block of rows per SQLFetch and copy each
 // value once into its own memory (texts end to end, where each ends), then read
-// every value's length there once, as the walk reads each field. No value of the
-// tables benchmarked outgrows its buffer. With `keep` false it only sums the
-// lengths the driver reports, copying nothing: the yardstick of reads whose result
-// is a few figures worked out from the rows.
+// every value's length there once, as the walk reads each field, and close the
+// cursor. No value of the tables benchmarked outgrows its buffer. With `keep` false
+// it only sums the lengths the driver reports, copying nothing: the yardstick of
+// reads whose result is a few figures worked out from the rows.
 double bareLoop(const std::string& sql = "select * from student_Info",
                 const std::vector<std::optional<std::string>>& params = {}, bool keep = true) {
   auto start = Clock::now();
@@ -199,6 +199,9 @@ double bareLoop(const std::string& sql = "select * from student_Info",
   } else {
     bytesSeen = bench::FetchBound(statement.handle(), columns);
   }
+  // The cursor closed, as the record set closes its own once it has read the rows:
+  // the driver frees the statement's result there (for a sorted one, its sort).
+  statement.closeCursor();
   if (bytesSeen == 0) throw std::runtime_error("the bare loop read nothing");
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
