@@ -7,7 +7,10 @@
 #include <QtTest>
 #include <fstream>
 
+#include "data/connection_setting.h"
 #include "data/odbc.h"
+#include "data/pg_copy.h"
+#include "data/pg_copy_in.h"
 #include "data/result_sheet.h"
 #include "forms/common/session.h"
 #include "import/import_tables.h"
@@ -248,8 +251,15 @@ class TwoStaffTest : public FormTestCase {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     std::ofstream(folder / file.toStdString()) << csv.toStdString();
+    // The import's ODBC transaction, and on PostgreSQL also the tool's: COPY on a libpq
+    // session of its own, meeting the form's key lock there.
+    std::vector<import::OpenBulkSession> paths = {{}};
+    if (const data::ConnectionValues values = data::LoadConnectionValues();
+        data::UsesPgCopy(values))
+      paths.push_back([values] { return std::make_unique<data::PgBulkWriteSession>(values); });
     // Often enough for the unlocked paths to have stored the key twice in every run.
-    for (int run = 0; run < 2; ++run) {
+    for (int run = 0; run < 2 * static_cast<int>(paths.size()); ++run) {
+      const import::OpenBulkSession& open = paths[run % paths.size()];
       RestoreSchoolState(*db);
       Held a(MakeForm(form));
       boxes->clear();
@@ -258,7 +268,7 @@ class TwoStaffTest : public FormTestCase {
         const auto importing = [&] {
           try {
             data::odbc::Connection connection(db->connectionString());
-            import::ImportTables(connection, folder, false);
+            import::ImportTables(connection, folder, false, open);
           } catch (const std::exception& error) {
             failure = error.what();
           }
